@@ -1,0 +1,29 @@
+# Build options shared by every target.
+option(SHELL_BUILD_BENCH "Build the benchmarks under bench/" OFF)
+set(SHELL_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, 'address,undefined' or 'thread'")
+
+add_compile_options(-Wall -Wextra)
+
+if(SHELL_SANITIZE)
+  add_compile_options(-fsanitize=${SHELL_SANITIZE} -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=${SHELL_SANITIZE})
+  if(SHELL_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()
+
+# Adds a GoogleTest binary made of the given sources. A binary marked THREADS gets the label
+# "threads": the ThreadSanitizer build runs those; every other test is labelled "unit".
+function(shell_add_test name)
+  cmake_parse_arguments(T "THREADS" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(labels unit)
+  if(T_THREADS)
+    set(labels threads)
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES LABELS "${labels}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

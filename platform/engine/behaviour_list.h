@@ -1,0 +1,24 @@
+// Internal to the engine: every MonoBehaviour in the order it was added, and the timed calls.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/component.h"
+
+namespace engine {
+
+class BehaviourList {
+public:
+    static void Add(MonoBehaviour* b);
+    // Strong references to the live behaviours, in order; safe against changes while visiting.
+    static std::vector<std::shared_ptr<MonoBehaviour>> Snapshot();
+    static void Clear();
+
+    static void AddInvoke(MonoBehaviour* b, std::string method, float delay, float rate);
+    static void CancelInvokes(const MonoBehaviour* b, const std::string* method);
+    static bool IsInvoking(const MonoBehaviour* b, const std::string& method);
+    static void RunInvokes();
+};
+
+}  // namespace engine

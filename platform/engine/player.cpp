@@ -1,0 +1,206 @@
+#include "engine/player.h"
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/behaviour_list.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/time.h"
+
+namespace engine {
+
+namespace {
+struct Hook {
+    Player::HookId id;
+    FramePhase phase;
+    std::function<void()> fn;
+};
+std::vector<Hook> g_hooks;
+Player::HookId g_nextHook = 1;
+
+struct Message {
+    std::string object, method, argument;
+};
+std::mutex g_messageMutex;
+std::deque<Message> g_messages;
+
+// Runs one component callback; an exception is logged and the frame goes on.
+template <class F>
+void Guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Debug::LogException(e);
+    }
+}
+}  // namespace
+
+Player& Player::Instance() {
+    static Player player;
+    return player;
+}
+
+Player::HookId Player::AddHook(FramePhase phase, std::function<void()> fn) {
+    auto id = g_nextHook++;
+    g_hooks.push_back({id, phase, std::move(fn)});
+    return id;
+}
+
+void Player::RemoveHook(HookId id) {
+    std::erase_if(g_hooks, [id](const Hook& h) { return h.id == id; });
+}
+
+void Player::RunHooks(FramePhase phase) {
+    for (auto& h : std::vector(g_hooks))
+        if (h.phase == phase) Guarded(h.fn);
+}
+
+void Player::RunFrame() {
+    Application::SetMainThread(std::this_thread::get_id());
+    _inFrame = true;
+    Time::BeginFrame();
+
+    _phase = FramePhase::Messages;
+    Debug::DeliverPending();
+    PlatformMessages::DeliverPending();
+    RunHooks(FramePhase::Messages);
+
+    _phase = FramePhase::Input;
+    RunHooks(FramePhase::Input);
+
+    _phase = FramePhase::Update;
+    auto behaviours = BehaviourList::Snapshot();
+    for (auto& b : behaviours)
+        if (b->isActiveAndEnabled() && !b->_started) {
+            b->_started = true;
+            Guarded([&] { b->Start(); });
+        }
+    for (auto& b : behaviours)
+        if (b->_started && b->isActiveAndEnabled()) Guarded([&] { b->Update(); });
+    RunHooks(FramePhase::Update);
+
+    _phase = FramePhase::Tasks;
+    TaskRunner::Main().RunFramePass();
+    RunHooks(FramePhase::Tasks);
+
+    _phase = FramePhase::Invokes;
+    BehaviourList::RunInvokes();
+    RunHooks(FramePhase::Invokes);
+
+    _phase = FramePhase::Tweens;
+    RunHooks(FramePhase::Tweens);
+
+    _phase = FramePhase::LateUpdate;
+    for (auto& b : BehaviourList::Snapshot())
+        if (b->_started && b->isActiveAndEnabled()) Guarded([&] { b->LateUpdate(); });
+    RunHooks(FramePhase::LateUpdate);
+
+    _phase = FramePhase::Layout;
+    RunHooks(FramePhase::Layout);
+
+    _phase = FramePhase::Render;
+    RunHooks(FramePhase::Render);
+
+    _phase = FramePhase::Gui;
+    for (auto& b : BehaviourList::Snapshot())
+        if (b->_started && b->isActiveAndEnabled()) Guarded([&] { b->OnGUI(); });
+    RunHooks(FramePhase::Gui);
+
+    _phase = FramePhase::EndOfFrame;
+    TaskRunner::Main().RunEndOfFramePass();
+    RunHooks(FramePhase::EndOfFrame);
+
+    _phase = FramePhase::Destroy;
+    Object::ProcessPendingDestroys();
+    RunHooks(FramePhase::Destroy);
+
+    _phase = FramePhase::Messages;
+    _inFrame = false;
+}
+
+int Player::Run(int maxFrames) {
+    int frames = 0;
+    auto next = std::chrono::steady_clock::now();
+    while (!Application::IsQuitRequested() && (maxFrames < 0 || frames < maxFrames)) {
+        RunFrame();
+        ++frames;
+        int fps = Application::targetFrameRate();
+        if (fps > 0) {
+            next += std::chrono::microseconds(1000000 / fps);
+            auto now = std::chrono::steady_clock::now();
+            if (next > now) std::this_thread::sleep_until(next);
+            else next = now;  // running late: do not try to catch up
+        }
+    }
+    Shutdown();
+    return frames;
+}
+
+void Player::Shutdown() {
+    if (_shutDown) return;
+    _shutDown = true;
+    for (auto& b : BehaviourList::Snapshot())
+        if (b->_awoken) Guarded([&] { b->OnApplicationQuit(); });
+    Object::DestroyAll();
+    TaskRunner::Main().StopAll();
+    Debug::DeliverPending();
+}
+
+void Player::SetPaused(bool paused) {
+    for (auto& b : BehaviourList::Snapshot())
+        if (b->isActiveAndEnabled()) Guarded([&] { b->OnApplicationPause(paused); });
+}
+
+void Player::SetFocus(bool focus) {
+    for (auto& b : BehaviourList::Snapshot())
+        if (b->isActiveAndEnabled()) Guarded([&] { b->OnApplicationFocus(focus); });
+}
+
+void Player::ResetForTests() {
+    Object::DestroyAll();
+    TaskRunner::Main().StopAll();
+    g_hooks.clear();
+    PlatformMessages::Clear();
+    BehaviourList::Clear();
+    Time::Reset();
+    Application::ResetForTests();
+    _shutDown = false;
+    _inFrame = false;
+    _phase = FramePhase::Messages;
+}
+
+void PlatformMessages::Send(std::string objectName, std::string method, std::string argument) {
+    std::lock_guard lock(g_messageMutex);
+    g_messages.push_back({std::move(objectName), std::move(method), std::move(argument)});
+}
+
+void PlatformMessages::DeliverPending() {
+    std::deque<Message> batch;
+    {
+        std::lock_guard lock(g_messageMutex);
+        batch.swap(g_messages);
+    }
+    for (auto& m : batch) {
+        GameObject* go = GameObject::Find(m.object);
+        if (!go) {
+            Debug::LogWarning("SendMessage: no scene object named " + m.object);
+            continue;
+        }
+        bool handled = false;
+        for (auto* b : go->GetComponents<MonoBehaviour>())
+            Guarded([&] { handled |= b->ReceiveMessage(m.method, m.argument); });
+        if (!handled) Debug::LogWarning("SendMessage " + m.method + " has no receiver on " + m.object);
+    }
+}
+
+void PlatformMessages::Clear() {
+    std::lock_guard lock(g_messageMutex);
+    g_messages.clear();
+}
+
+}  // namespace engine
