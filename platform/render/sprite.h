@@ -1,0 +1,36 @@
+// A sprite: a rectangle of a texture with a pivot, as UI images show it.
+#pragma once
+
+#include <array>
+
+#include "engine/math.h"
+#include "engine/object.h"
+#include "render/texture.h"
+
+namespace engine {
+
+class Sprite final : public Object {
+public:
+    static constexpr float kDefaultPixelsPerUnit = 100.0f;
+
+    // rect in texture pixels; pivot as a fraction of the rectangle.
+    Sprite(std::string name, Texture2D* texture, Rect rect, Vector2 pivot,
+           float pixelsPerUnit = kDefaultPixelsPerUnit);
+    const char* TypeName() const override { return "Sprite"; }
+
+    Texture2D* texture() const { return _texture.Get(); }
+    Rect rect() const { return _rect; }
+    Vector2 pivot() const { return _pivot; }
+    float pixelsPerUnit() const { return _pixelsPerUnit; }
+    // Texture coordinates of the corners: bottom-left, top-left, top-right, bottom-right.
+    const std::array<Vector2, 4>& uv() const { return _uv; }
+
+private:
+    Ref<Texture2D> _texture;
+    Rect _rect;
+    Vector2 _pivot;
+    float _pixelsPerUnit;
+    std::array<Vector2, 4> _uv;
+};
+
+}  // namespace engine
