@@ -1,0 +1,137 @@
+#include "web/web_request.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace engine::web {
+
+struct WebRequest::TransportState {
+    virtual ~TransportState() = default;
+};
+
+bool DownloadHandler::ReceiveData(const uint8_t* data, size_t length) {
+    if (!data) return false;
+    _data.insert(_data.end(), data, data + length);
+    return true;
+}
+
+namespace {
+std::string UrlEncode(const std::string& s) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string LocalPath(const std::string& url) {
+    if (url.rfind("file://", 0) == 0) return url.substr(7);
+    return url;
+}
+}  // namespace
+
+void WebForm::AddField(const std::string& name, const std::string& value) { _fields.emplace_back(name, value); }
+
+std::string WebForm::EncodedBody() const {
+    std::string out;
+    for (const auto& [k, v] : _fields) {
+        if (!out.empty()) out += '&';
+        out += UrlEncode(k) + "=" + UrlEncode(v);
+    }
+    return out;
+}
+
+WebRequest::WebRequest(std::string method, std::string url)
+    : _method(std::move(method)), _url(std::move(url)), _handler(std::make_shared<DownloadHandler>()) {}
+
+WebRequest::~WebRequest() = default;
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+    return std::make_shared<WebRequest>("GET", std::move(url));
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, const WebForm& form) {
+    auto r = std::make_shared<WebRequest>("POST", std::move(url));
+    r->_body = form.EncodedBody();
+    r->_contentType = form.contentType();
+    return r;
+}
+
+bool WebRequest::isLocalFile() const {
+    return _url.find("://") == std::string::npos || _url.rfind("file://", 0) == 0;
+}
+
+void WebRequest::Send() {
+    if (_sent) return;
+    _sent = true;
+    if (!isLocalFile()) {
+        WebClient::Start(shared_from_this());
+        return;
+    }
+    // A local file is read whole, at once, in chunks handed to the download handler.
+    std::string path = LocalPath(_url);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        Complete(Result::ConnectionError, 0, "Cannot read " + path + ": " + std::strerror(errno));
+        return;
+    }
+    std::fseek(f, 0, SEEK_END);
+    long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    if (size >= 0) _handler->ReceiveContentLength(static_cast<uint64_t>(size));
+    if (size >= 0 && static_cast<uint64_t>(size) > _limits.maxBodyBytes) {
+        std::fclose(f);
+        Complete(Result::ConnectionError, 0, "File larger than the size cap: " + path);
+        return;
+    }
+    uint8_t buf[65536];
+    bool ok = true;
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (!_handler->ReceiveData(buf, n)) {
+            ok = false;
+            break;
+        }
+    }
+    bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readError) {
+        Complete(Result::ConnectionError, 0, "Cannot read " + path);
+    } else if (!ok) {
+        Complete(Result::DataProcessingError, 0, "The download handler refused the data");
+    } else {
+        _handler->CompleteContent();
+        Complete(Result::Success, 200, {});
+    }
+}
+
+void WebRequest::Abort() {
+    if (isDone()) return;
+    if (!isLocalFile()) WebClient::Abort(*this);
+    if (!isDone()) Complete(Result::ConnectionError, 0, "Request aborted");
+}
+
+void WebRequest::Complete(Result result, long responseCode, std::string error) {
+    if (isDone()) return;
+    _responseCode = responseCode;
+    _error = std::move(error);
+    _result = result;
+}
+
+const std::vector<uint8_t>& WebRequest::bytes() const { return _handler->data(); }
+
+std::string WebRequest::text() const {
+    const auto& b = bytes();
+    return std::string(b.begin(), b.end());
+}
+
+}  // namespace engine::web

@@ -1,0 +1,120 @@
+// The engine's web request: GET, form POST and streaming downloads over http and https, and
+// reads of local files (a plain path or a file:// address), as the engine's request object
+// offers them. Requests complete on the main thread: network requests when the client is
+// pumped (once per frame by the player), local reads at Send.
+//
+// A request ends in one of four results. A transport failure (no connection, reset, time-out,
+// a body over the size cap) is a ConnectionError; an HTTP status of 400 or more is a
+// ProtocolError; the two are never mixed. `error()` holds a text for either.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine::web {
+
+enum class Result { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
+
+// Receives the body as it arrives. The default keeps every byte in memory.
+class DownloadHandler {
+public:
+    virtual ~DownloadHandler() = default;
+    // Called for each chunk; returning false ends the transfer as a failure.
+    virtual bool ReceiveData(const uint8_t* data, size_t length);
+    // Called once, when the reply announces its length.
+    virtual void ReceiveContentLength(uint64_t length) { (void)length; }
+    virtual void CompleteContent() {}
+    virtual const std::vector<uint8_t>& data() const { return _data; }
+
+protected:
+    std::vector<uint8_t> _data;
+};
+
+// Fields of a form POST, sent as application/x-www-form-urlencoded.
+class WebForm {
+public:
+    void AddField(const std::string& name, const std::string& value);
+    const std::vector<std::pair<std::string, std::string>>& fields() const { return _fields; }
+    std::string EncodedBody() const;
+    const char* contentType() const { return "application/x-www-form-urlencoded"; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> _fields;
+};
+
+struct Limits {
+    long connectTimeoutSeconds = 10;
+    // A transfer slower than lowSpeedBytes per second for lowSpeedSeconds ends in a time-out.
+    long lowSpeedBytes = 1;
+    long lowSpeedSeconds = 20;
+    long maxRedirects = 5;
+    uint64_t maxBodyBytes = uint64_t{256} << 20;  // 256 MiB
+};
+
+class WebRequest : public std::enable_shared_from_this<WebRequest> {
+public:
+    static std::shared_ptr<WebRequest> Get(std::string url);
+    static std::shared_ptr<WebRequest> Post(std::string url, const WebForm& form);
+
+    void SetDownloadHandler(std::shared_ptr<DownloadHandler> handler) { _handler = std::move(handler); }
+    DownloadHandler* downloadHandler() const { return _handler.get(); }
+    void SetLimits(const Limits& limits) { _limits = limits; }
+    const Limits& limits() const { return _limits; }
+
+    // Starts the request. A second call does nothing.
+    void Send();
+    // Ends a running request as a ConnectionError "Request aborted".
+    void Abort();
+
+    bool isDone() const { return _result != Result::InProgress; }
+    Result result() const { return _result; }
+    const std::string& error() const { return _error; }
+    long responseCode() const { return _responseCode; }
+    const std::string& url() const { return _url; }
+    const std::string& method() const { return _method; }
+    bool isLocalFile() const;
+
+    // The body received so far (the download handler's data).
+    const std::vector<uint8_t>& bytes() const;
+    std::string text() const;
+
+    ~WebRequest();
+
+    // --- for the transports ---
+    void Complete(Result result, long responseCode, std::string error);
+    const std::string& body() const { return _body; }
+    const std::string& contentType() const { return _contentType; }
+    struct TransportState;
+    std::unique_ptr<TransportState>& transportState() { return _transport; }
+
+    WebRequest(std::string method, std::string url);
+
+private:
+    std::string _method, _url, _body, _contentType;
+    std::shared_ptr<DownloadHandler> _handler;
+    Limits _limits;
+    bool _sent = false;
+    Result _result = Result::InProgress;
+    long _responseCode = 0;
+    std::string _error;
+    std::unique_ptr<TransportState> _transport;
+};
+
+// The network transport behind non-local requests (libcurl); pumped once per frame.
+class WebClient {
+public:
+    // Starts a network request (called by WebRequest::Send).
+    static void Start(const std::shared_ptr<WebRequest>& request);
+    static void Abort(WebRequest& request);
+    // Advances every running transfer and completes the finished ones. Main thread.
+    static void Pump();
+    static size_t RunningCount();
+    // Registers Pump with the player's Messages phase (idempotent).
+    static void InstallFrameHook();
+};
+
+}  // namespace engine::web

@@ -1,0 +1,110 @@
+#include "core/file_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+namespace GameClient {
+
+namespace {
+std::mutex g_injectorMutex;
+FileWriter::FaultInjector g_injector;
+std::atomic<uint64_t> g_counter{0};
+
+// The save thread writes too, so the injector is read under a lock.
+std::optional<int> Fault(std::string_view step, const std::string& path) {
+    std::lock_guard lock(g_injectorMutex);
+    return g_injector ? g_injector(step, path) : std::nullopt;
+}
+
+[[noreturn]] void Fail(const char* what, const std::string& path, int err) {
+    throw FileWriteError(std::string(what) + " " + path + ": " + std::strerror(err));
+}
+}  // namespace
+
+void FileWriter::SetFaultInjector(FaultInjector injector) {
+    std::lock_guard lock(g_injectorMutex);
+    g_injector = std::move(injector);
+}
+
+void FileWriter::WriteAtomic(const std::string& path, const void* data, size_t size) {
+    std::string temp = path + "." + std::to_string(::getpid()) + "." + std::to_string(g_counter++) +
+                       std::string(kTempSuffix);
+    int fd = -1;
+    auto cleanup = [&] {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+    };
+    if (auto e = Fault("open", path)) Fail("Cannot create", temp, *e);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) Fail("Cannot create", temp, errno);
+    const char* p = static_cast<const char*>(data);
+    size_t left = size;
+    while (left > 0) {
+        if (auto e = Fault("write", path)) {
+            cleanup();
+            Fail("Cannot write", temp, *e);
+        }
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            cleanup();
+            Fail("Cannot write", temp, err);
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (auto e = Fault("sync", path)) {
+        cleanup();
+        Fail("Cannot sync", temp, *e);
+    }
+    if (::fsync(fd) != 0) {
+        int err = errno;
+        cleanup();
+        Fail("Cannot sync", temp, err);
+    }
+    ::close(fd);
+    fd = -1;
+    if (auto e = Fault("rename", path)) {
+        cleanup();
+        Fail("Cannot replace", path, *e);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        cleanup();
+        Fail("Cannot replace", path, err);
+    }
+    // Make the rename itself durable.
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+size_t FileWriter::SweepTemporaries(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    size_t removed = 0;
+    if (!fs::is_directory(folder, ec)) return 0;
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const auto& p = it->path();
+        std::string name = p.filename().string();
+        if (it->is_regular_file(ec) && name.size() > kTempSuffix.size() &&
+            name.compare(name.size() - kTempSuffix.size(), kTempSuffix.size(), kTempSuffix) == 0) {
+            if (fs::remove(p, ec)) ++removed;
+        }
+    }
+    return removed;
+}
+
+}  // namespace GameClient
