@@ -1,0 +1,85 @@
+#include "core/file_utils.h"
+
+#include <sys/stat.h>
+
+#include "core/file_writer.h"
+#include "core_fixture.h"
+
+using namespace GameClient;
+
+using FilesTest = CoreTest;
+
+TEST_F(FilesTest, CombinePathRules) {
+    struct Case { const char* a; const char* b; const char* want; };
+    for (auto c : {Case{"a\\b", "c", "a/b/c"}, Case{"a", "/c", "/c"}, Case{"", "c", "c"}, Case{"a", "", "a"},
+                   Case{"a/", "c", "a/c"}, Case{"a\\", "c", "a//c"}, Case{"x", "y\\z", "x/y/z"}})
+        EXPECT_EQ(FileUtils::CombinePath(c.a, c.b), c.want) << c.a << " + " << c.b;
+}
+
+TEST_F(FilesTest, PackagedReadsGiveTheBytesOrNoneWithALog) {
+    std::string path = dir.Write("streaming/x.bin", std::string("a\0b", 3));
+    auto bytes = FileUtils::GetFileData(path);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->size(), 3u);
+    EXPECT_FALSE(FileUtils::GetFileData(dir / "missing"));
+    EXPECT_TRUE(Logged(engine::LogType::Error, "[FileUtils.GetFileData]"));
+    EXPECT_FALSE(FileUtils::GetFileData(dir.str()));  // a folder is not readable as a file
+}
+
+TEST_F(FilesTest, AsyncPackagedReadCallsBackOnALaterFrame) {
+    std::string path = dir.Write("streaming/y.txt", "hello");
+    std::optional<Bytes> got;
+    bool called = false;
+    FileUtils::GetFileDataAsync(path, [&](std::optional<Bytes> b) {
+        called = true;
+        got = std::move(b);
+    });
+    Step();
+    EXPECT_TRUE(called);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(std::string(got->begin(), got->end()), "hello");
+}
+
+TEST_F(FilesTest, HooksUsedBeforeTheyAreBoundGiveAClearError) {
+    AppInterface::Unbind();
+    EXPECT_THROW(FileUtils::GetFileDataAsync(dir / "x", nullptr), HookNotBoundError);
+    EXPECT_THROW(AppInterface::Add(engine::ComponentType{}), HookNotBoundError);
+}
+
+TEST_F(FilesTest, LocalReadsAndAtomicWrites) {
+    std::string path = dir / "persistent/out.txt";
+    EXPECT_FALSE(FileUtils::GetStringFromFile(path));
+    FileUtils::WriteStringToFile(path, "첫째");
+    EXPECT_EQ(FileUtils::GetStringFromFile(path), "첫째");
+    FileUtils::WriteStringToFile(path, "second");
+    EXPECT_EQ(FileUtils::GetStringFromFile(path), "second");
+    EXPECT_THROW(FileUtils::WriteStringToFile(dir / "no/such/folder/f", "x"), FileWriteError);
+}
+
+TEST_F(FilesTest, AFailedWriteAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
+    std::string path = dir / "persistent/keep.txt";
+    FileUtils::WriteStringToFile(path, "old");
+    for (const char* step : {"open", "write", "sync", "rename"}) {
+        FileWriter::SetFaultInjector([step](std::string_view s, const std::string&) -> std::optional<int> {
+            return s == step ? std::optional<int>(ENOSPC) : std::nullopt;
+        });
+        EXPECT_THROW(FileUtils::WriteStringToFile(path, "new content"), FileWriteError) << step;
+        EXPECT_EQ(FileUtils::GetStringFromFile(path), "old") << step;
+    }
+    FileWriter::SetFaultInjector(nullptr);
+    size_t entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir / "persistent")) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(FilesTest, SweepRemovesOnlyStaleTemporaries) {
+    dir.Write("persistent/a/b.ab.123.0.part", "half");
+    dir.Write("persistent/a/b.ab", "whole");
+    dir.Write("persistent/part", "not a temporary");
+    EXPECT_EQ(FileWriter::SweepTemporaries(dir / "persistent"), 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "persistent/a/b.ab"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "persistent/part"));
+}
