@@ -1,0 +1,78 @@
+// One SQLite file: statements and queries with their values bound as positional parameters.
+// The last query's reader stays open until the next query runs or the file is closed.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace GameClient {
+
+class SqliteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using SqlValue = std::variant<std::monostate, int64_t, double, std::string>;
+
+// The rows of one query. Reading after the reader was closed finds no more rows.
+class SqliteReader {
+public:
+    SqliteReader(sqlite3* db, sqlite3_stmt* stmt) : _db(db), _stmt(stmt) {}
+    ~SqliteReader() { Close(); }
+    SqliteReader(const SqliteReader&) = delete;
+    SqliteReader& operator=(const SqliteReader&) = delete;
+
+    // Moves to the next row; false at the end (or once closed). SQL errors raise.
+    bool Read();
+    bool IsNull(int column) const;
+    std::string GetString(int column) const;
+    int64_t GetInt64(int column) const;
+    void Close();
+    bool IsClosed() const { return _stmt == nullptr; }
+
+private:
+    sqlite3* _db;
+    sqlite3_stmt* _stmt;
+};
+
+class SqliteTool {
+public:
+    SqliteTool() = default;
+    ~SqliteTool() { CloseDB(); }
+    SqliteTool(const SqliteTool&) = delete;
+    SqliteTool& operator=(const SqliteTool&) = delete;
+
+    // Opens the file of a connection text "URI=file:" + path (the prefix is stripped and the
+    // rest opened as a plain path; SQLite makes the file when it is missing) and logs
+    // "Sqlite: Connected to db". A file that cannot be opened, read or written is refused
+    // with "Sqlite: " + the reason; the tool then holds no connection.
+    void OpenDB(const std::string& connectionString);
+    bool IsOpen() const { return _dbConnection != nullptr; }
+
+    // Runs one statement; true when it reports an affected-row count of 0 or more. SQL
+    // errors raise SqliteError.
+    bool ExecuteCmd(const std::string& sql, std::initializer_list<SqlValue> params = {});
+    bool ExecuteCmd(const std::string& sql, const std::vector<SqlValue>& params);
+    // Closes the previous reader, runs the query and keeps its reader.
+    std::shared_ptr<SqliteReader> ExecuteQuery(const std::string& sql, std::initializer_list<SqlValue> params = {});
+    // Closes the reader and the connection; safe to call at any time.
+    void CloseDB();
+
+    // The connection text of a path.
+    static std::string ConnectionString(const std::string& path) { return "URI=file:" + path; }
+
+private:
+    sqlite3_stmt* Prepare(const std::string& sql, const SqlValue* params, size_t count);
+    sqlite3* _dbConnection = nullptr;
+    std::shared_ptr<SqliteReader> _dbReader;
+};
+
+}  // namespace GameClient
