@@ -1,0 +1,85 @@
+#include "app/app_delegate.h"
+#include "app/game_client.h"
+#include "../core/core_fixture.h"
+#include "core/game_state.h"
+#include "core/game_tool_dll.h"
+#include "core/user_record.h"
+#include "native/resolver.h"
+
+using namespace GameClient;
+
+namespace {
+GamePlugins::GameToolDll::LOGGER_DELEGATE g_logger = nullptr;
+void FakeSetLogger(GamePlugins::GameToolDll::LOGGER_DELEGATE f) { g_logger = f; }
+
+struct AppTest : CoreTest {
+    void SetUp() override {
+        CoreTest::SetUp();
+        AppInterface::Unbind();
+        GameStateMachine::Instance().Reset();
+        UserRecord::Instance().ResetForTests();
+        native::Module::Get("tolvane").UseTable({{"GameTool_SetLoggerFunc", reinterpret_cast<void*>(&FakeSetLogger)}});
+    }
+    void TearDown() override {
+        engine::Player::Instance().ResetForTests();  // destroys the entry component first
+        native::Module::Get("tolvane").UseLibrary();
+        GameStateMachine::Instance().Reset();
+        UserRecord::Instance().ResetForTests();
+        CoreTest::TearDown();
+    }
+    GameClient::GameClient* Launch() {
+        auto* go = engine::GameObject::Create("GameClient");
+        auto* c = go->AddComponent<GameClient::GameClient>();
+        Step();
+        return c;
+    }
+};
+}  // namespace
+
+TEST_F(AppTest, StartUpBindsTheHooksLoadsTheConfigurationAndEntersInit) {
+    dir.Write("streaming/config.game", R"({"LogEnable": "True", "AppDate": "2026"})");
+    auto* client = Launch();
+    EXPECT_TRUE(client->gameObject()->dontDestroyOnLoad());
+    EXPECT_TRUE(AppInterface::StartCoroutine && AppInterface::StopCoroutine && AppInterface::AddComponent);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 45);
+    EXPECT_EQ(engine::Screen::sleepTimeout(), -1);
+    EXPECT_TRUE(engine::Debug::IsLogEnabled());
+    EXPECT_EQ(GameStateMachine::Instance().currentId(), GameStateID::Init);
+    EXPECT_TRUE(Logged(engine::LogType::Log, "GameClient InitialState Enter!"));
+    // The native core logs through the delegate's callback into the engine log.
+    ASSERT_NE(g_logger, nullptr);
+    g_logger("from the core");
+    EXPECT_TRUE(Logged(engine::LogType::Log, "from the core"));
+}
+
+TEST_F(AppTest, LoggingFollowsLogEnable) {
+    dir.Write("streaming/config.game", R"({"LogEnable": false})");
+    Launch();
+    EXPECT_FALSE(engine::Debug::IsLogEnabled());
+}
+
+TEST_F(AppTest, FirstLaunchOfABuildIsTheAppDateDifferingFromTheStoredOne) {
+    dir.Write("streaming/config.game", R"({"AppDate": "2026-12"})");
+    Launch();
+    auto& app = AppDelegate::Instance();
+    EXPECT_TRUE(app.IsFirstEnterGame());
+    UserRecord::Instance().SetString("AppDate", "2026-12");
+    EXPECT_FALSE(app.IsFirstEnterGame());
+}
+
+TEST_F(AppTest, DestroyingTheEntryComponentClosesTheRecordStoreAndUnbindsTheHooks) {
+    auto* client = Launch();
+    EXPECT_TRUE(UserRecord::Instance().IsOpen());
+    engine::Object::Destroy(client->gameObject());
+    Step();
+    EXPECT_FALSE(UserRecord::Instance().IsOpen());
+    EXPECT_FALSE(AppInterface::StartCoroutine);
+}
+
+TEST_F(AppTest, PlatformMessagesReachTheEntryComponent) {
+    Launch();
+    engine::PlatformMessages::Send("GameClient", "OnNativeMessage", "Ping");
+    logs.clear();
+    Step();
+    EXPECT_FALSE(Logged(engine::LogType::Warning, "has no receiver"));
+}
