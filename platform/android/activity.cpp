@@ -60,8 +60,8 @@ Activity::Activity() : JavaObject("android.app.Activity"), _ui(std::make_unique<
     auto attributes = std::make_shared<JavaObject>("android.view.WindowManager$LayoutParams");
     attributes->Set("screenBrightness", -1.0f);
     window->DefineMethod("getAttributes", [attributes](JavaObject&, const JavaArgs&) -> JavaValue { return attributes; });
-    window->DefineMethod("setAttributes", [window](JavaObject&, const JavaArgs& args) -> JavaValue {
-        if (!args.empty()) window->Set("attributes", args[0]);
+    window->DefineMethod("setAttributes", [](JavaObject& self, const JavaArgs& args) -> JavaValue {
+        if (!args.empty()) self.Set("attributes", args[0]);
         return {};
     });
     DefineMethod("getWindow", [window](JavaObject&, const JavaArgs&) -> JavaValue { return window; });
