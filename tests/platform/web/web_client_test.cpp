@@ -7,6 +7,7 @@
 
 #include "engine_fixture.h"
 #include "http/http_server.h"
+#include "http/tls_server.h"
 #include "web/web_request.h"
 
 using namespace engine::web;
@@ -244,12 +245,14 @@ TEST_F(WebClientTest, RedirectsAreFollowedUpToTheCap) {
     EXPECT_EQ(server.RequestCount("/r/0"), 1);
 }
 
-TEST_F(WebClientTest, HttpsToAPlainServerFailsTheHandshake) {
-    server.SetBody("/f", "plain");
-    std::string url = server.Url("/f");
-    auto r = Fetch("https" + url.substr(4));
+TEST_F(WebClientTest, HttpsVerifiesThePeer) {
+    // The server's certificate is signed by nobody: with verification off this would succeed.
+    testsupport::TlsServer tls;
+    auto r = Fetch(tls.Url("/"));
     EXPECT_EQ(r->result(), Result::ConnectionError);
-    EXPECT_NE(r->error(), "");
+    EXPECT_NE(r->error().find("certificate"), std::string::npos) << r->error();
+    EXPECT_EQ(tls.HandshakesCompleted(), 0);
+    EXPECT_TRUE(r->bytes().empty());
 }
 
 TEST_F(WebClientTest, AbortAndDroppingTheLastReferenceEndTheTransfer) {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "common/temp_dir.h"
 #include "http/http_server.h"
+#include "http/tls_server.h"
 
 using namespace testsupport;
 
@@ -85,6 +87,7 @@ public:
     }
 
     bool connected = false;
+    int fd() const { return _fd; }
 
 private:
     int _fd;
@@ -265,4 +268,25 @@ TEST(HttpServerTest, StopsPromptlyDuringALongStallAndAfterItsLife) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     RawClient late(server.port());
     EXPECT_FALSE(late.connected);
+}
+
+TEST(TlsServerTest, AnswersAClientThatDoesNotVerifyIt) {
+    // The other half of the web client's verification test: the handshake itself works.
+    TlsServer server;
+    RawClient c(server.port());
+    ASSERT_TRUE(c.connected);
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
+    SSL* ssl = SSL_new(ctx);
+    SSL_set_fd(ssl, c.fd());
+    ASSERT_EQ(SSL_connect(ssl), 1);
+    const std::string request = Get("/");
+    SSL_write(ssl, request.data(), static_cast<int>(request.size()));
+    std::string reply;
+    char buf[1024];
+    for (int n; (n = SSL_read(ssl, buf, sizeof buf)) > 0;) reply.append(buf, static_cast<size_t>(n));
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
+    EXPECT_EQ(BodyOf(reply), "secure");
+    EXPECT_EQ(server.HandshakesCompleted(), 1);
 }

@@ -105,7 +105,7 @@ void SocketIo::Close() {
     ::shutdown(_fd, SHUT_WR);
     auto start = SteadyClock::now();
     char sink[4096];
-    while (SecondsSince(start) < 0.2) {
+    while (!_stop.load() && SecondsSince(start) < 0.2) {
         pollfd p{_fd, POLLIN, 0};
         if (::poll(&p, 1, kSliceMs) <= 0) continue;
         if (::recv(_fd, sink, sizeof sink, 0) <= 0) break;

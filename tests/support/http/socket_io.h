@@ -27,7 +27,7 @@ public:
     // Ends the connection with a TCP reset (RST): no orderly close reaches the peer.
     void Reset();
     // Orderly close: end of stream to the peer, then a short drain of what it still sends,
-    // so that unread input does not turn the close into a reset.
+    // so that unread input does not turn the close into a reset (skipped once the server stops).
     void Close();
 
 private:
