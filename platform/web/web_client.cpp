@@ -26,6 +26,7 @@ struct Client {
     std::vector<Transfer*> pending;  // started, not yet added to the multi handle
     std::vector<Transfer*> running;  // added to the multi handle
     bool inPerform = false;
+    bool pumping = false;
     Player::HookId hook = 0;
 };
 
@@ -173,6 +174,7 @@ bool Configure(Transfer& t) {
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");  // a proxy from the environment never sees loopback
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, l.maxRedirects < 0 ? 0L : l.maxRedirects);
     set(CURLOPT_CONNECTTIMEOUT, AtLeastOne(l.connectTimeoutSeconds));
@@ -261,6 +263,12 @@ void WebClient::Abort(WebRequest& request) {
 
 void WebClient::Pump() {
     Client& c = TheClient();
+    if (c.pumping) return;  // called again from a download handler: the running pump goes on
+    c.pumping = true;
+    struct Done {
+        Client& c;
+        ~Done() { c.pumping = false; }
+    } done{c};
     for (Transfer* t : std::exchange(c.pending, {})) {
         if (curl_multi_add_handle(c.multi, t->easy) != CURLM_OK) {
             t->request.Complete(Result::ConnectionError, 0, "Cannot start the transfer of " + t->request.url());

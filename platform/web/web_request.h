@@ -54,12 +54,14 @@ private:
     std::vector<std::pair<std::string, std::string>> _fields;
 };
 
-// Bounds of one network request. Values below 1 count as 1, so that no request can wait
-// forever.
+// Bounds of one network request. The time-out figures count as 1 when set below it, so that
+// no request can wait forever.
 struct Limits {
     // Resolving the name and connecting, the TLS handshake included.
     long connectTimeoutSeconds = 10;
-    // A transfer slower than lowSpeedBytes per second for lowSpeedSeconds ends in a time-out.
+    // A transfer slower than lowSpeedBytes per second for lowSpeedSeconds ends in a time-out,
+    // from the connection on: a server that never answers ends the same way. The speed is
+    // averaged over the last few seconds, so a stall after a burst takes longer to notice.
     long lowSpeedBytes = 1;
     long lowSpeedSeconds = 20;
     long maxRedirects = 5;
@@ -134,7 +136,8 @@ public:
     static void Start(const std::shared_ptr<WebRequest>& request);
     // Ends the request's transfer without completing the request (WebRequest::Abort does).
     static void Abort(WebRequest& request);
-    // Advances every running transfer without blocking and completes the finished ones.
+    // Advances every running transfer without blocking and completes the finished ones. A call
+    // made from inside a pump (by a download handler) does nothing.
     static void Pump();
     // Transfers started and not yet finished.
     static size_t RunningCount();

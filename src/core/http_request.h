@@ -2,7 +2,8 @@
 // web request. Each request ends in exactly one call of one callback, on the main thread: the
 // success callback with the body when the request succeeded, else the failure callback with
 // the request's error text (a transport failure or an error status such as
-// "HTTP/1.1 500 Internal Server Error"). Failures never raise.
+// "HTTP/1.1 500 Internal Server Error"). Failures never raise. Stopping a request's task
+// ends its transfer and calls neither callback.
 //
 // No request waits forever: the engine's connect and low-speed time-outs end one whose server
 // goes silent, as a failure. There is no total time-out and no retry here.

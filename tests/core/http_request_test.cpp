@@ -30,13 +30,22 @@ struct Outcome {
     std::string body, error;
     int calls() const { return successes + failures; }
     HttpSuccessCallback OnBytes() {
-        return [this](const std::vector<uint8_t>& d) { ++successes, body.assign(d.begin(), d.end()); };
+        return [this](const std::vector<uint8_t>& d) {
+            ++successes;
+            body.assign(d.begin(), d.end());
+        };
     }
     HttpLuaCallback OnText() {
-        return [this](const std::string& t) { ++successes, body = t; };
+        return [this](const std::string& t) {
+            ++successes;
+            body = t;
+        };
     }
     HttpFailCallback OnFail() {
-        return [this](const std::string& e) { ++failures, error = e; };
+        return [this](const std::string& e) {
+            ++failures;
+            error = e;
+        };
     }
 };
 
@@ -103,7 +112,7 @@ TEST_F(HttpRequestTest, EveryFailureReachesTheFailCallbackOnceWithItsText) {
         {"truncated", "/f", Fault::Truncate(500), "remaining"},
         {"silent server", "/f", Fault::Delay(25), "Timed out: "},
         {"body over the cap", "/huge", Fault::TruncateNoLength(100 * 1024), "size cap"},
-        {"unreachable host", "", Fault::Status(0), "onnect"},
+        {"unreachable host", "", Fault{}, "onnect"},  // no server path: a refusing port
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

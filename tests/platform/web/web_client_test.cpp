@@ -166,10 +166,14 @@ TEST_F(WebClientTest, ASilentServerEndsInATimeOutButASlowOneFinishes) {
     // (libcurl averages the speed over a few seconds, so a stall after body bytes takes that
     // much longer to notice; a stall right after the head shows the same path quickly.)
     server.AddFaults("/f", {Fault::Delay(20), Fault::Stall(0, 20), Fault::Throttle(1500)});
-    for (const char* what : {"silent before the head", "silent after the head"}) {
+    Limits zero = ShortLimits();
+    zero.lowSpeedSeconds = 0;  // counts as 1: zero must not switch the guard off
+    const std::pair<const char*, Limits> cases[] = {{"silent before the head", ShortLimits()},
+                                                    {"silent after the head, zero limit", zero}};
+    for (const auto& [what, limits] : cases) {
         SCOPED_TRACE(what);
         auto start = SteadyClock::now();
-        auto r = Fetch(server.Url("/f"), ShortLimits());
+        auto r = Fetch(server.Url("/f"), limits);
         EXPECT_EQ(r->result(), Result::ConnectionError);
         EXPECT_EQ(r->error().rfind("Timed out: ", 0), 0u) << r->error();
         EXPECT_LT(std::chrono::duration<double>(SteadyClock::now() - start).count(), 5.0);
@@ -298,6 +302,24 @@ TEST_F(WebClientTest, AHandlerMayAbortOrDropItsOwnRequestMidTransfer) {
     }
     EXPECT_EQ(owner, nullptr);
     EXPECT_EQ(WebClient::RunningCount(), 0u);
+
+    // A handler that starts another request and pumps: the start waits for the next pump.
+    server.SetBody("/small", "second");
+    std::shared_ptr<WebRequest> second;
+    auto starting = std::make_shared<RecordingHandler>();
+    starting->onData = [&] {
+        if (second) return;
+        second = WebRequest::Get(server.Url("/small"));
+        second->Send();
+        WebClient::Pump();
+    };
+    auto first = WebRequest::Get(server.Url("/f"));
+    first->SetDownloadHandler(starting);
+    first->Send();
+    ASSERT_TRUE(PumpUntilDone(*first));
+    ASSERT_TRUE(second && PumpUntilDone(*second));
+    EXPECT_EQ(first->result(), Result::Success);
+    EXPECT_EQ(second->text(), "second");
 }
 
 TEST_F(WebClientTest, ParallelRequestsUseParallelConnectionsThenReuseThem) {
