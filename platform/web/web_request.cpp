@@ -7,10 +7,6 @@
 
 namespace engine::web {
 
-struct WebRequest::TransportState {
-    virtual ~TransportState() = default;
-};
-
 bool DownloadHandler::ReceiveData(const uint8_t* data, size_t length) {
     if (!data) return false;
     _data.insert(_data.end(), data, data + length);
@@ -39,6 +35,13 @@ std::string LocalPath(const std::string& url) {
 }
 }  // namespace
 
+namespace {
+Limits g_defaultLimits;
+}
+
+void WebRequest::SetDefaultLimits(const Limits& limits) { g_defaultLimits = limits; }
+const Limits& WebRequest::DefaultLimits() { return g_defaultLimits; }
+
 void WebForm::AddField(const std::string& name, const std::string& value) { _fields.emplace_back(name, value); }
 
 std::string WebForm::EncodedBody() const {
@@ -51,7 +54,8 @@ std::string WebForm::EncodedBody() const {
 }
 
 WebRequest::WebRequest(std::string method, std::string url)
-    : _method(std::move(method)), _url(std::move(url)), _handler(std::make_shared<DownloadHandler>()) {}
+    : _method(std::move(method)), _url(std::move(url)), _handler(std::make_shared<DownloadHandler>()),
+      _limits(g_defaultLimits) {}
 
 WebRequest::~WebRequest() = default;
 
@@ -71,7 +75,7 @@ bool WebRequest::isLocalFile() const {
 }
 
 void WebRequest::Send() {
-    if (_sent) return;
+    if (_sent || isDone()) return;  // sent already, or aborted before it was sent
     _sent = true;
     if (!isLocalFile()) {
         WebClient::Start(shared_from_this());

@@ -1,11 +1,19 @@
 // The engine's web request: GET, form POST and streaming downloads over http and https, and
 // reads of local files (a plain path or a file:// address), as the engine's request object
 // offers them. Requests complete on the main thread: network requests when the client is
-// pumped (once per frame by the player), local reads at Send.
+// pumped (once per frame by the player, in the Messages phase), local reads at Send. A task
+// waits for one by polling isDone() once per frame.
 //
 // A request ends in one of four results. A transport failure (no connection, reset, time-out,
-// a body over the size cap) is a ConnectionError; an HTTP status of 400 or more is a
-// ProtocolError; the two are never mixed. `error()` holds a text for either.
+// a body over the size cap, a body cut short of its announced length) is a ConnectionError; an
+// HTTP status of 400 or more is a ProtocolError, with an error text such as
+// "HTTP/1.1 500 Internal Server Error"; a download handler that refuses data gives a
+// DataProcessingError. The kinds are never mixed, and `error()` holds a text for each.
+//
+// Network requests follow redirects up to a cap, speak http and https only (any other scheme,
+// also in a redirect, is refused), and verify TLS peers. They have a connect time-out and a
+// low-speed time-out but no total one: a large download may take as long as it keeps moving,
+// and a server that goes silent ends the request.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +33,7 @@ public:
     virtual ~DownloadHandler() = default;
     // Called for each chunk; returning false ends the transfer as a failure.
     virtual bool ReceiveData(const uint8_t* data, size_t length);
-    // Called once, when the reply announces its length.
+    // Called once, when the reply announces its length (before its first chunk).
     virtual void ReceiveContentLength(uint64_t length) { (void)length; }
     virtual void CompleteContent() {}
     virtual const std::vector<uint8_t>& data() const { return _data; }
@@ -46,9 +54,14 @@ private:
     std::vector<std::pair<std::string, std::string>> _fields;
 };
 
+// Bounds of one network request. The time-out figures count as 1 when set below it, so that
+// no request can wait forever.
 struct Limits {
+    // Resolving the name and connecting, the TLS handshake included.
     long connectTimeoutSeconds = 10;
-    // A transfer slower than lowSpeedBytes per second for lowSpeedSeconds ends in a time-out.
+    // A transfer slower than lowSpeedBytes per second for lowSpeedSeconds ends in a time-out,
+    // from the connection on: a server that never answers ends the same way. The speed is
+    // averaged over the last few seconds, so a stall after a burst takes longer to notice.
     long lowSpeedBytes = 1;
     long lowSpeedSeconds = 20;
     long maxRedirects = 5;
@@ -60,12 +73,19 @@ public:
     static std::shared_ptr<WebRequest> Get(std::string url);
     static std::shared_ptr<WebRequest> Post(std::string url, const WebForm& form);
 
+    // The limits a new request starts with (main thread).
+    static void SetDefaultLimits(const Limits& limits);
+    static const Limits& DefaultLimits();
+
+    // Set both before Send.
     void SetDownloadHandler(std::shared_ptr<DownloadHandler> handler) { _handler = std::move(handler); }
     DownloadHandler* downloadHandler() const { return _handler.get(); }
     void SetLimits(const Limits& limits) { _limits = limits; }
     const Limits& limits() const { return _limits; }
 
-    // Starts the request. A second call does nothing.
+    // Starts the request. A second call does nothing. A network request must be owned by a
+    // shared_ptr (as Get and Post make it); dropping the last reference to a running one ends
+    // its transfer.
     void Send();
     // Ends a running request as a ConnectionError "Request aborted".
     void Abort();
@@ -88,7 +108,10 @@ public:
     void Complete(Result result, long responseCode, std::string error);
     const std::string& body() const { return _body; }
     const std::string& contentType() const { return _contentType; }
-    struct TransportState;
+    // What the transport keeps for a running request; destroying it ends the transfer.
+    struct TransportState {
+        virtual ~TransportState() = default;
+    };
     std::unique_ptr<TransportState>& transportState() { return _transport; }
 
     WebRequest(std::string method, std::string url);
@@ -101,17 +124,22 @@ private:
     Result _result = Result::InProgress;
     long _responseCode = 0;
     std::string _error;
-    std::unique_ptr<TransportState> _transport;
+    std::unique_ptr<TransportState> _transport;  // last: it goes first, before the handler
 };
 
-// The network transport behind non-local requests (libcurl); pumped once per frame.
+// The network transport behind non-local requests: one libcurl multi handle on the main
+// thread. Transfers move only when it is pumped, and requests complete only inside Pump.
 class WebClient {
 public:
-    // Starts a network request (called by WebRequest::Send).
+    // Starts a network request (called by WebRequest::Send); it begins at the next Pump. Also
+    // installs the frame hook, so a request sent while the player runs always moves on.
     static void Start(const std::shared_ptr<WebRequest>& request);
+    // Ends the request's transfer without completing the request (WebRequest::Abort does).
     static void Abort(WebRequest& request);
-    // Advances every running transfer and completes the finished ones. Main thread.
+    // Advances every running transfer without blocking and completes the finished ones. A call
+    // made from inside a pump (by a download handler) does nothing.
     static void Pump();
+    // Transfers started and not yet finished.
     static size_t RunningCount();
     // Registers Pump with the player's Messages phase (idempotent).
     static void InstallFrameHook();

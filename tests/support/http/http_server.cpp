@@ -1,0 +1,243 @@
+#include "http/http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+struct HttpServer::Connection {
+    std::thread thread;
+    std::atomic<bool> done{false};
+};
+
+namespace {
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// A path of the served folder, or empty when the request path could leave it.
+std::filesystem::path FolderFile(const std::filesystem::path& root, const std::string& path) {
+    if (root.empty() || path.empty() || path[0] != '/') return {};
+    std::filesystem::path relative = path.substr(1);
+    for (const auto& part : relative)
+        if (part == ".." || part == ".") return {};
+    return root / relative;
+}
+
+bool ReadWhole(const std::filesystem::path& file, std::string* out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (!in && !in.eof()) return false;
+    *out = s.str();
+    return true;
+}
+
+int ListenOnLoopback(uint16_t* port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error("HttpServer: socket failed");
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 128) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(fd);
+        throw std::runtime_error("HttpServer: cannot listen on 127.0.0.1");
+    }
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+}  // namespace
+
+std::string HttpRequestInfo::Header(const std::string& name) const {
+    for (const auto& [k, v] : headers)
+        if (EqualNoCase(k, name)) return v;
+    return {};
+}
+
+HttpServer::HttpServer() : HttpServer(Options{}) {}
+
+HttpServer::HttpServer(Options options) : _options(options) {
+    _listenFd = ListenOnLoopback(&_port);
+    _acceptThread = std::thread([this] { AcceptLoop(); });
+}
+
+HttpServer::~HttpServer() {
+    _stop.store(true);
+    _acceptThread.join();
+}
+
+std::string HttpServer::Url(const std::string& pathAndQuery) const {
+    return "http://127.0.0.1:" + std::to_string(_port) + pathAndQuery;
+}
+
+void HttpServer::AcceptLoop() {
+    auto start = std::chrono::steady_clock::now();
+    auto alive = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < _options.maxLifeSeconds;
+    };
+    while (!_stop.load() && alive()) {
+        std::erase_if(_connections, [](const std::unique_ptr<Connection>& c) {
+            if (!c->done.load()) return false;
+            c->thread.join();
+            return true;
+        });
+        // At the cap, connections wait in the listen backlog until one ends.
+        if (_connections.size() >= _options.maxOpenConnections) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        pollfd p{_listenFd, POLLIN, 0};
+        if (::poll(&p, 1, 10) <= 0) continue;
+        int fd = ::accept4(_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        {
+            std::lock_guard lock(_mutex);
+            ++_accepted;
+            _maxOpen = std::max(_maxOpen, ++_open);
+        }
+        auto c = std::make_unique<Connection>();
+        Connection* raw = c.get();
+        c->thread = std::thread([this, fd, raw] {
+            Serve(fd);
+            {
+                std::lock_guard lock(_mutex);
+                --_open;
+            }
+            raw->done.store(true);
+        });
+        _connections.push_back(std::move(c));
+    }
+    _stop.store(true);  // past its life the server ends every connection too
+    ::close(_listenFd);  // and refuses new ones
+    for (auto& c : _connections) c->thread.join();
+    _connections.clear();
+}
+
+std::pair<HttpReply, Fault> HttpServer::Answer(const HttpRequestInfo& request, bool* faulted) {
+    Handler handler;
+    HttpReply reply;
+    std::filesystem::path folder;
+    Fault fault;
+    *faulted = false;
+    {
+        std::lock_guard lock(_mutex);
+        ++_totalRequests;
+        ++_requestCounts[request.path];
+        _queries[request.path].push_back(request.query);
+        auto f = _faults.find(request.path);
+        if (f != _faults.end() && !f->second.empty()) {
+            fault = f->second.front();
+            f->second.erase(f->second.begin());
+            *faulted = true;
+        }
+        if (auto h = _handlers.find(request.path); h != _handlers.end()) {
+            handler = h->second;
+        } else if (auto b = _bodies.find(request.path); b != _bodies.end()) {
+            return {b->second, fault};
+        }
+        folder = _folder;
+    }
+    if (handler) {
+        try {
+            return {handler(request), fault};
+        } catch (const std::exception& e) {
+            return {HttpReply{500, std::string("handler failed: ") + e.what(), "text/plain", {}}, fault};
+        }
+    }
+    auto file = FolderFile(folder, request.path);
+    if (!file.empty() && ReadWhole(file, &reply.body)) return {reply, fault};
+    return {HttpReply{404, "not found: " + request.path, "text/plain", {}}, fault};
+}
+
+void HttpServer::ServeFolder(std::filesystem::path root) {
+    std::lock_guard lock(_mutex);
+    _folder = std::move(root);
+}
+
+void HttpServer::SetBody(const std::string& path, std::string body, std::string contentType) {
+    std::lock_guard lock(_mutex);
+    _bodies[path] = HttpReply{200, std::move(body), std::move(contentType), {}};
+}
+
+void HttpServer::SetHandler(const std::string& path, Handler handler) {
+    std::lock_guard lock(_mutex);
+    _handlers[path] = std::move(handler);
+}
+
+void HttpServer::AddFaults(const std::string& path, const std::vector<Fault>& faults) {
+    std::lock_guard lock(_mutex);
+    auto& queue = _faults[path];
+    queue.insert(queue.end(), faults.begin(), faults.end());
+}
+
+size_t HttpServer::PendingFaults(const std::string& path) const {
+    std::lock_guard lock(_mutex);
+    auto f = _faults.find(path);
+    return f == _faults.end() ? 0 : f->second.size();
+}
+
+int HttpServer::RequestCount(const std::string& path) const {
+    std::lock_guard lock(_mutex);
+    auto c = _requestCounts.find(path);
+    return c == _requestCounts.end() ? 0 : c->second;
+}
+
+int HttpServer::TotalRequests() const {
+    std::lock_guard lock(_mutex);
+    return _totalRequests;
+}
+
+std::vector<std::string> HttpServer::Queries(const std::string& path) const {
+    std::lock_guard lock(_mutex);
+    auto q = _queries.find(path);
+    return q == _queries.end() ? std::vector<std::string>{} : q->second;
+}
+
+int HttpServer::ConnectionsAccepted() const {
+    std::lock_guard lock(_mutex);
+    return _accepted;
+}
+
+int HttpServer::OpenConnections() const {
+    std::lock_guard lock(_mutex);
+    return _open;
+}
+
+int HttpServer::MaxOpenConnections() const {
+    std::lock_guard lock(_mutex);
+    return _maxOpen;
+}
+
+std::string RefusingUrl(const std::string& pathAndQuery) {
+    // Bound and closed again without listening: nothing answers on that port afterwards.
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error("RefusingUrl: socket failed");
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                 ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+    ::close(fd);
+    if (!bound) throw std::runtime_error("RefusingUrl: cannot bind on 127.0.0.1");
+    return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + pathAndQuery;
+}
+
+}  // namespace testsupport
