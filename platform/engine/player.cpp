@@ -1,5 +1,6 @@
 #include "engine/player.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -53,6 +54,10 @@ Player::HookId Player::AddHook(FramePhase phase, std::function<void()> fn) {
 
 void Player::RemoveHook(HookId id) {
     std::erase_if(g_hooks, [id](const Hook& h) { return h.id == id; });
+}
+
+bool Player::HasHook(HookId id) const {
+    return std::any_of(g_hooks.begin(), g_hooks.end(), [id](const Hook& h) { return h.id == id; });
 }
 
 void Player::RunHooks(FramePhase phase) {

@@ -45,6 +45,8 @@ public:
     // phase's own work.
     HookId AddHook(FramePhase phase, std::function<void()> fn);
     void RemoveHook(HookId id);
+    // False once the hook was removed, or dropped by ResetForTests.
+    bool HasHook(HookId id) const;
     FramePhase CurrentPhase() const { return _phase; }
     bool InFrame() const { return _inFrame; }
 
