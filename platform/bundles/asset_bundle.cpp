@@ -104,11 +104,6 @@ std::vector<std::string> AssetBundle::GetAllAssetNames() const {
     return out;
 }
 
-std::string AssetBundle::GetAssetTypeName(std::string_view assetName) const {
-    const BundleFile::Entry* e = _file ? _file->Find(assetName) : nullptr;
-    return e ? _file->TypeName(*e) : std::string();
-}
-
 Object* AssetBundle::LoadAsset(std::string_view assetName) {
     if (IsDestroyed() || !_file) return nullptr;
     const BundleFile::Entry* e = _file->Find(assetName);

@@ -39,8 +39,6 @@ public:
     const std::vector<std::string>& dependencies() const;
     bool Contains(std::string_view assetName) const;
     std::vector<std::string> GetAllAssetNames() const;
-    // The type name an asset was packed with; empty when there is no such asset.
-    std::string GetAssetTypeName(std::string_view assetName) const;
 
     // The asset, built now if it was not yet. Null when the bundle lacks it (silently) or it
     // cannot be built (with the cause in the log, once).

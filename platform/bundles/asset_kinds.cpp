@@ -1,6 +1,7 @@
 #include "bundles/asset_kinds.h"
 
 #include <map>
+#include <set>
 
 #include "bundles/builtin_kinds.h"
 #include "bundles/resource_path.h"
@@ -11,10 +12,10 @@ namespace {
 struct Registry {
     // Node-based, so Find's pointers survive later registrations.
     std::map<std::string, AssetKind, std::less<>> kinds;
-    std::map<std::string, bool, std::less<>> builtin;
+    std::set<std::string, std::less<>> builtin;
     Registry() {
         for (AssetKind& k : BuiltinAssetKinds()) {
-            builtin[k.typeName] = true;
+            builtin.insert(k.typeName);
             std::string name = k.typeName;
             kinds.emplace(std::move(name), std::move(k));
         }

@@ -15,8 +15,6 @@ public:
     static Object* Adopt(std::shared_ptr<Object> asset);
     // Destroys an asset at once, past the refusal; handles to it read as null from now on.
     static void Destroy(Object* asset);
-    // Destroys a loader object (a bundle) at once.
-    static void DestroyOwner(Object* owner) { Destroy(owner); }
 };
 
 }  // namespace engine

@@ -35,8 +35,6 @@ public:
         _queue.push_back({std::move(op), std::move(work), Time::frameCount()});
     }
 
-    size_t Count() const { return _queue.size(); }
-
 private:
     void Run() {
         const int now = Time::frameCount();
@@ -60,8 +58,6 @@ private:
 void AsyncOperation::Schedule(std::shared_ptr<AsyncOperation> op, std::function<void()> work) {
     AsyncPump::Instance().Add(std::move(op), std::move(work));
 }
-
-size_t AsyncOperation::PendingCount() { return AsyncPump::Instance().Count(); }
 
 AssetBundle* AssetBundleCreateRequest::assetBundle() const { return static_cast<AssetBundle*>(_bundle.Get()); }
 

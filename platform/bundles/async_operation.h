@@ -23,8 +23,6 @@ public:
 
     // Queues `work` for the pump; it runs once, then the operation is done.
     static void Schedule(std::shared_ptr<AsyncOperation> op, std::function<void()> work);
-    // Operations waiting for the pump.
-    static size_t PendingCount();
 
 private:
     friend class AsyncPump;
@@ -42,25 +40,20 @@ private:
     Ref<Object> _bundle;
 };
 
-// The load of one asset from a bundle.
-class AssetBundleRequest final : public AsyncOperation {
-public:
-    // The asset; none until done, when the bundle lacks it or it failed, or once destroyed.
-    Object* asset() const { return _asset.Get(); }
-
-private:
-    friend class AssetBundle;
-    Ref<Object> _asset;
-};
-
 // The load of one asset from the built-in resources folder.
-class ResourceRequest final : public AsyncOperation {
+class ResourceRequest : public AsyncOperation {
 public:
+    // The asset; none until done, when there is no such asset or it failed, or once destroyed.
     Object* asset() const { return _asset.Get(); }
 
-private:
+protected:
+    friend class AssetBundle;
     friend class Resources;
     Ref<Object> _asset;
 };
+
+// The load of one asset from a bundle: a ResourceRequest too, so one kind of operation serves
+// callers that load from either.
+class AssetBundleRequest final : public ResourceRequest {};
 
 }  // namespace engine

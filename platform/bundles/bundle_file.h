@@ -33,7 +33,6 @@ public:
     const std::vector<std::string>& dependencies() const { return _dependencies; }
     const std::vector<std::string>& typeNames() const { return _typeNames; }
     const std::vector<Entry>& entries() const { return _entries; }
-    size_t byteSize() const { return _bytes.size(); }
 
     // The entry of that name, or null.
     const Entry* Find(std::string_view name) const;

@@ -1,7 +1,8 @@
 // The player: runs frames. One frame is, in this fixed order (tests rely on it):
 //
 //   1. Messages    the engine log reaches its subscribers, then the platform's text messages
-//                  reach their scene objects, then the Messages hooks (the web client pump)
+//                  reach their scene objects, then the Messages hooks (the web client pump,
+//                  the asset loader's pump)
 //   2. Input       the Input hooks (the event system)
 //   3. Update      Start of components not yet started, then Update of every component
 //   4. Tasks       the per-frame task pass

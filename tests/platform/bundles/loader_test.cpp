@@ -40,7 +40,7 @@ TEST_F(BundleTest, AsyncOpenAndLoadCompleteOnTheNextFrame) {
     EXPECT_EQ(AssetBundle::GetLoaded("ui/sample.ab"), b);
 
     auto load = b->LoadAssetAsync("icon");
-    auto missing = b->LoadAssetAsync("nothing");
+    std::shared_ptr<ResourceRequest> missing = b->LoadAssetAsync("nothing");
     EXPECT_FALSE(load->isDone());
     Step();
     ASSERT_TRUE(load->isDone());
@@ -95,7 +95,9 @@ TEST_F(BundleTest, ABundleNameOpensOnce) {
     EXPECT_EQ(Open(Sample()), nullptr);
     EXPECT_TRUE(LoggedError("another AssetBundle named 'ui/sample.ab' is already loaded"));
     first->Unload(false);
-    EXPECT_NE(Open(Sample()), nullptr);  // free again
+    AssetBundle* second = Open(Sample());
+    EXPECT_NE(second, nullptr);  // free again
+    EXPECT_EQ(AssetBundle::GetAllLoadedAssetBundles(), std::vector<AssetBundle*>{second});
 }
 
 TEST_F(BundleTest, UnloadWithObjectsMakesEveryHandleNull) {
