@@ -95,12 +95,17 @@ void GameObject::SetActive(bool active) {
 void GameObject::NotifyActiveChanged(bool wasActive) {
     bool now = activeInHierarchy();
     if (now == wasActive) return;
-    // Tell this object and every descendant whose own flag lets the change through.
-    VisitHierarchy(true, [now](GameObject* go) {
-        if (go->IsDestroyed()) return true;
+    // Tell this object and every descendant whose own flag lets the change through: below a
+    // descendant that is switched off itself, nothing changed.
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        if (go->IsDestroyed() || (go != this && !go->_activeSelf)) continue;
         for (auto& c : std::vector(go->_components)) c->OnHierarchyActiveChanged(now);
-        return true;
-    });
+        const Transform* t = go->_transform;
+        for (int i = t->childCount() - 1; i >= 0; --i) stack.push_back(t->GetChild(i)->gameObject());
+    }
 }
 
 void GameObject::VisitHierarchy(bool includeInactive, const std::function<bool(GameObject*)>& visit) const {

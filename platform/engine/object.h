@@ -19,6 +19,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class AssetStore;
+
 class Object : public std::enable_shared_from_this<Object> {
 public:
     explicit Object(std::string name = {});
@@ -76,6 +78,9 @@ protected:
     void DestroyNow();
 
 private:
+    // The asset loader registers what it loads and destroys it with its bundle, past the
+    // refusal above (platform/bundles).
+    friend class AssetStore;
     std::string _name;
     int _instanceId;
     bool _destroyed = false;

@@ -1,7 +1,8 @@
 // The player: runs frames. One frame is, in this fixed order (tests rely on it):
 //
 //   1. Messages    the engine log reaches its subscribers, then the platform's text messages
-//                  reach their scene objects, then the Messages hooks (the web client pump)
+//                  reach their scene objects, then the Messages hooks (the web client pump,
+//                  the asset loader's pump)
 //   2. Input       the Input hooks (the event system)
 //   3. Update      Start of components not yet started, then Update of every component
 //   4. Tasks       the per-frame task pass
@@ -45,7 +46,7 @@ public:
     // phase's own work.
     HookId AddHook(FramePhase phase, std::function<void()> fn);
     void RemoveHook(HookId id);
-    // False once the hook is removed, also by ResetForTests.
+    // False once the hook was removed, or dropped by ResetForTests.
     bool HasHook(HookId id) const;
     FramePhase CurrentPhase() const { return _phase; }
     bool InFrame() const { return _inFrame; }

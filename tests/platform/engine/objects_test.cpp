@@ -121,6 +121,25 @@ TEST_F(ObjectsTest, ComponentOnInactiveObjectAwakesWhenActivated) {
     EXPECT_EQ(ev, (std::vector<std::string>{"awake", "enable"}));
 }
 
+TEST_F(ObjectsTest, ActivatingAParentLeavesAnInactiveChildAsleep) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* child = GameObject::Create("child");
+    GameObject* grandchild = GameObject::Create("grandchild");
+    child->transform()->SetParent(root->transform());
+    grandchild->transform()->SetParent(child->transform());
+    root->SetActive(false);
+    child->SetActive(false);
+    grandchild->AddComponent<Probe>()->events = &ev;
+    root->SetActive(true);
+    EXPECT_TRUE(ev.empty());
+    child->SetActive(true);
+    EXPECT_EQ(ev, (std::vector<std::string>{"awake", "enable"}));
+    ev.clear();
+    child->SetActive(false);
+    root->SetActive(false);  // nothing more below the switched-off child
+    EXPECT_EQ(ev, (std::vector<std::string>{"disable"}));
+}
+
 TEST_F(ObjectsTest, ComponentsByTypeValueAndLookups) {
     GameObject* go = GameObject::Create("root");
     GameObject* child = GameObject::Create("child");

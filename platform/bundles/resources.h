@@ -1,0 +1,41 @@
+// The engine's built-in resources folder (Application::resourcesPath), in the source form of
+// bundle_source.h: the path "ui/ui_initial/ui_init_view_desc" is the asset file
+// ui/ui_initial/ui_init_view_desc.json below the folder. Loaded assets are kept by path and
+// handed out again; they are bundle-owned, so Object::Destroy refuses them.
+//
+// References inside such assets resolve in the same folder tree: {"asset": "a"} to "a" beside
+// the referring file, {"bundle": "common/atlas.ab", "asset": "a"} to "common/atlas/a".
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "bundles/async_operation.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class Resources {
+public:
+    // The asset at the path, built now when it was not yet. Null when there is no such file
+    // (silently), the path is not a safe relative path, or the file cannot be built (with the
+    // cause in the log).
+    static Object* Load(std::string_view path);
+    template <class T>
+    static T* Load(std::string_view path) {
+        return dynamic_cast<T*>(Load(path));
+    }
+    // Loads in the pump (async_operation.h).
+    static std::shared_ptr<ResourceRequest> LoadAsync(std::string path);
+
+    // Releases what nothing can reach any more, in the pump. Every holder but the loader keeps
+    // weak handles, which the engine cannot count, so no live asset is taken away here: what
+    // goes is the bookkeeping of assets already destroyed.
+    static std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
+
+    // Assets loaded from the folder and still alive.
+    static size_t LoadedCount();
+};
+
+}  // namespace engine
