@@ -10,12 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+#include "engine/relative_path.h"
 
-// The relative path with backslashes turned into slashes and repeated or trailing slashes
-// dropped, or none when it is empty, absolute, holds a ".." or "." part, a NUL or a control
-// character, or is longer than `maxBytes`.
-std::optional<std::string> NormalizeRelativePath(std::string_view path, size_t maxBytes);
+namespace engine {
 
 // A bundle name that passes NormalizeRelativePath, normalised; none otherwise.
 std::optional<std::string> NormalizeBundleName(std::string_view name);

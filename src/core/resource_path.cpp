@@ -1,24 +1,12 @@
 #include "core/resource_path.h"
 
+#include "engine/relative_path.h"
+
 namespace GameClient {
 
 std::optional<std::string> ResourcePath::Validate(std::string_view path, bool allowEmpty) {
-    std::string p(path);
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    if (p.empty()) return allowEmpty ? std::optional<std::string>(p) : std::nullopt;
-    if (p.find('\0') != std::string::npos) return std::nullopt;
-    if (p.front() == '/') return std::nullopt;
-    if (p.size() >= 2 && p[1] == ':') return std::nullopt;  // a drive letter
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t slash = p.find('/', start);
-        std::string_view seg(p.data() + start, (slash == std::string::npos ? p.size() : slash) - start);
-        if (seg.empty() || seg == ".." || seg == ".") return std::nullopt;
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return p;
+    if (path.empty()) return allowEmpty ? std::optional<std::string>(std::string()) : std::nullopt;
+    return engine::NormalizeRelativePath(path);
 }
 
 std::string ResourcePath::EncodeForUrl(std::string_view path) {

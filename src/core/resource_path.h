@@ -1,7 +1,5 @@
-// The one check for relative paths that come from outside (file lists, descriptors, bundle
-// names): backslashes become slashes first; then an absolute path, a ".." component, a NUL,
-// or an empty component is refused. A path that passes can be appended to a base folder
-// without leaving it.
+// Relative paths from file lists and descriptors, checked by the engine's one rule
+// (engine/relative_path.h), and their form in a URL.
 #pragma once
 
 #include <optional>
@@ -12,8 +10,8 @@ namespace GameClient {
 
 class ResourcePath {
 public:
-    // The normalised path, or none when it is refused. The empty path is refused unless
-    // `allowEmpty`.
+    // The normalised path ("a\\b//c/" becomes "a/b/c"), or none when it is refused. The
+    // empty path is refused unless `allowEmpty`.
     static std::optional<std::string> Validate(std::string_view path, bool allowEmpty = false);
     // Percent-encodes every byte of each '/'-separated segment that is not unreserved, for
     // use in a URL path.

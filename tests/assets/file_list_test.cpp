@@ -46,8 +46,8 @@ TEST(ResourcePathTest, RefusesWhatCouldLeaveTheFolder) {
     const Case cases[] = {
         {"ui/ui_initial.ab", "ui/ui_initial.ab"}, {"ui\\x.ab", "ui/x.ab"}, {"../x", nullptr},
         {"a/../../x", nullptr}, {"a\\..\\..\\x", nullptr}, {"/etc/passwd", nullptr}, {"\\\\server\\x", nullptr},
-        {"C:/x", nullptr}, {"a//b", nullptr}, {"a/./b", nullptr}, {"", nullptr}, {std::string("a\0b", 3), nullptr},
-        {"a/b/", nullptr}, {"..ab", "..ab"},
+        {"C:/x", nullptr}, {"a//b", "a/b"}, {"a/./b", nullptr}, {"", nullptr}, {std::string("a\0b", 3), nullptr},
+        {"a/b/", "a/b"}, {"..ab", "..ab"}, {"a\x01b", nullptr},
     };
     for (const auto& c : cases) {
         auto got = ResourcePath::Validate(c.in);
