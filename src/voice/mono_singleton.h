@@ -1,0 +1,64 @@
+// The voice bridge's singleton base: one engine component of type T, found or created on first
+// use of `instance`. T names itself with `static constexpr const char* kFullName` (its name
+// with its namespace, dotted), which names the scene object the base creates.
+//
+// Main thread only. The instance is held weakly: once its scene object is destroyed, `instance`
+// finds or creates another.
+#pragma once
+
+#include <string>
+
+#include "engine/scene.h"
+
+namespace CloudVoiceIM {
+
+template <class T>
+class MonoSingleton : public engine::MonoBehaviour {
+public:
+    // Null once the instance has seen the application quit. Otherwise the T stored, else the
+    // first T on an active scene object, else a new scene object "Singleton of <kFullName>"
+    // with a T on it whose Init runs here; only an instance made here is initialised.
+    static T* instance() {
+        if (!isPlaying) return nullptr;
+        if (!m_Instance) m_Instance = FindFirst();
+        if (!m_Instance) {
+            auto* go = engine::GameObject::Create(std::string("Singleton of ") + T::kFullName);
+            T* made = go->template AddComponent<T>();
+            m_Instance = made;
+            made->Init();
+        }
+        return m_Instance.Get();
+    }
+
+    virtual void Init() {}
+
+    // Back to the state of a fresh process (between tests).
+    static void ResetForTests() {
+        isPlaying = true;
+        m_Instance.Reset();
+    }
+
+protected:
+    // A T created any other way (placed in a loaded scene) becomes the instance when there is
+    // none; it is not initialised.
+    void Awake() override {
+        if (!m_Instance) m_Instance = static_cast<T*>(this);
+    }
+    void OnApplicationQuit() override {
+        m_Instance.Reset();
+        isPlaying = false;
+    }
+
+    static inline bool isPlaying = true;
+    static inline engine::Ref<T> m_Instance;
+
+private:
+    static T* FindFirst() {
+        for (engine::GameObject* go : engine::GameObject::All())
+            if (go->activeInHierarchy())
+                if (T* t = go->GetComponent<T>()) return t;
+        return nullptr;
+    }
+};
+
+}  // namespace CloudVoiceIM

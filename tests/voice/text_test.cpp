@@ -1,0 +1,62 @@
+// Texts: the SDK's UTF-8 as the bridge reads it, log placeholders, native text copies.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "voice_fixture.h"
+#include "voice/utf8_text.h"
+
+using CloudVoiceIM::CloudVoiceImInterface;
+using CloudVoiceIM::FormatText;
+
+TEST(VoiceText, IllFormedUtf8BecomesOneReplacementPerMaximalBadPart) {
+    const std::string R = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string in, out;
+    } cases[] = {
+        {"ascii", "abc", "abc"},
+        {"two, three and four bytes", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
+        {"stray continuation", "a\x80" "b", "a" + R + "b"},
+        {"overlong slash", "\xC0\xAF", R + R},
+        {"overlong three bytes", "\xE0\x80\xAF", R + R + R},
+        {"surrogate", "\xED\xA0\x80", R + R + R},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+        {"cut short, then ascii", "\xE4\xB8" "x", R + "x"},
+        {"cut short at the end", "ok\xF0\x9F\x98", "ok" + R},
+        {"never a lead", "\xFF\xFE", R + R},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CloudVoiceIM::DecodeUtf8(c.in), c.out) << c.name;
+
+    EXPECT_EQ(CloudVoiceImInterface::IntPtrToString(nullptr), "");
+    EXPECT_EQ(CloudVoiceImInterface::IntPtrToString(""), "");
+    EXPECT_EQ(CloudVoiceImInterface::IntPtrToString("h\xC3\xA9llo\0after"), "h\xC3\xA9llo");
+}
+
+TEST(VoiceText, PlaceholdersFillInOrderAndOtherBracesStay) {
+    EXPECT_EQ(FormatText("a:{0},b:{1},a:{0}", {"x", "y"}), "a:x,b:y,a:x");
+    EXPECT_EQ(FormatText("{2}{x}{}{", {"p", "q"}), "{2}{x}{}{");
+    EXPECT_EQ(FormatText("v:{0}", {""}), "v:");
+}
+
+class EncodingHelperTest : public VoiceTest {};
+
+TEST_F(EncodingHelperTest, CopiesAreNulTerminatedAndFreedByClearMemsAndAtQuit) {
+    EncodingHelper* helper = EncodingHelper::instance();
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(helper->gameObject()->name(), "Singleton of EncodingHelper");
+    char* a = helper->string2utf8("h\xC3\xA9");
+    char* b = helper->string2default("bad\xFF");
+    EXPECT_STREQ(a, "h\xC3\xA9");
+    EXPECT_STREQ(b, "bad\xEF\xBF\xBD");
+    EXPECT_EQ(helper->blockCount(), 2u);
+    helper->clearMems();
+    EXPECT_EQ(helper->blockCount(), 0u);
+
+    helper->string2utf8("kept until the quit");
+    size_t atQuit = 99;
+    // The probe was added after the helper, so it hears the quit after it, before the destroys.
+    engine::GameObject::Create("probe")->AddComponent<QuitProbe>()->onQuit = [&] { atQuit = helper->blockCount(); };
+    engine::Player::Instance().Shutdown();
+    EXPECT_EQ(atQuit, 0u);
+}
