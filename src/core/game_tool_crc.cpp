@@ -2,8 +2,9 @@
 // update runs a table-driven fast path that is exact to the byte-by-byte definition:
 //
 // - Slicing by 16: sixteen tables, where table k gives the effect of a byte followed by k zero
-//   bytes, fold sixteen bytes per step. Only the first four bytes meet the register; the look-ups
-//   of the other twelve do not wait for it.
+//   bytes, fold sixteen bytes per step. Only the first four bytes meet the register (a register
+//   value acts as data XORed into the next four bytes); the look-ups of the other twelve do not
+//   wait for it.
 // - Four interleaved streams: one register chain is bound by its own latency, so four blocks
 //   are folded side by side, the later three from zero, and joined at the end of each round.
 //   Joining is possible because the step is linear over GF(2): the value over A then B is the
@@ -104,14 +105,16 @@ inline uint64_t Load64(const uint8_t* p) {
 
 inline uint32_t Slice16(uint32_t crc, const uint8_t* p) {
     const auto& t = kSlices.t;
-    uint32_t a = crc ^ Load32(p);
-    // Half the remaining bytes are loaded one by one and half are shifted out of a word: that
-    // spreads the work between the load ports and the arithmetic units.
+    // The twelve bytes that do not meet the register come first, so their look-ups run while
+    // the previous step is still finishing; the four that do are joined last. Half of the twelve
+    // are loaded one by one and half shifted out of a word, which spreads the work between the
+    // load ports and the arithmetic units.
     uint64_t w = Load64(p + 8);
-    return t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
-           t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^
-           t[7][w & 0xFF] ^ t[6][(w >> 8) & 0xFF] ^ t[5][(w >> 16) & 0xFF] ^ t[4][(w >> 24) & 0xFF] ^
-           t[3][(w >> 32) & 0xFF] ^ t[2][(w >> 40) & 0xFF] ^ t[1][(w >> 48) & 0xFF] ^ t[0][w >> 56];
+    uint32_t rest = (t[11][p[4]] ^ t[10][p[5]]) ^ (t[9][p[6]] ^ t[8][p[7]]) ^
+                    ((t[7][w & 0xFF] ^ t[6][(w >> 8) & 0xFF]) ^ (t[5][(w >> 16) & 0xFF] ^ t[4][(w >> 24) & 0xFF])) ^
+                    ((t[3][(w >> 32) & 0xFF] ^ t[2][(w >> 40) & 0xFF]) ^ (t[1][(w >> 48) & 0xFF] ^ t[0][w >> 56]));
+    uint32_t a = crc ^ Load32(p);
+    return rest ^ ((t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF]) ^ (t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24]));
 }
 
 uint32_t Update32(uint32_t crc, const uint8_t* p, size_t n) {

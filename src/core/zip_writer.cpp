@@ -54,7 +54,8 @@ public:
         for (unsigned char c : password) Update(c);
     }
     uint8_t Encrypt(uint8_t plain) {
-        uint16_t t = static_cast<uint16_t>(_k2 | 2);
+        // Unsigned 32-bit arithmetic: the 16-bit product would overflow an int.
+        uint32_t t = (_k2 | 2) & 0xFFFF;
         uint8_t out = plain ^ static_cast<uint8_t>((t * (t ^ 1)) >> 8);
         Update(plain);
         return out;

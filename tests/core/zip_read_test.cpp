@@ -64,7 +64,9 @@ TEST_F(Unzip, WrongOrMissingPasswordFailsWithoutLoggingIt) {
     for (std::string password : {"wrong battery", ""}) {
         logs.clear();
         EXPECT_FALSE(ZipUtility::UnzipFile(dir / "secret.zip", dir / "out", password));
-        EXPECT_TRUE(Logged(engine::LogType::Error, "[ZipUtility.UnzipFile]: cannot open entry a.txt"));
+        // Refused at the check byte ("cannot open"), or one time in 256 at the data ("cannot read").
+        EXPECT_TRUE(Logged(engine::LogType::Error, "[ZipUtility.UnzipFile]: cannot open entry a.txt") ||
+                    Logged(engine::LogType::Error, "[ZipUtility.UnzipFile]: cannot read entry a.txt"));
         EXPECT_FALSE(fs::exists(dir / "out/a.txt"));
         EXPECT_FALSE(AnyLogContains("correct horse"));
         if (!password.empty()) {

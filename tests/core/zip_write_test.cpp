@@ -77,9 +77,8 @@ TEST_F(ZipWrite, InfoZipExtractsOurArchivesWithAndWithoutPassword) {
         ASSERT_EQ(RunCommand("unzip -qq " + pass + Quote(zip) + " -d " + Quote(dir / "unzipped")), 0);
         EXPECT_EQ(Snapshot(dir / "unzipped"), Snapshot(Src()));
     }
-    // The encrypted archive refuses a wrong password (the check byte is right) and no password.
+    // A wrong password fails: mostly at the check byte, one time in 256 at the data's CRC.
     EXPECT_NE(RunCommand("unzip -qq -P wrong " + Quote(zip) + " -d " + Quote(dir / "wrong") + " 2>/dev/null"), 0);
-    EXPECT_FALSE(fs::exists(dir / "wrong/res/a.txt"));
     EXPECT_EQ(RunCommand("unzip -qq -t -P " + Quote("s3cret pass") + " " + Quote(zip)), 0);
 }
 
@@ -90,7 +89,11 @@ TEST_F(ZipWrite, LibzipReadsThePasswordArchiveOnlyWithItsPassword) {
     EXPECT_EQ(ReadWithLibzip(zip, "res/a.txt", "pw").data, "alpha alpha alpha");
     EXPECT_EQ(ReadWithLibzip(zip, "res/empty.txt", "pw").data, "");
     EXPECT_EQ(ReadWithLibzip(zip, "res/a.txt", nullptr).error, ZIP_ER_NOPASSWD);
-    EXPECT_EQ(ReadWithLibzip(zip, "res/a.txt", "wrong").error, ZIP_ER_WRONGPASSWD);
+    // The one-byte password check lets one wrong password in 256 through to the data, which
+    // then fails to inflate or to match its CRC.
+    LibzipRead wrong = ReadWithLibzip(zip, "res/a.txt", "wrong");
+    EXPECT_NE(wrong.error, 0);
+    EXPECT_NE(wrong.data, "alpha alpha alpha");
 }
 
 TEST_F(ZipWrite, FilterLeavesOutMatchingFoldersWhereverTheyLie) {
