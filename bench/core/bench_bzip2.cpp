@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "core/file_utils.h"
 #include "core/zip_utility.h"
 #include "timing.h"
 
@@ -31,10 +31,7 @@ std::vector<uint8_t> FileListText(size_t size) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
+std::vector<uint8_t> ReadAll(const std::string& path) { return GameClient::FileUtils::GetFileRawData(path).value(); }
 
 // Runs "bzip2 -dc <path> > /dev/null" without a shell in between.
 bool RunTool(const std::string& path) {
@@ -78,12 +75,12 @@ int main() {
     auto tool = [&] {
         if (!RunTool(path)) std::abort();
     };
-    bench::Pair best = bench::BestOfTurns(7, ours, tool);
+    bench::Pair median = bench::MedianOfTurns(11, ours, tool);
     std::remove(path.c_str());
     rmdir(folder);
     const double mib = static_cast<double>(text.size()) / (1 << 20);
-    const double oursRate = mib / best.candidate, toolRate = mib / best.baseline;
-    std::printf("UnzipData   %.1f MiB/s of output (best of 7)\n", oursRate);
+    const double oursRate = mib / median.candidate, toolRate = mib / median.baseline;
+    std::printf("UnzipData   %.1f MiB/s of output (median of 11 runs)\n", oursRate);
     std::printf("bzip2 -d    %.1f MiB/s\n", toolRate);
     bench::PrintFigure("unzip_data", oursRate, "MiB/s", "bzip2_tool", toolRate, oursRate / toolRate);
     return 0;

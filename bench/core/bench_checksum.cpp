@@ -23,10 +23,10 @@ int main() {
     auto zlib = [&] { sink = crc32_z(crc32_z(0, nullptr, 0), data.data(), data.size()); };
     ours();
     zlib();
-    bench::Pair best = bench::BestOfTurns(40, ours, zlib);
+    bench::Pair median = bench::MedianOfTurns(41, ours, zlib);
     const double gib = static_cast<double>(size) / (1 << 30);
-    const double oursRate = gib / best.candidate, zlibRate = gib / best.baseline;
-    std::printf("download checksum  %.2f GiB/s (best of 40 over 64 MiB)\n", oursRate);
+    const double oursRate = gib / median.candidate, zlibRate = gib / median.baseline;
+    std::printf("download checksum  %.2f GiB/s (median of 41 runs over 64 MiB)\n", oursRate);
     std::printf("zlib crc32         %.2f GiB/s\n", zlibRate);
     bench::PrintFigure("download_checksum", oursRate, "GiB/s", "zlib_crc32", zlibRate, oursRate / zlibRate);
     return 0;

@@ -1,17 +1,19 @@
-// Timing for the plain benchmark programs: the candidate and its baseline run in turns, so a
-// machine that slows down or speeds up mid-run touches both alike, and each keeps its best time.
+// Timing for the plain benchmark programs. The candidate and its baseline run in turns, so a
+// machine that slows down or speeds up mid-run touches both alike, and each is summed up by its
+// median time, which a burst of load on a shared machine moves less than the mean or the best.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace bench {
 
 struct Pair {
-    double candidate = 1e300;  // best seconds
-    double baseline = 1e300;
+    double candidate = 0;  // median seconds
+    double baseline = 0;
 };
 
 inline double Seconds(const std::function<void()>& run) {
@@ -20,13 +22,19 @@ inline double Seconds(const std::function<void()>& run) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-inline Pair BestOfTurns(int rounds, const std::function<void()>& candidate, const std::function<void()>& baseline) {
-    Pair best;
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+inline Pair MedianOfTurns(int rounds, const std::function<void()>& candidate, const std::function<void()>& baseline) {
+    std::vector<double> c, b;
     for (int i = 0; i < rounds; ++i) {
-        best.candidate = std::min(best.candidate, Seconds(candidate));
-        best.baseline = std::min(best.baseline, Seconds(baseline));
+        c.push_back(Seconds(candidate));
+        b.push_back(Seconds(baseline));
     }
-    return best;
+    return {Median(c), Median(b)};
 }
 
 // The closing figure line that bench/run collects.

@@ -9,7 +9,7 @@
 //   are folded side by side, the later three from zero, and joined at the end of each round.
 //   Joining is possible because the step is linear over GF(2): the value over A then B is the
 //   value over A carried across |B| zero bytes, XOR the value over B from zero. Carrying a
-//   value across one block of zero bytes is itself linear, so it is a four-look-up table.
+//   value across one block of zero bytes is itself linear: four table look-ups, one per byte.
 
 #include <bit>
 #include <cstring>
@@ -55,7 +55,7 @@ constexpr SliceTables kSlices = BuildSlices();
 // Streams sit this far apart. Not a multiple of 4096, so the four loads of a round do not
 // compete for the same cache sets.
 constexpr size_t kBlock = 2064;
-constexpr size_t kStreams = 4;
+constexpr size_t kStreams = 4;  // Update32 folds exactly this many
 static_assert(kBlock % 16 == 0);
 
 // Carries a register across kBlock zero bytes.
