@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
 protected:
     std::vector<uint8_t> _data;
 };
+
+// Percent-encodes every byte that is not unreserved (letters, digits, "-_.~"); with
+// keepSlashes, '/' stays too, for the segments of a URL path.
+std::string UrlEncode(std::string_view text, bool keepSlashes = false);
 
 // Fields of a form POST, sent as application/x-www-form-urlencoded.
 class WebForm {
