@@ -167,11 +167,23 @@ TOLVANE_API int AoiManager_AddWatcher(void* h, int x, int y, int w, int hgt, int
 }
 
 TOLVANE_API void AoiManager_UpdateWatcher(void* h, int id, int x, int y) {
-    if (AoiService* s = Find(h)) s->space.MoveWatcher(id, x, y);
+    AoiService* s = Find(h);
+    if (!s) return;
+    try {
+        s->space.MoveWatcher(id, x, y);
+    } catch (const std::exception& e) {
+        LogFailure("UpdateWatcher", e);
+    }
 }
 
 TOLVANE_API void AoiManager_DelWatcher(void* h, int id) {
-    if (AoiService* s = Find(h)) s->space.RemoveWatcher(id);
+    AoiService* s = Find(h);
+    if (!s) return;
+    try {
+        s->space.RemoveWatcher(id);
+    } catch (const std::exception& e) {
+        LogFailure("DelWatcher", e);
+    }
 }
 
 // The number of enter and leave events of this update; each went to its handler when one is

@@ -54,9 +54,9 @@ void Space::Clear() {
     _dirtyWatchers.clear();
 }
 
-bool Space::Sees(const Watcher& w, const Object& o) const {
-    if (!((w.mask >> o.type) & 1u)) return false;
-    const int64_t dx = 2 * (int64_t{o.x} - w.x), dy = 2 * (int64_t{o.y} - w.y);
+bool Space::Sees(const Watcher& w, int x, int y, int type) {
+    if (!((w.mask >> type) & 1u)) return false;
+    const int64_t dx = 2 * (int64_t{x} - w.x), dy = 2 * (int64_t{y} - w.y);
     return (dx < 0 ? -dx : dx) <= w.w && (dy < 0 ? -dy : dy) <= w.h;
 }
 
@@ -81,19 +81,18 @@ Space::Range Space::RangeOf(const Watcher& w) const {
 void Space::PlaceObject(Object& o) {
     o.zone = ZoneOf(o.x, o.y);
     Zone& z = _zones[o.zone];
+    o.home = &z;
     o.slot = z.objects.size();
-    z.objects.push_back(&o);
+    z.objects.push_back({&o, o.x, o.y, o.type});
 }
 
 void Space::UnplaceObject(Object& o) {
-    auto it = _zones.find(o.zone);
-    if (it == _zones.end()) return;
-    auto& list = it->second.objects;
-    Object* last = list.back();
-    list[o.slot] = last;
-    last->slot = o.slot;
+    auto& list = o.home->objects;
+    list[o.slot] = list.back();
+    list[o.slot].object->slot = o.slot;
     list.pop_back();
-    if (list.empty() && it->second.watchers.empty()) _zones.erase(it);
+    if (list.empty() && o.home->watchers.empty()) _zones.erase(o.zone);
+    o.home = nullptr;
 }
 
 void Space::IndexWatcher(Watcher& w) {
@@ -126,7 +125,7 @@ void Space::UnindexWatcher(Watcher& w) {
         }
 }
 
-// Visits the objects filed in the range's zones. When the range holds more zones than exist,
+// Visits the objects filed in the range's zones (removed ones are filed nowhere). When the range holds more zones than exist,
 // walking the existing ones is cheaper: the work is bounded by what is on the map either way.
 template <class F>
 void Space::ForEachObjectIn(const Range& r, F&& f) const {
@@ -135,14 +134,14 @@ void Space::ForEachObjectIn(const Range& r, F&& f) const {
             for (int64_t zy = r.y0; zy <= r.y1; ++zy) {
                 auto it = _zones.find(ZoneKey(zx, zy));
                 if (it == _zones.end()) continue;
-                for (Object* o : it->second.objects) f(*o);
+                for (const Filed& e : it->second.objects) f(e);
             }
         return;
     }
     for (const auto& [key, zone] : _zones) {
         const int64_t zx = KeyX(key), zy = KeyY(key);
         if (zx < r.x0 || zx > r.x1 || zy < r.y0 || zy > r.y1) continue;
-        for (Object* o : zone.objects) f(*o);
+        for (const Filed& e : zone.objects) f(e);
     }
 }
 
@@ -185,6 +184,8 @@ bool Space::MoveObject(int id, int x, int y) {
     } else {
         o.x = x;
         o.y = y;
+        o.home->objects[o.slot].x = x;
+        o.home->objects[o.slot].y = y;
     }
     MarkDirty(o);
     return true;
@@ -234,10 +235,9 @@ bool Space::RemoveWatcher(int id) {
 // Brings one changed watcher up to date against the current positions of everything.
 void Space::RefreshWatcher(Watcher& w, std::vector<AoiEvent>& out) {
     if (w.removed) {
-        for (int oid : w.seen) {
-            Object& o = _objects.at(oid);
-            out.push_back({false, w.id, oid, o.type, o.userData});
-            o.seenBy.erase(w.id);
+        for (Object* o : w.seen) {
+            out.push_back({false, w.id, o->id, o->type, o->userData});
+            SwapRemove(o->seenBy, &w);
         }
         w.seen.clear();
         UnindexWatcher(w);
@@ -249,48 +249,48 @@ void Space::RefreshWatcher(Watcher& w, std::vector<AoiEvent>& out) {
         UnindexWatcher(w);
         IndexWatcher(w);
     }
-    const uint64_t stamp = ++_stamp;
-    ForEachObjectIn(r, [&](Object& o) {
-        if (o.removed || !Sees(w, o)) return;
-        o.mark = stamp;
-        if (w.seen.insert(o.id).second) {
-            o.seenBy.insert(w.id);
+    // Two stamps tell the objects it saw from those it sees still; each object sits in one
+    // zone, so the walk meets it once.
+    const uint64_t before = ++_stamp, still = ++_stamp;
+    for (Object* o : w.seen) o->mark = before;
+    _scratchObjects.clear();
+    ForEachObjectIn(r, [&](const Filed& e) {
+        if (!Sees(w, e.x, e.y, e.type)) return;
+        Object& o = *e.object;
+        if (o.mark != before) {
+            o.seenBy.push_back(&w);
             out.push_back({true, w.id, o.id, o.type, o.userData});
         }
+        o.mark = still;
+        _scratchObjects.push_back(&o);
     });
-    _scratchIds.clear();
-    for (int oid : w.seen)
-        if (_objects.at(oid).mark != stamp) _scratchIds.push_back(oid);
-    for (int oid : _scratchIds) {
-        Object& o = _objects.at(oid);
-        w.seen.erase(oid);
-        o.seenBy.erase(w.id);
-        out.push_back({false, w.id, oid, o.type, o.userData});
+    for (Object* o : w.seen) {
+        if (o->mark != before) continue;
+        SwapRemove(o->seenBy, &w);
+        out.push_back({false, w.id, o->id, o->type, o->userData});
     }
+    w.seen.swap(_scratchObjects);
 }
 
 // Brings the watchers that saw or may now see one changed object up to date with it. Watchers
 // refreshed this round already know it.
 void Space::RefreshObject(Object& o, std::vector<AoiEvent>& out) {
-    _scratchWatchers.clear();
-    for (int wid : o.seenBy) _scratchWatchers.push_back(&_watchers.at(wid));
+    _scratchWatchers.assign(o.seenBy.begin(), o.seenBy.end());
     if (!o.removed) {
-        auto it = _zones.find(o.zone);
-        if (it != _zones.end())
-            _scratchWatchers.insert(_scratchWatchers.end(), it->second.watchers.begin(), it->second.watchers.end());
+        _scratchWatchers.insert(_scratchWatchers.end(), o.home->watchers.begin(), o.home->watchers.end());
         _scratchWatchers.insert(_scratchWatchers.end(), _wide.begin(), _wide.end());
     }
     for (Watcher* w : _scratchWatchers) {
         if (w->round == _round) continue;
-        const bool before = o.seenBy.count(w->id) != 0;
+        const bool before = std::find(o.seenBy.begin(), o.seenBy.end(), w) != o.seenBy.end();
         const bool now = !o.removed && Sees(*w, o);
         if (before == now) continue;
         if (now) {
-            o.seenBy.insert(w->id);
-            w->seen.insert(o.id);
+            o.seenBy.push_back(w);
+            w->seen.push_back(&o);
         } else {
-            o.seenBy.erase(w->id);
-            w->seen.erase(o.id);
+            SwapRemove(o.seenBy, w);
+            SwapRemove(w->seen, &o);
         }
         out.push_back({now, w->id, o.id, o.type, o.userData});
     }
@@ -330,8 +330,8 @@ bool Space::VisibleNow(int watcher, std::vector<ObjectInfo>& out) const {
     if (it == _watchers.end() || it->second.removed) return false;
     const Watcher& w = it->second;
     const size_t first = out.size();
-    ForEachObjectIn(RangeOf(w), [&](const Object& o) {
-        if (!o.removed && Sees(w, o)) out.push_back({o.id, o.x, o.y, o.type, o.userData});
+    ForEachObjectIn(RangeOf(w), [&](const Filed& e) {
+        if (Sees(w, e.x, e.y, e.type)) out.push_back({e.object->id, e.x, e.y, e.type, e.object->userData});
     });
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
               [](const ObjectInfo& a, const ObjectInfo& b) { return a.id < b.id; });

@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace tolvane::aoi {
@@ -80,6 +79,7 @@ public:
 
 private:
     struct Zone;
+    struct Watcher;
     struct Range {
         int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
         bool operator==(const Range&) const = default;
@@ -88,11 +88,12 @@ private:
     struct Object {
         int id;
         int x, y, type, userData;
-        uint64_t zone = 0;
-        size_t slot = 0;  // index in its zone's object list
+        uint64_t zone = 0;     // the key of its zone
+        Zone* home = nullptr;  // that zone, which lives while the object is filed in it
+        size_t slot = 0;       // its index in the zone's list
         bool dirty = false, removed = false;
-        uint64_t mark = 0;
-        std::unordered_set<int> seenBy;
+        uint64_t mark = 0;  // a stamp of the watcher refresh that looked at it last
+        std::vector<Watcher*> seenBy;
     };
     struct Watcher {
         int id;
@@ -102,14 +103,21 @@ private:
         bool wide = false, indexed = false;
         Range zones;  // the zones it is written into, when indexed and not wide
         uint64_t round = 0;
-        std::unordered_set<int> seen;
+        std::vector<Object*> seen;
+    };
+    // An object as its zone files it: the position and type beside the pointer, so that
+    // walking a zone reads one list instead of one object after another all over memory.
+    struct Filed {
+        Object* object;
+        int x, y, type;
     };
     struct Zone {
-        std::vector<Object*> objects;
+        std::vector<Filed> objects;
         std::vector<Watcher*> watchers;
     };
 
-    bool Sees(const Watcher& w, const Object& o) const;
+    static bool Sees(const Watcher& w, int x, int y, int type);
+    static bool Sees(const Watcher& w, const Object& o) { return Sees(w, o.x, o.y, o.type); }
     uint64_t ZoneOf(int64_t x, int64_t y) const;
     Range RangeOf(const Watcher& w) const;
     void PlaceObject(Object& o);
@@ -131,7 +139,7 @@ private:
     std::unordered_map<uint64_t, Zone> _zones;
     std::vector<Watcher*> _wide;
     std::vector<int> _dirtyObjects, _dirtyWatchers;
-    std::vector<int> _scratchIds;
+    std::vector<Object*> _scratchObjects;
     std::vector<Watcher*> _scratchWatchers;
 };
 

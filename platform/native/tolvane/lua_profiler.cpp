@@ -233,8 +233,13 @@ Profiler::Func* Profiler::Identify(lua_State* L, lua_Debug* ar, bool isCall) {
                 slot = _funcs.back().get();
                 slot->source = ar->source;
                 slot->line = ar->linedefined;
-                slot->where = std::string(ar->short_src) + (ar->what[0] == 'm' ? "" : ":" + std::to_string(ar->linedefined));
-                if (ar->what[0] == 'm') slot->name = "main chunk";
+                slot->where = ar->short_src;
+                if (ar->what[0] == 'm') {
+                    slot->name = "main chunk";
+                } else {
+                    slot->where += ':';
+                    slot->where += std::to_string(ar->linedefined);
+                }
             }
             f = slot;
             _byPointer[key] = f;

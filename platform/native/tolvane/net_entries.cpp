@@ -166,7 +166,13 @@ TOLVANE_API int NetWork_Send(void* h, int id, int cmd, const char* data, uint32_
 }
 
 TOLVANE_API void NetWork_Disconnect(void* h, int id) {
-    if (NetService* s = Find(h)) s->session.Disconnect(id);
+    NetService* s = Find(h);
+    if (!s) return;
+    try {
+        s->session.Disconnect(id);
+    } catch (const std::exception& e) {
+        LogFailure("Disconnect", e);
+    }
 }
 
 TOLVANE_API void NetWork_RegisterLuaState(void* h, lua_State* L, int errRef) {

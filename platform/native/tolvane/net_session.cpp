@@ -155,21 +155,22 @@ void Session::Stop() {
     _events.clear();
 }
 
-bool Session::CanAddLocked(const char* what) {
-    if (_stopped) {
-        Log(std::string("NetWork: ") + what + " refused: the session is stopped (Start it first)");
-        return false;
-    }
-    if (_conns.size() >= kMaxConnections) {
-        Log(std::string("NetWork: ") + what + " refused: " + std::to_string(kMaxConnections) +
-            " connections are open already");
-        return false;
-    }
-    if (_nextId > INT_MAX) {
-        Log(std::string("NetWork: ") + what + " refused: connection ids are used up");
-        return false;
-    }
-    return true;
+// Whether one more connection may be made; `why` says why not. Logging waits for the caller
+// to let go of the lock: the shell's log callback is no place to hold it.
+bool Session::CanAddLocked(const char* what, std::string& why) {
+    if (_stopped)
+        why = std::string("NetWork: ") + what + " refused: the session is stopped (Start it first)";
+    else if (_conns.size() >= kMaxConnections)
+        why = std::string("NetWork: ") + what + " refused: " + std::to_string(kMaxConnections) +
+              " connections are open already";
+    else if (_nextId > INT_MAX)
+        why = std::string("NetWork: ") + what + " refused: connection ids are used up";
+    return why.empty();
+}
+
+bool Session::CanAdd(const char* what, std::string& why) {
+    std::lock_guard lock(_mutex);
+    return CanAddLocked(what, why);
 }
 
 // Registers a socket under a new id. `now`, when given, takes the event to queue at once.
@@ -180,19 +181,23 @@ int Session::AddConnection(int fd, bool connecting, uint64_t timeoutMs, const st
     c->peer = peer;
     c->connecting = connecting;
     c->deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string why;
     {
         std::lock_guard lock(_mutex);
-        if (!CanAddLocked("connect")) {
-            ::close(fd);
-            return 0;
+        if (CanAddLocked("connect", why)) {
+            c->id = static_cast<int>(_nextId++);
+            _conns.emplace(c->id, c);
+            if (now)
+                for (auto& e : *now) {
+                    e.id = c->id;
+                    _events.push_back(std::move(e));
+                }
         }
-        c->id = static_cast<int>(_nextId++);
-        _conns.emplace(c->id, c);
-        if (now)
-            for (auto& e : *now) {
-                e.id = c->id;
-                _events.push_back(std::move(e));
-            }
+    }
+    if (!why.empty()) {
+        ::close(fd);
+        Log(why);
+        return 0;
     }
     Wake();
     return c->id;
@@ -204,9 +209,9 @@ int Session::Connect(const char* ip, uint16_t port) {
         Log(std::string("NetWork: Connect: \"") + (ip ? ip : "(null)") + "\" is not a numeric IPv4 or IPv6 address");
         return 0;
     }
-    {
-        std::lock_guard lock(_mutex);
-        if (!CanAddLocked("Connect")) return 0;
+    if (std::string why; !CanAdd("Connect", why)) {
+        Log(why);
+        return 0;
     }
     const std::string peer = PeerName(ip, port);
     int fd = OpenSocket(a);
@@ -249,9 +254,9 @@ int Session::ConnectAsync(const char* ip, uint16_t port, uint64_t timeoutMs) {
     }
     if (timeoutMs == 0) timeoutMs = kDefaultConnectTimeoutMs;
     if (timeoutMs > kMaxConnectTimeoutMs) timeoutMs = kMaxConnectTimeoutMs;
-    {
-        std::lock_guard lock(_mutex);
-        if (!CanAddLocked("ConnectAsyn")) return 0;
+    if (std::string why; !CanAdd("ConnectAsyn", why)) {
+        Log(why);
+        return 0;
     }
     const std::string peer = PeerName(ip, port);
     int fd = OpenSocket(a);
@@ -267,11 +272,17 @@ int Session::ConnectAsync(const char* ip, uint16_t port, uint64_t timeoutMs) {
     // Failed at once (no route, say): the outcome still comes as an event, as promised.
     Log("NetWork: ConnectAsyn to " + peer + " failed: " + std::strerror(errno));
     ::close(fd);
-    std::lock_guard lock(_mutex);
-    if (!CanAddLocked("ConnectAsyn")) return 0;
-    int id = static_cast<int>(_nextId++);
-    _events.push_back(Connected(id, false));
-    return id;
+    std::string why;
+    {
+        std::lock_guard lock(_mutex);
+        if (CanAddLocked("ConnectAsyn", why)) {
+            int id = static_cast<int>(_nextId++);
+            _events.push_back(Connected(id, false));
+            return id;
+        }
+    }
+    Log(why);
+    return 0;
 }
 
 bool Session::Send(int id, int32_t cmd, const void* data, uint32_t length) {
@@ -456,15 +467,17 @@ void Session::PushBatch(std::vector<Event>& batch) {
 
 void Session::RunLoop() {
     uint64_t seq;
+    bool running;
     {
         std::lock_guard lock(_mutex);
         if (_stopped) return;
-        if (_loopRunning) {
-            Log("NetWork: UpdateThread: the loop runs on another thread already");
-            return;
-        }
+        running = _loopRunning;
         _loopRunning = true;
         seq = _stopSeq;
+    }
+    if (running) {
+        Log("NetWork: UpdateThread: the loop runs on another thread already");
+        return;
     }
     std::vector<pollfd> fds;
     struct Polled {

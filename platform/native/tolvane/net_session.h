@@ -87,7 +87,8 @@ private:
     using ConnPtr = std::shared_ptr<Connection>;
 
     int AddConnection(int fd, bool connecting, uint64_t timeoutMs, const std::string& peer, std::vector<Event>* now);
-    bool CanAddLocked(const char* what);
+    bool CanAdd(const char* what, std::string& why);
+    bool CanAddLocked(const char* what, std::string& why);
     void Wake();
     void DrainWake();
     void Retire(Connection& c);

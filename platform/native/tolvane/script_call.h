@@ -15,8 +15,9 @@ struct ScriptTarget {
     int errRef = LUA_NOREF;
 };
 
-// True when `ref` may name a registered function (LUA_NOREF and LUA_REFNIL name none).
-inline bool IsRef(int ref) { return ref != LUA_NOREF && ref != LUA_REFNIL; }
+// True when `ref` may name a registered function. luaL_ref gives only positive references;
+// LUA_NOREF, LUA_REFNIL and 0 all mean "none", and a missing handler is skipped in silence.
+inline bool IsRef(int ref) { return ref > 0; }
 
 // Calls the function of registry reference `fnRef` with the arguments that `push` pushes (it
 // returns their count) and drops its results. `what` names the handler in log lines. False when

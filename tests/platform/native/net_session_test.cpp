@@ -334,6 +334,24 @@ TEST_F(Session, EveryConnectionEndsWithOneDisconnectEvent) {
     EXPECT_EQ(disconnects[2].args, (std::vector<std::string>{std::to_string(idle), "local"}));
 }
 
+TEST_F(Session, ScriptedRepliesComeInOrderAndTheirHangUpAfterThem) {
+    server.Reply(10, {{11, "welcome"}, {12, std::string("\0\1", 2)}});
+    server.Reply(20, {{21, "bye"}});
+    server.CloseAfter(20);
+    const int id = Connect();
+    ASSERT_TRUE(Send(id, 10, "login"));
+    ASSERT_TRUE(Send(id, 20, "logout"));
+    ASSERT_TRUE(PumpUntil([&] { return disconnects.size() == 1; }));
+    const std::string sid = std::to_string(id);
+    ASSERT_EQ(receives.size(), 3u);
+    EXPECT_EQ(receives[0].args, (std::vector<std::string>{sid, "11", "welcome", "nil"}));
+    EXPECT_EQ(receives[1].args, (std::vector<std::string>{sid, "12", std::string("\0\1", 2), "nil"}));
+    EXPECT_EQ(receives[2].args, (std::vector<std::string>{sid, "21", "bye", "nil"}));
+    EXPECT_EQ(disconnects[0].args, (std::vector<std::string>{sid, "closed"}));
+    EXPECT_LT(connects[0].order, receives[0].order);
+    EXPECT_LT(receives[2].order, disconnects[0].order) << "the hang-up overtook the frames before it";
+}
+
 TEST_F(Session, AFloodTheMainThreadDoesNotTakeIsHeldBackAndThenDeliveredWhole) {
     const int id = Connect();
     ASSERT_GT(id, 0);

@@ -31,8 +31,10 @@ int ScriptState::OnError(lua_State* L) {
 
 int ScriptState::Record(lua_State* L) {
     auto* calls = static_cast<std::vector<HandlerCall>*>(lua_touserdata(L, lua_upvalueindex(1)));
+    static int order = 0;
     HandlerCall call;
     call.thread = std::this_thread::get_id();
+    call.order = ++order;
     for (int i = 1; i <= lua_gettop(L); ++i) {
         switch (lua_type(L, i)) {
         case LUA_TNIL:

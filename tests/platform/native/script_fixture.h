@@ -16,6 +16,7 @@ namespace tolvanetest {
 struct HandlerCall {
     std::vector<std::string> args;
     std::thread::id thread;
+    int order = 0;  // across every recorder of the process, so that lists can be interleaved
 };
 
 class ScriptState {
