@@ -21,7 +21,6 @@ namespace tolvane::net {
 namespace {
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kReadChunk = 64 * 1024;
 // What a received frame costs while it waits to be taken, beyond its payload, so that a flood
 // of empty frames is bounded too.
 constexpr size_t kEventOverhead = 64;
@@ -113,7 +112,9 @@ struct Connection {
     }
 };
 
-Session::Session() { _wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+Session::Session() : _readChunk(std::make_unique<uint8_t[]>(kReadChunk)) {
+    _wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 Session::~Session() {
     for (auto& [id, c] : _conns) Retire(*c);
@@ -302,10 +303,12 @@ bool Session::Send(int id, int32_t cmd, const void* data, uint32_t length) {
         if (c->closed) return false;
         if (c->pending.size() + c->writingLeft + frame > kMaxQueuedOutBytes) return false;
         wasIdle = c->pending.empty() && c->writingLeft == 0;
-        size_t at = c->pending.size();
-        c->pending.resize(at + frame);
-        WriteFrameHeader(c->pending.data() + at, length, cmd);
-        if (length) std::memcpy(c->pending.data() + at + kFrameHeaderBytes, data, length);
+        uint8_t header[kFrameHeaderBytes];
+        WriteFrameHeader(header, length, cmd);
+        // Appended as copies, not resized and then overwritten: one pass over the payload.
+        c->pending.insert(c->pending.end(), header, header + kFrameHeaderBytes);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        if (length) c->pending.insert(c->pending.end(), bytes, bytes + length);
     }
     // A loop already writing this connection picks the frame up by itself.
     if (wasIdle) Wake();
@@ -403,17 +406,14 @@ int Session::Flush(Connection& c) {
 }
 
 void Session::Read(const ConnPtr& c, std::vector<Event>& batch) {
-    const size_t old = c->in.size();
-    c->in.resize(old + kReadChunk);
-    ssize_t n = ::recv(c->fd, c->in.data() + old, kReadChunk, MSG_DONTWAIT);
+    ssize_t n = ::recv(c->fd, _readChunk.get(), kReadChunk, MSG_DONTWAIT);
     if (n <= 0) {
-        c->in.resize(old);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
         if (n < 0) Log("NetWork: connection " + std::to_string(c->id) + " to " + c->peer + ": " + std::strerror(errno));
         CloseFromLoop(c, Disconnected(c->id, n == 0 ? "closed" : "error"), batch);
         return;
     }
-    c->in.resize(old + static_cast<size_t>(n));
+    c->in.insert(c->in.end(), _readChunk.get(), _readChunk.get() + n);
     size_t pos = 0;
     while (c->in.size() - pos >= kFrameHeaderBytes) {
         FrameHeader h = ReadFrameHeader(c->in.data() + pos);

@@ -98,7 +98,9 @@ private:
     void FinishConnect(const ConnPtr& c, std::vector<Event>& batch);
     void PushBatch(std::vector<Event>& batch);
 
+    static constexpr size_t kReadChunk = 64 * 1024;
     int _wakeFd = -1;
+    std::unique_ptr<uint8_t[]> _readChunk;  // the loop's: one loop runs at a time
     std::mutex _mutex;  // guards everything below
     std::condition_variable _loopLeft;
     bool _stopped = false;

@@ -69,7 +69,7 @@ struct GameServer::Client {
 
 GameServer::GameServer() : GameServer(Options{}) {}
 
-GameServer::GameServer(Options options) : _options(options) {
+GameServer::GameServer(Options options) : _options(options), _chunk(kReadChunk) {
     _listenFd = ListenLoopback(64, _port);
     fcntl(_listenFd, F_SETFL, O_NONBLOCK);
     _wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -157,14 +157,14 @@ void GameServer::Accept() {
     }
 }
 
-void GameServer::HandleFrame(Client& c, int32_t cmd, std::string payload) {
+void GameServer::HandleFrame(Client& c, int32_t cmd, std::string_view payload) {
     bool close = false;
     std::vector<GameFrame> replies;
     bool scripted = false;
     {
         std::lock_guard lock(_mutex);
         if (_options.record && _received.size() < _options.maxRecorded)
-            _received.push_back({cmd, _options.echo ? payload : std::move(payload), c.index});
+            _received.push_back({cmd, std::string(payload), c.index});
         auto it = _replies.find(cmd);
         if (it != _replies.end()) {
             replies = it->second;
@@ -183,14 +183,9 @@ void GameServer::HandleFrame(Client& c, int32_t cmd, std::string payload) {
 
 // False when the client is to be dropped.
 bool GameServer::ReadFrom(Client& c) {
-    const size_t old = c.in.size();
-    c.in.resize(old + kReadChunk);
-    ssize_t n = ::recv(c.fd, c.in.data() + old, kReadChunk, 0);
-    if (n <= 0) {
-        c.in.resize(old);
-        return n < 0 && (errno == EAGAIN || errno == EINTR);
-    }
-    c.in.resize(old + static_cast<size_t>(n));
+    ssize_t n = ::recv(c.fd, _chunk.data(), _chunk.size(), 0);
+    if (n <= 0) return n < 0 && (errno == EAGAIN || errno == EINTR);
+    c.in.append(_chunk.data(), static_cast<size_t>(n));
     _bytes += static_cast<uint64_t>(n);
     size_t pos = 0;
     while (c.in.size() - pos >= kHeader && !c.closeWhenFlushed) {
@@ -198,7 +193,7 @@ bool GameServer::ReadFrom(Client& c) {
         const auto cmd = static_cast<int32_t>(GetBE32(c.in.data() + pos + 4));
         if (length > _options.maxPayload) return false;
         if (c.in.size() - pos - kHeader < length) break;
-        HandleFrame(c, cmd, c.in.substr(pos + kHeader, length));
+        HandleFrame(c, cmd, std::string_view(c.in).substr(pos + kHeader, length));
         pos += kHeader + length;
     }
     c.in.erase(0, pos);

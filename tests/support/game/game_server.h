@@ -91,7 +91,7 @@ private:
     void Accept();
     bool ReadFrom(Client& c);
     bool WriteTo(Client& c);
-    void HandleFrame(Client& c, int32_t cmd, std::string payload);
+    void HandleFrame(Client& c, int32_t cmd, std::string_view payload);
 
     Options _options;
     int _listenFd = -1;
@@ -110,6 +110,7 @@ private:
     std::vector<GameFrame> _received;
 
     std::vector<std::unique_ptr<Client>> _clients;  // server thread only
+    std::vector<char> _chunk;                        // server thread only
 };
 
 // A listening socket that never accepts, its queue filled by connections of its own, so that a
