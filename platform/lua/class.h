@@ -5,7 +5,7 @@
 //       .Function("GetInstance", &ScriptManager::GetInstance)
 //       .Method("CallFunction", luabind::Overload<bool (ScriptManager::*)(const std::string&)>(
 //                                   &ScriptManager::CallFunction))
-//       .Property("IsLoadFinish", &ScriptManager::IsLoadFinish)
+//       .Method("IsLoadFinish", &ScriptManager::IsLoadFinish)
 //       .Hidden({"GetLuaTraceback"});
 //
 // What scripts see:

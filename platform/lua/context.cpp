@@ -20,8 +20,7 @@ void Anchor::Release(int ref) {
     _hasPending.store(true, std::memory_order_release);
 }
 
-void Anchor::ReleasePending() {
-    if (!_hasPending.load(std::memory_order_acquire)) return;
+void Anchor::ReleaseQueued() {
     std::vector<int> refs;
     {
         std::lock_guard lock(_mutex);

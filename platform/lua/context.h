@@ -32,11 +32,18 @@ public:
     bool OnMainThread() const { return std::this_thread::get_id() == _mainThread; }
 
     void Release(int ref);
-    void ReleasePending();
+    void ReleasePending() {
+        if (_hasPending.load(std::memory_order_acquire)) ReleaseQueued();
+    }
     // Called by the server before it closes the state: later releases do nothing.
     void Close();
 
+    // The registry reference of the server's error function, kept here for the calls through
+    // references, which reach nothing else of the server.
+    int errorHandlerRef = LUA_NOREF;
+
 private:
+    void ReleaseQueued();
     std::atomic<lua_State*> _main;
     std::thread::id _mainThread;
     std::mutex _mutex;

@@ -441,12 +441,9 @@ struct StaticProperty final : PropertyRecord {
     }
 };
 
-// Pushes a callable as a script function that owns it (native callbacks handed to scripts).
-template <class F>
-void PushOwnedFunction(lua_State* L, F f);
-
 void PushOwnedRecord(lua_State* L, std::unique_ptr<RecordBase> record);
 
+// Pushes a callable as a script function that owns it (native callbacks handed to scripts).
 template <class F>
 void PushOwnedFunction(lua_State* L, F f) {
     auto record = MakeRecord<false>(std::move(f));

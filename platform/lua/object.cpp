@@ -28,6 +28,7 @@ std::weak_ptr<engine::Object>& HandleOf(Box* box) {
 // the members of its bases, so one lookup finds the nearest declaration.
 int InstanceIndex(lua_State* L) {
     lua_settop(L, 2);
+    luaL_checkstack(L, 2, nullptr);
     lua_pushvalue(L, 2);
     lua_gettable(L, lua_upvalueindex(1));
     switch (lua_type(L, -1)) {
@@ -47,6 +48,7 @@ int InstanceIndex(lua_State* L) {
 // __newindex of instances: only properties with a setter may be assigned.
 int InstanceNewIndex(lua_State* L) {
     lua_settop(L, 3);
+    luaL_checkstack(L, 2, nullptr);
     lua_pushvalue(L, 2);
     lua_gettable(L, lua_upvalueindex(1));
     if (lua_type(L, -1) == LUA_TLIGHTUSERDATA) {
@@ -67,6 +69,7 @@ int InstanceNewIndex(lua_State* L) {
 // table; upvalue 2: the ClassInfo.
 int StaticIndex(lua_State* L) {
     lua_settop(L, 2);
+    luaL_checkstack(L, 3, nullptr);
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     int type = lua_type(L, -1);
@@ -90,6 +93,7 @@ int StaticIndex(lua_State* L) {
 // script's own and are stored in the table.
 int StaticNewIndex(lua_State* L) {
     lua_settop(L, 3);
+    luaL_checkstack(L, 3, nullptr);
     auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
     for (const ClassInfo* c = cls; c; c = c->base) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, c->statics);
@@ -124,6 +128,7 @@ int BoxGc(lua_State* L) {
 int BoxToString(lua_State* L) {
     Box* box = ToBox(L, 1);
     if (!box) return 0;
+    luaL_checkstack(L, 1, nullptr);
     if (box->kind == BoxKind::Engine) {
         if (!IsAlive(box)) {
             lua_pushliteral(L, "null");
@@ -147,6 +152,7 @@ int BoxEq(lua_State* L) {
     bool same = a && b &&
                 (a->engineObject ? a->engineObject == b->engineObject && IsAlive(a) == IsAlive(b)
                                  : a->object == b->object);
+    luaL_checkstack(L, 1, nullptr);
     lua_pushboolean(L, same);
     return 1;
 }

@@ -6,19 +6,12 @@ namespace luabind {
 
 namespace detail {
 
-lua_State* StateForUse(const RefCell* cell, const char* what) {
-    if (!cell) return nullptr;
-    lua_State* L = cell->anchor->main();
-    if (!L) {
+lua_State* StateForUseSlow(const RefCell* cell, const char* what) {
+    if (!cell->anchor->main())
         engine::Debug::LogError(std::string("luabind: a script ") + what + " was used after its script server closed");
-        return nullptr;
-    }
-    if (!cell->anchor->OnMainThread()) {
+    else
         engine::Debug::LogError(std::string("luabind: a script ") + what + " was used off the main thread");
-        return nullptr;
-    }
-    cell->anchor->ReleasePending();
-    return L;
+    return nullptr;
 }
 
 }  // namespace detail

@@ -49,7 +49,18 @@ private:
 };
 
 // The main state of a live reference on the main thread; otherwise logs why not and gives null.
-lua_State* StateForUse(const RefCell* cell, const char* what);
+// Releases the references queued by other threads first.
+lua_State* StateForUseSlow(const RefCell* cell, const char* what);
+inline lua_State* StateForUse(const RefCell* cell, const char* what) {
+    if (!cell) return nullptr;
+    Anchor& anchor = *cell->anchor;
+    lua_State* L = anchor.main();
+    if (L && anchor.OnMainThread()) {
+        anchor.ReleasePending();
+        return L;
+    }
+    return StateForUseSlow(cell, what);
+}
 }  // namespace detail
 
 // Any script value.
@@ -99,7 +110,7 @@ public:
 private:
     using Reference::Reference;
     template <class K>
-    lua_State* PushField(const K& key) const;
+    void PushField(lua_State* L, const K& key) const;
 };
 
 // What a call through a FunctionRef gives: for void, whether it ran without error; otherwise
@@ -134,23 +145,20 @@ private:
 // ---- implementation
 
 template <class K>
-lua_State* TableRef::PushField(const K& key) const {
-    lua_State* L = detail::StateForUse(_cell.get(), "table");
-    if (!L) return nullptr;
+void TableRef::PushField(lua_State* L, const K& key) const {
     luaL_checkstack(L, 3, nullptr);
     lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
     luabind::Push(L, key);
     lua_rawget(L, -2);
-    return L;
 }
 
 template <class T, class K>
 std::optional<T> TableRef::Find(const K& key) const {
-    lua_State* top = State();
-    if (!top) return std::nullopt;
-    detail::StackRestore restore(top);
-    lua_State* L = PushField(key);
-    if (!L || lua_isnil(L, -1) || Converter<T>::Match(L, -1) == kNoMatch) return std::nullopt;
+    lua_State* L = detail::StateForUse(_cell.get(), "table");
+    if (!L) return std::nullopt;
+    detail::StackRestore restore(L);
+    PushField(L, key);
+    if (lua_isnil(L, -1) || Converter<T>::Match(L, -1) == kNoMatch) return std::nullopt;
     try {
         return luabind::Get<T>(L, -1);
     } catch (const ArgumentError&) {
@@ -160,11 +168,11 @@ std::optional<T> TableRef::Find(const K& key) const {
 
 template <class T, class K>
 T TableRef::Get(const K& key) const {
-    lua_State* top = State();
-    if (!top) throw Error("table reference used after its script server closed");
-    detail::StackRestore restore(top);
-    lua_State* L = PushField(key);
-    if (!L) throw Error("table reference used off the main thread");
+    lua_State* L = detail::StateForUse(_cell.get(), "table");
+    if (!L) throw Error(_cell ? "a script table was used after its server closed or off the main thread"
+                              : "an empty table reference was read");
+    detail::StackRestore restore(L);
+    PushField(L, key);
     try {
         return luabind::Get<T>(L, -1);
     } catch (const ArgumentError& e) {
@@ -190,7 +198,7 @@ int FunctionRef::Prepare(lua_State* L, const A&... args) const {
         engine::Debug::LogError("luabind: no stack space to call a script function");
         return 0;
     }
-    PushErrorHandler(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->anchor->errorHandlerRef);
     int handler = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
     (luabind::Push(L, args), ...);

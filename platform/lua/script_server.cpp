@@ -70,16 +70,20 @@ int ErrorFunction(lua_State* L) {
 // own path and C searchers.
 int ModuleSearcher(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
+    luaL_checkstack(L, 3, nullptr);
     if (!H().loader) {
         lua_pushliteral(L, "\n\tno module loader is set");
         return 1;
     }
     std::optional<std::vector<uint8_t>> bytes;
-    static const std::string kWhere = "module loader";
-    detail::Guard(L, kWhere, detail::Site::Function, [&] {
+    bool failed = false;
+    try {
         bytes = H().loader(name);
-        return 0;
-    });
+    } catch (const std::exception& e) {
+        lua_pushfstring(L, "error loading module '%s' from the module loader:\n\t%s", name, e.what());
+        failed = true;
+    }
+    if (failed) return lua_error(L);
     if (!bytes) {
         lua_pushfstring(L, "\n\tno module '%s' from the module loader", name);
         return 1;
@@ -108,6 +112,7 @@ void InstallSearcher(lua_State* L) {
 }
 
 int IsNull(lua_State* L) {
+    luaL_checkstack(L, 1, nullptr);
     if (lua_isnoneornil(L, 1)) {
         lua_pushboolean(L, 1);
         return 1;
@@ -192,6 +197,7 @@ ScriptServer::ScriptServer() {
 
     lua_pushcfunction(_L, ErrorFunction);
     _context->errorHandlerRef = luaL_ref(_L, LUA_REGISTRYINDEX);
+    _context->anchor->errorHandlerRef = _context->errorHandlerRef;
 
     lua_newtable(_L);
     lua_createtable(_L, 0, 1);

@@ -25,6 +25,7 @@
 //   T* (registered class)  the object's userdata, nil for null; a destroyed engine object
 //                      reads as null
 //   engine::Ref<T>     as T*
+//   lua_State*         a light userdata
 //   std::shared_ptr<T> an object scripts share ownership of
 //   T by value         a copy held by the userdata
 // TableRef, FunctionRef and Value (reference.h, value.h) and Callback (callback.h) add theirs.
@@ -450,6 +451,19 @@ struct Stack<std::optional<T>> {
 template <>
 struct Stack<std::nullptr_t> {
     static void Push(lua_State* L, std::nullptr_t) { lua_pushnil(L); }
+};
+
+// A script state reaches scripts as an opaque light userdata (native handles do the same).
+template <>
+struct Stack<lua_State*> {
+    static void Push(lua_State* L, lua_State* state) { lua_pushlightuserdata(L, state); }
+    static lua_State* Get(lua_State* L, int index) {
+        if (lua_type(L, index) != LUA_TLIGHTUSERDATA) ThrowTypeMismatch(L, index, "light userdata");
+        return static_cast<lua_State*>(lua_touserdata(L, index));
+    }
+    static int Match(lua_State* L, int index) {
+        return lua_type(L, index) == LUA_TLIGHTUSERDATA ? kExact : kNoMatch;
+    }
 };
 
 template <class T>

@@ -88,6 +88,22 @@ TEST_F(ClassTest, ConstructorsMethodsPropertiesFieldsAndStatics) {
     EXPECT_TRUE(Run("return c.Twice").IsNil());  // statics are not members of instances
 }
 
+TEST_F(ClassTest, AValueClassFieldReadsAsACopy) {
+    struct Vec {
+        float x = 0;
+    };
+    struct Holder {
+        Vec position;
+        Vec Moved(Vec v) const { return Vec{v.x + position.x}; }
+    };
+    Class<Vec>(L, "Vec").Constructor<>().Field("x", &Vec::x);
+    Class<Holder>(L, "Holder").Constructor<>().Field("position", &Holder::position).Method("Moved", &Holder::Moved);
+    Run("h = Holder.New() h.position.x = 5");  // changes a copy, as with value types elsewhere
+    EXPECT_EQ(RunAs<double>("return h.position.x"), 0.0);
+    EXPECT_EQ(RunAs<double>("local v = Vec.New() v.x = 3 h.position = v return h.position.x"), 3.0);
+    EXPECT_EQ(RunAs<double>("local v = Vec.New() v.x = 1 return h:Moved(v).x"), 4.0);
+}
+
 TEST_F(ClassTest, AssignmentsThatCannotBeMadeRaise) {
     RegisterCounter(L);
     Run("c = GameClient.Counter.New()");

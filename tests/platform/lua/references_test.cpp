@@ -11,6 +11,11 @@ using luabind::TableRef;
 namespace {
 
 struct ReferencesTest : LuaTest {
+    FunctionRef kept;
+    void TearDown() override {
+        kept = FunctionRef();
+        LuaTest::TearDown();
+    }
     template <class R>
     R Global(const char* name) {
         lua_getglobal(L, name);
@@ -106,6 +111,22 @@ TEST_F(ReferencesTest, AReferenceDroppedOnAnotherThreadIsReleasedOnTheMainThread
     EXPECT_FALSE(SlotHolds(ref, LUA_TTABLE));
 }
 
+TEST_F(ReferencesTest, UseOffTheMainThreadIsRefusedWithoutTouchingTheState) {
+    Run("function f() return 1 end t = {x = 1}");
+    FunctionRef f = Global<FunctionRef>("f");
+    TableRef t = Global<TableRef>("t");
+    bool called = true, found = true;
+    std::thread([&] {
+        called = f.Call<int>().has_value();
+        found = t.Find<int>("x").has_value();
+        t.Set("x", 2);
+    }).join();
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(t.Find<int>("x"), 1);
+    EXPECT_TRUE(Logged(engine::LogType::Error, "used off the main thread"));
+}
+
 TEST_F(ReferencesTest, AReferenceOutlivingItsServerReadsEmpty) {
     Run("function f() return 1 end t = {}");
     FunctionRef f = Global<FunctionRef>("f");
@@ -170,4 +191,23 @@ TEST_F(ReferencesTest, CallbacksHoldAScriptFunctionOrANativeOne) {
     EXPECT_FALSE(l->onClick);
     l->onClick(1, 1);  // an empty callback does nothing
     EXPECT_EQ(seen, 7.0f);
+}
+
+TEST_F(ReferencesTest, BoundFunctionsAndReferencesWorkFromCoroutines) {
+    luabind::Class<Point>(L, "Point").Constructor<>().Field("x", &Point::x);
+    luabind::Class<Point>(L).Function("Keep", [this](FunctionRef f) { kept = std::move(f); });
+    Run(R"(
+        local co = coroutine.create(function()
+            local p = Point.New()
+            p.x = 2
+            coroutine.yield()
+            local captured = p.x * 10
+            Point.Keep(function() return captured end)
+        end)
+        coroutine.resume(co)
+        coroutine.resume(co)
+        co = nil
+        collectgarbage()
+        collectgarbage())");
+    EXPECT_EQ(kept.Call<int>(), 20);  // the coroutine is gone; its function lives on
 }

@@ -89,7 +89,8 @@ TEST_F(ServerTest, ModulesThatCannotLoadRaiseInRequire) {
     EXPECT_NE(ErrorOf("require('broken')").find("error loading module 'broken' from the module loader"),
               std::string::npos);
     EXPECT_NE(ErrorOf("require('binary')").find("attempt to load a binary chunk"), std::string::npos);
-    EXPECT_NE(ErrorOf("require('other')").find("archive is unreadable"), std::string::npos);
+    EXPECT_NE(ErrorOf("require('other')").find("error loading module 'other' from the module loader:\n\tarchive is unreadable"),
+              std::string::npos);
 }
 
 TEST_F(ServerTest, RunTextGivesTheResultOrNilAndErrorsReachTheHookWithATraceback) {
