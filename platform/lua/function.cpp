@@ -30,18 +30,14 @@ int CallRecord(lua_State* L) {
 
 namespace {
 
-// "(number, string)" for the message of a call that no overload takes.
-void PushArgumentTypes(lua_State* L, int first, int nargs) {
-    luaL_Buffer b;
-    luaL_buffinit(L, &b);
-    luaL_addchar(&b, '(');
+// "(number, string)", the script types of a call's arguments.
+std::string ArgumentTypes(lua_State* L, int first, int nargs) {
+    std::string types = "(";
     for (int i = first; i <= nargs; ++i) {
-        if (i > first) luaL_addstring(&b, ", ");
-        std::string type = TypeNameAt(L, i);
-        luaL_addlstring(&b, type.data(), type.size());
+        if (i > first) types += ", ";
+        types += TypeNameAt(L, i);
     }
-    luaL_addchar(&b, ')');
-    luaL_pushresult(&b);
+    return types + ")";
 }
 
 }  // namespace
@@ -65,16 +61,14 @@ int CallOverloads(lua_State* L) {
     }
     // The only one taking this many: its own conversions say best what is wrong.
     if (takingCount == 1) best = byCount;
-    if (!best) {
+    if (best) return Guard(L, best->name, best->site, [&] { return best->invoke(L, *best); });
+    return Guard(L, set->name, Site::Function, [&]() -> int {
         // Messages count the arguments as the script wrote them: without the object of a method.
         int self = !set->candidates.empty() && set->candidates.front()->site == Site::Method ? 1 : 0;
-        luaL_checkstack(L, 3, nullptr);
         if (takingCount == 0)
-            return luaL_error(L, "no overload of '%s' takes %d argument(s)", set->name.c_str(), nargs - self);
-        PushArgumentTypes(L, 1 + self, nargs);
-        return luaL_error(L, "no overload of '%s' matches the arguments %s", set->name.c_str(), lua_tostring(L, -1));
-    }
-    return Guard(L, best->name, best->site, [&] { return best->invoke(L, *best); });
+            throw Error("no overload of '" + set->name + "' takes " + std::to_string(nargs - self) + " argument(s)");
+        throw Error("no overload of '" + set->name + "' matches the arguments " + ArgumentTypes(L, 1 + self, nargs));
+    });
 }
 
 void PushOwnedRecord(lua_State* L, std::unique_ptr<RecordBase> record) {

@@ -58,11 +58,15 @@ int ErrorFunction(lua_State* L) {
     else if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) message = lua_tostring(L, -1);
     else message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
     luaL_traceback(L, L, message, 1);
-    size_t len = 0;
-    const char* traceback = lua_tolstring(L, -1, &len);
-    std::string text(traceback, len);
-    ReportError(L, text);
-    lua_pushlstring(L, text.data(), text.size());
+    int traceback = lua_gettop(L);
+    static const std::string kWhere = "error function";
+    detail::Guard(L, kWhere, detail::Site::Function, [&] {
+        size_t len = 0;
+        const char* text = lua_tolstring(L, traceback, &len);
+        ReportError(L, std::string(text, len));
+        return 0;
+    });
+    lua_settop(L, traceback);  // the hook may have left values behind
     return 1;
 }
 
@@ -89,10 +93,9 @@ int ModuleSearcher(lua_State* L) {
         return 1;
     }
     // '@' makes messages and tracebacks show the module name as it is: "ui.login.view:12:".
-    std::string chunkName = std::string("@") + name;
+    const char* chunkName = lua_pushfstring(L, "@%s", name);
     // Text only: a precompiled chunk is not checked by Lua and could corrupt the state.
-    if (luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes->data()), bytes->size(), chunkName.c_str(), "t") !=
-        LUA_OK)
+    if (luaL_loadbufferx(L, reinterpret_cast<const char*>(bytes->data()), bytes->size(), chunkName, "t") != LUA_OK)
         return luaL_error(L, "error loading module '%s' from the module loader:\n\t%s", name, lua_tostring(L, -1));
     lua_pushstring(L, name);
     return 2;
