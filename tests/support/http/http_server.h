@@ -6,9 +6,10 @@
 //
 // A request is answered, in this order, by the handler or the body registered for its path
 // (the path without the query, percent-decoded), then by the prefix handler with the longest
-// prefix of that path, then by the file of that path in the served folder, else with 404. Each path can carry a queue of faults (fault.h), one taken per
-// request. The counters (requests per path, the queries seen, the most connections at once)
-// count every request that was read, faulted or not.
+// prefix of that path, then by the file of that path in the served folder, else with 404.
+// Each path can carry a queue of faults (fault.h), one taken per request. The counters
+// (requests per path, the queries seen, the most connections at once) count every request
+// that was read, faulted or not.
 #pragma once
 
 #include <atomic>
