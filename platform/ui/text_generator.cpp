@@ -248,6 +248,8 @@ std::vector<Line> BreakLines(const std::vector<Item>& items, const TextGeneratio
 
 void TextGenerator::Invalidate() { _valid = false; }
 
+float TextGenerator::Advance(char16_t c, float size) { return c == u'\n' ? 0.0f : ui::Advance(c, size); }
+
 bool TextGenerator::Populate(std::u16string_view text, const TextGenerationSettings& settings) {
     if (_valid && settings == _settings && text == _text) return settings.font != nullptr;
     _text.assign(text);

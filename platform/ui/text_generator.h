@@ -102,6 +102,9 @@ public:
     // The box around the laid-out text, in layout pixels relative to the pivot.
     Rect rectExtents() const { return _extents; }
 
+    // The metric's advance of one code unit at a pixel size.
+    static float Advance(char16_t c, float size);
+
 private:
     std::u16string _text;
     TextGenerationSettings _settings;
