@@ -20,7 +20,7 @@ namespace {
 struct DrawCache {
     uint64_t version = 0, epoch = 0;
     bool valid = false;
-    std::vector<Graphic*> order;
+    std::vector<CanvasUpdateRegistry::DrawEntry> order;
 };
 
 struct Registry {
@@ -72,14 +72,16 @@ bool Overlaps(Rect a, Rect b) {
 
 template <class T>
 T* EnabledComponent(GameObject* go) {
-    for (auto* c : go->GetComponents<T>())
-        if (c->isActiveAndEnabled()) return c;
+    for (auto& c : go->components()) {
+        if (c.get() == go->transform()) continue;  // never one of these: spare the cast
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed() && t->isActiveAndEnabled()) return t;
+    }
     return nullptr;
 }
 
 // Works out the drawing of one sorting root: a walk of its hierarchy, an object before its
 // children, carrying the clipping rectangle and the groups' alpha down.
-void BuildDrawOrder(Canvas* root, std::vector<Graphic*>& order) {
+void BuildDrawOrder(Canvas* root, std::vector<CanvasUpdateRegistry::DrawEntry>& order) {
     order.clear();
     Transform* rootT = root->transform();
     struct Item {
@@ -87,6 +89,7 @@ void BuildDrawOrder(Canvas* root, std::vector<Graphic*>& order) {
         float alpha;
         bool clipped;
         Rect clip;
+        Canvas* canvas;
     };
     // The groups above the root count too.
     float alpha = 1;
@@ -96,7 +99,7 @@ void BuildDrawOrder(Canvas* root, std::vector<Graphic*>& order) {
         alpha *= g->alpha();
         if (g->ignoreParentGroups()) break;
     }
-    std::vector<Item> stack{{rootT, alpha, false, {}}};
+    std::vector<Item> stack{{rootT, alpha, false, {}, root}};
     int depth = 0;
     while (!stack.empty()) {
         Item it = stack.back();
@@ -104,7 +107,10 @@ void BuildDrawOrder(Canvas* root, std::vector<Graphic*>& order) {
         GameObject* go = it.t->gameObject();
         if (!go || !go->activeSelf()) continue;
         if (it.t != rootT) {
-            if (auto* c = EnabledComponent<Canvas>(go); c && c->overrideSorting()) continue;  // draws on its own
+            if (auto* c = EnabledComponent<Canvas>(go)) {
+                if (c->overrideSorting()) continue;  // draws on its own
+                it.canvas = c;
+            }
         }
         if (auto* g = EnabledComponent<CanvasGroup>(go)) it.alpha = g->ignoreParentGroups() ? g->alpha() : it.alpha * g->alpha();
         auto* rect = dynamic_cast<RectTransform*>(it.t);
@@ -124,7 +130,7 @@ void BuildDrawOrder(Canvas* root, std::vector<Graphic*>& order) {
             bool culled = clip && rect && !Overlaps(RectIn(rect, rootT), it.clip);
             cr.SetCull(culled);
             cr.SetAbsoluteDepth(culled ? -1 : depth++);
-            order.push_back(gr);
+            order.push_back({gr, it.canvas});
         }
         // A stencil mask clips what is below it, not its own graphic.
         Item down = it;
@@ -133,7 +139,8 @@ void BuildDrawOrder(Canvas* root, std::vector<Graphic*>& order) {
             down.clip = it.clipped ? Intersect(it.clip, own) : own;
             down.clipped = true;
         }
-        for (int i = it.t->childCount() - 1; i >= 0; --i) stack.push_back({it.t->GetChild(i), down.alpha, down.clipped, down.clip});
+        for (int i = it.t->childCount() - 1; i >= 0; --i)
+            stack.push_back({it.t->GetChild(i), down.alpha, down.clipped, down.clip, it.canvas});
     }
 }
 
@@ -170,7 +177,7 @@ bool CanvasUpdateRegistry::IsLayoutQueued(const RectTransform* root) {
 
 void CanvasUpdateRegistry::DrawingChanged() { ++R().epoch; }
 
-const std::vector<Graphic*>& CanvasUpdateRegistry::DrawOrder(Canvas* root) {
+const std::vector<CanvasUpdateRegistry::DrawEntry>& CanvasUpdateRegistry::DrawOrder(Canvas* root) {
     auto& r = R();
     DrawCache& cache = r.draw[root->GetInstanceID()];
     uint64_t version = root->transform()->version();

@@ -33,8 +33,13 @@ public:
     // Anything that changes which graphics a canvas draws, or how (enabling, masks, groups,
     // sorting), says so here; the drawing order is then worked out again when next asked for.
     static void DrawingChanged();
-    // The graphics that a sorting root draws, in drawing order, brought up to date first.
-    static const std::vector<Graphic*>& DrawOrder(Canvas* sortingRoot);
+    // The graphics that a sorting root draws, in drawing order, each with the nearest canvas
+    // above it; brought up to date first.
+    struct DrawEntry {
+        Graphic* graphic;
+        Canvas* canvas;
+    };
+    static const std::vector<DrawEntry>& DrawOrder(Canvas* sortingRoot);
 
     // Enabled canvases and scalers; canvases hold the pass's player hook. A canvas is added
     // once when enabled and removed once when disabled.

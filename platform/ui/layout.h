@@ -86,6 +86,8 @@ public:
     // At least the minimum size.
     static float GetPreferredSize(const RectTransform* rect, int axis);
     static float GetFlexibleSize(const RectTransform* rect, int axis);
+    // Whether an active component of the object asks its layout group to leave it alone.
+    static bool IgnoresLayout(const GameObject* go);
     static float GetMinWidth(const RectTransform* r) { return GetMinSize(r, 0); }
     static float GetPreferredWidth(const RectTransform* r) { return GetPreferredSize(r, 0); }
     static float GetMinHeight(const RectTransform* r) { return GetMinSize(r, 1); }

@@ -14,13 +14,6 @@ float& AxisRef(Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 float At(Vector2 v, int axis) { return axis == 0 ? v.x : v.y; }
 float At(Vector3 v, int axis) { return axis == 0 ? v.x : v.y; }
 
-bool IgnoresLayout(GameObject* go) {
-    for (auto& c : go->components())
-        if (auto* i = dynamic_cast<ILayoutIgnorer*>(c.get()))
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); (!b || b->isActiveAndEnabled()) && i->ignoreLayout()) return true;
-    return false;
-}
-
 }  // namespace
 
 // --- layout group ---
@@ -48,7 +41,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
     RectTransform* rt = rectTransform();
     for (int i = 0; i < rt->childCount(); ++i) {
         auto* c = dynamic_cast<RectTransform*>(rt->GetChild(i));
-        if (!c || !c->gameObject()->activeInHierarchy() || IgnoresLayout(c->gameObject())) continue;
+        if (!c || !c->gameObject()->activeInHierarchy() || LayoutUtility::IgnoresLayout(c->gameObject())) continue;
         _children.push_back(c);
     }
 }

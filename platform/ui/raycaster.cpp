@@ -85,8 +85,9 @@ void GraphicRaycaster::Raycast(const PointerEventData& eventData, std::vector<Ra
         int depth;
     };
     std::vector<Hit> hits;
-    for (Graphic* g : CanvasUpdateRegistry::DrawOrder(c->sortingRoot())) {
-        if (g->canvas() != c || g->depth() == -1 || !g->raycastTarget() || g->canvasRenderer().cull()) continue;
+    for (const auto& entry : CanvasUpdateRegistry::DrawOrder(c->sortingRoot())) {
+        Graphic* g = entry.graphic;
+        if (entry.canvas != c || g->depth() == -1 || !g->raycastTarget() || g->canvasRenderer().cull()) continue;
         if (!RectTransformUtility::RectangleContainsScreenPoint(g->rectTransform(), pos, cam)) continue;
         if (cam && cam->WorldToScreenPoint(g->transform()->position()).z > cam->farClipPlane()) continue;
         if (!g->Raycast(pos, cam)) continue;
