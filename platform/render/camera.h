@@ -6,7 +6,7 @@
 // Drawing one camera, in this order:
 //   1. OnPreRender of every enabled component on its object that takes pre-render calls;
 //   2. without image effects: clear its part of the target (by its clear flags), then the draw
-//      steps of the engine's facilities (the UI layer draws its canvases there);
+//      steps of the engine's facilities (the UI layer paints its canvases there);
 //   3. with image effects (enabled components on its object that take the rendered image): the
 //      same into a temporary render texture, the source, then each effect in component order
 //      with (source, destination); the last destination is the camera's target (null for the

@@ -5,6 +5,7 @@
 
 #include "engine/application.h"
 #include "engine/game_object.h"
+#include "ui/canvas_painter.h"
 #include "ui/canvas_update_registry.h"
 #include "ui/rect_transform.h"
 
@@ -19,6 +20,7 @@ bool Near(Quaternion a, Quaternion b) { return Near(a.x, b.x) && Near(a.y, b.y) 
 }  // namespace
 
 void Canvas::OnEnable() {
+    CanvasPainter::Install();
     if (!_claimed) {
         _claimed = true;
         CanvasUpdateRegistry::AddCanvas(this);

@@ -52,8 +52,14 @@ TEST_F(RendererTest, MaterialsCopyEverySlotAndAMaterialCopyKeepsItsTemplateName)
     EXPECT_EQ(own[1], nullptr);
     EXPECT_NE(own[2], own[0]);  // one copy per slot
 
+    int points = Shader::PropertyToID("_Points");
+    EXPECT_FALSE(a->SetVectorArray(points, {}));  // an empty array is refused
+    EXPECT_EQ(a->GetVectorArray(points), nullptr);
+    EXPECT_TRUE(a->SetVectorArray(points, {{-50, -50, 50, 50}}));
     auto* copy = Object::New<Material>(*a);
     EXPECT_EQ(copy->name(), "a");
+    ASSERT_NE(copy->GetVectorArray(points), nullptr);
+    EXPECT_EQ(copy->GetVectorArray(points)->size(), 1u);
 }
 
 TEST_F(RendererTest, MeshFilterGivesItsOwnCopyOfTheSharedMesh) {

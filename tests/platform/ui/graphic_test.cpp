@@ -1,3 +1,4 @@
+#include "render/camera.h"
 #include "ui/canvas_group.h"
 #include "ui/canvas_update_registry.h"
 #include "ui/image.h"
@@ -162,4 +163,27 @@ TEST_F(GraphicTest, ImageMeshesFollowTheirType) {
     img->SetType(Image::Type::Simple);
     img->SetNativeSize();
     EXPECT_EQ(RT(img->gameObject())->sizeDelta(), (Vector2{100, 50}));
+}
+
+TEST_F(GraphicTest, CanvasesPaintTheirGraphicsIntoTheFrameBufferForScreenshots) {
+    FrameBuffer::Clear();
+    auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+    cam->SetClearFlags(CameraClearFlags::SolidColor);
+    cam->SetBackgroundColor({0, 0, 0, 1});
+    Canvas* canvas = MakeCanvas();
+    auto* view = MakeRect("view", canvas->transform(), {100, 100});
+    view->AddComponent<RectMask2D>();
+    Image* red = MakeImage("red", view->transform(), {300, 50});
+    red->SetColor({1, 0, 0, 1});
+    Image* faint = MakeImage("faint", canvas->transform(), {50, 50}, {300, 0});
+    faint->SetColor({0, 1, 0, 1});
+    faint->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+    Step();
+    EXPECT_EQ(FrameBuffer::GetPixel(640, 360), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(FrameBuffer::GetPixel(700, 360), (Color32{0, 0, 0, 255}));  // cut by the mask
+    EXPECT_EQ(FrameBuffer::GetPixel(640, 390), (Color32{0, 0, 0, 255}));  // above the image
+    EXPECT_EQ(FrameBuffer::GetPixel(940, 360).g, 127);                   // half the group's alpha
+    auto* shot = Object::New<Texture2D>("shot", 1280, 720);
+    shot->ReadPixels({0, 0, 1280, 720}, 0, 0);
+    EXPECT_EQ(shot->GetPixel32(640, 360), (Color32{255, 0, 0, 255}));
 }
