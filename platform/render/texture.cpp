@@ -81,12 +81,12 @@ Texture2D* PlainTexture(Ref<Texture2D>& slot, const char* name, uint8_t value) {
 
 Texture2D* Texture2D::whiteTexture() {
     static Ref<Texture2D> slot;
-    return PlainTexture(slot, "UnityWhite", 255);
+    return PlainTexture(slot, "WhiteTexture", 255);
 }
 
 Texture2D* Texture2D::blackTexture() {
     static Ref<Texture2D> slot;
-    return PlainTexture(slot, "UnityBlack", 0);
+    return PlainTexture(slot, "BlackTexture", 0);
 }
 
 RenderTexture::RenderTexture(int width, int height) : Texture("RenderTexture") {
