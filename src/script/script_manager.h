@@ -110,4 +110,7 @@ private:
     engine::TaskHandle _loadTask;
 };
 
+// The script view of the host: every operation but GetLuaTraceback.
+void BindScriptManager(lua_State* L);
+
 }  // namespace GameClient

@@ -1,0 +1,165 @@
+#include "android/activity.h"
+#include "build_settings.h"
+#include "core/game_constants.h"
+#include "script_fixture.h"
+
+using namespace GameClient;
+using engine::LogType;
+
+namespace {
+struct BindingsTest : ScriptTest {
+    void SetUp() override {
+        ScriptTest::SetUp();
+        ASSERT_TRUE(Load("return {}"));
+    }
+};
+}  // namespace
+
+TEST_F(BindingsTest, ClassesAppearUnderTheirDottedNamesWithoutTheirHiddenMembers) {
+    struct Case { const char* cls; const char* visible; std::vector<const char*> hidden; };
+    const Case cases[] = {
+        {"GameClient.ScriptManager", "CallFunction", {"GetLuaTraceback"}},
+        {"GameClient.SdkHelper", "DoSdkEvent",
+         {"GetPermissionGranted", "SetPermissionGranted", "SetDitchID", "OnSdkEvent", "Start", "Update"}},
+        {"GameClient.GameConfig", "GetClientConfig", {"SetClientConfig"}},
+        {"GameClient.FileUtils", "CombinePath", {"GetStringFromFile", "WriteStringToFile"}},
+        {"GameClient.JsonConverter", "ParseJsonToLua", {"ParseJson", "ToJsonString"}},
+        {"GameClient.GameTool", "CallAndroidFunc", {"ScanFile", "TakeSnapshot", "HttpSecretKey"}},
+        {"GameClient.HttpRequest", "CreateGetRequest", {"CreateGetRequestCoroutine", "CreatePosRequestCoroutine"}},
+        {"GameClient.ZipUtility", "ZipData", {"CreateZipFile", "GetUnzipData"}},
+        {"GameClient.UserRecord", "GetString", {}},
+        {"GameClient.GameStateMachine", "ChangeState", {}},
+        {"GameClient.SqliteTool", "New", {}},
+        {"GameClient.AssetConfig", "PersistentDataPath", {}},
+        {"GameClient.GameConstants", "LoadingWords", {}},
+        {"GameClient.AppInterface", nullptr, {}},
+        {"GameClient.SdkHelper.SdkEvent", "New", {}},
+    };
+    for (const auto& c : cases) {
+        std::string cls = c.cls;
+        EXPECT_EQ(Eval("return type(" + cls + ")"), "table") << cls;
+        // Singletons carry their operations on the instance; hidden names read nil on both.
+        bool singleton = Eval("return " + cls + ".GetInstance ~= nil") == "true";
+        std::string where = singleton ? cls + ".GetInstance()" : cls;
+        if (c.visible) EXPECT_NE(Eval("return " + where + "." + c.visible), "nil") << cls << "." << c.visible;
+        for (const char* h : c.hidden) {
+            EXPECT_EQ(Eval("return " + cls + "." + h), "nil") << cls << "." << h;
+            EXPECT_EQ(Eval("return " + where + "." + h), "nil") << cls << "." << h;
+        }
+    }
+}
+
+TEST_F(BindingsTest, ScriptsCallTheShellThroughTheirClasses) {
+    GameConfig::SetClientConfig("Answer", "42");
+    EXPECT_EQ(Eval("return GameClient.GameConfig.GetClientConfigInt('Answer', 0)"), "42");
+    EXPECT_EQ(Eval("return GameClient.GameConfig.ClientConfigMap.Answer"), "42");
+    EXPECT_EQ(Eval("return GameClient.GameConstants.LoadingWords[3]"), GameConstants::LoadingWords[2]);
+    EXPECT_EQ(Eval("return GameClient.FileUtils.CombinePath('a\\\\b', 'c')"), "a/b/c");
+    EXPECT_EQ(Eval("return GameClient.ZipUtility.UnzipData(GameClient.ZipUtility.ZipData('hello'))"), "hello");
+    // The host, called by a script: the out form answers a call by name alone.
+    Eval("local M = require('main') function M.Seven() return 7 end");
+    EXPECT_EQ(Eval("local ok, r = GameClient.ScriptManager.GetInstance():CallFunction('Seven') "
+                   "return tostring(ok) .. ' ' .. tostring(r)"),
+              "true 7");
+    EXPECT_EQ(Eval("return GameClient.ScriptManager.GetInstance():GetMemory() > 0"), "true");
+    // A database of the script's own, with values bound as parameters.
+    std::string db = dir / "persistent/s.qdb";
+    EXPECT_EQ(Eval("local t = GameClient.SqliteTool.New() "
+                   "t:OpenDB(GameClient.SqliteTool.ConnectionString('" + db + "')) "
+                   "t:ExecuteCmd('CREATE TABLE k(a, b)') "
+                   "t:ExecuteCmd('INSERT INTO k VALUES (?, ?)', {\"it's\", 5}) "
+                   "local r = t:ExecuteQuery('SELECT b FROM k WHERE a = ?', {\"it's\"}) "
+                   "r:Read() local v = r:GetInt64(0) t:CloseDB() return v"),
+              "5");
+}
+
+TEST_F(BindingsTest, ParseJsonToLua) {
+    struct Case { const char* json; const char* script; const char* want; };
+    const Case cases[] = {
+        {R"([10, "a", {"k": false}])", "return tostring(ok) .. v[1] .. v[2] .. tostring(v[3].k) .. math.type(v[1])",
+         "true10afalseinteger"},
+        {R"({"n": null, "m": 1})", "return tostring(v.n) .. v.m", "nil1"},
+        {R"([1, null, 3])", "return tostring(v[2]) .. v[3]", "nil3"},
+        {R"({"a": 1, "a": 2})", "return v.a", "2"},
+        {R"({"f": 1.5, "big": 18446744073709551615})", "return math.type(v.f) .. math.type(v.big)", "floatfloat"},
+        {R"("just text")", "return v", "just text"},
+        {"", "return tostring(ok) .. tostring(v) .. select('#', GameClient.JsonConverter.ParseJsonToLua(''))",
+         "truenil2"},
+        {"  \n ", "return tostring(ok) .. tostring(v)", "truenil"},
+        {R"({"a": )", "return tostring(ok) .. ' ' .. tostring(v:find('ParseJsonToLua') ~= nil)", "false true"},
+        {R"({"a": 1} x)", "return tostring(ok)", "false"},
+        {"[\"\xff\"]", "return tostring(ok)", "false"},
+    };
+    for (const auto& c : cases) {
+        Eval("json = [==[" + std::string(c.json) + "]==]");
+        EXPECT_EQ(Eval(std::string("local ok, v = GameClient.JsonConverter.ParseJsonToLua(json) ") + c.script), c.want)
+            << c.json;
+        EXPECT_EQ(lua_gettop(host.GetLuaState()), 0);
+    }
+    // Nesting: the limit holds, one level more is refused with a clear text and no crash.
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    Eval("json = '" + nested(ScriptRaw::kMaxJsonDepth) + "'");
+    EXPECT_EQ(Eval("local ok, v = GameClient.JsonConverter.ParseJsonToLua(json) return type(v[1][1])"), "table");
+    Eval("json = '" + nested(100000) + "'");
+    std::string deep = Eval("local ok, v = GameClient.JsonConverter.ParseJsonToLua(json) return tostring(ok) .. v");
+    EXPECT_EQ(deep.rfind("false", 0), 0u);
+    EXPECT_NE(deep.find("nesting deeper than"), std::string::npos);
+    // Not text at all: an argument error to the script.
+    EXPECT_NE(Eval("return GameClient.JsonConverter.ParseJsonToLua({})").find("error:"), std::string::npos);
+}
+
+namespace {
+struct ActivityCallsTest : BindingsTest {
+    std::shared_ptr<engine::android::Activity> activity;
+    void SetUp() override {
+        BindingsTest::SetUp();
+        activity = engine::android::InstallActivity(build_settings::kAndroidPlayerClass);
+        activity->Answer("Foo", nullptr);
+    }
+    void TearDown() override {
+        engine::android::UninstallActivity(build_settings::kAndroidPlayerClass);
+        BindingsTest::TearDown();
+    }
+    // "true 7 x": the arguments of a call as text, each of the types a script call can give.
+    static std::string Text(const engine::android::JavaArgs& args) {
+        std::string out;
+        for (const auto& a : args) {
+            if (!out.empty()) out += ' ';
+            if (auto* b = std::get_if<bool>(&a)) out += *b ? "true" : "false";
+            else if (auto* i = std::get_if<int32_t>(&a)) out += std::to_string(*i);
+            else if (auto* t = std::get_if<std::string>(&a)) out += *t;
+            else out += "?";
+        }
+        return out;
+    }
+    engine::android::Activity::CallRecord LastCall() {
+        auto calls = activity->calls();
+        return calls.empty() ? engine::android::Activity::CallRecord{} : calls.back();
+    }
+};
+}  // namespace
+
+TEST_F(ActivityCallsTest, CallAndroidFuncPassesBooleansNumbersAndStringsOnly) {
+    EXPECT_EQ(Eval("local r = {GameClient.GameTool.CallAndroidFunc('Foo', true, 7, 'x', {}, nil, print, 7.9, -2.5)} "
+                   "return #r .. tostring(r[1])"),
+              "1true");
+    auto call = LastCall();
+    EXPECT_EQ(call.method, "Foo");
+    EXPECT_FALSE(call.onUiThread);
+    EXPECT_EQ(Text(call.args), "true 7 x 7 -2");
+    // A number that no 32-bit parameter holds is refused, not wrapped.
+    activity->ClearCalls();
+    EXPECT_NE(Eval("return GameClient.GameTool.CallAndroidFunc('Foo', 2^40)").find("32-bit"), std::string::npos);
+    EXPECT_TRUE(activity->calls().empty());
+    // The activity's own errors reach the script.
+    EXPECT_NE(Eval("return GameClient.GameTool.CallAndroidFunc('NoSuchMethod')").find("error:"), std::string::npos);
+}
+
+TEST_F(ActivityCallsTest, CallAndroidFuncOnUIThreadCallsLaterOnThatThread) {
+    EXPECT_EQ(Eval("return GameClient.GameTool.CallAndroidFuncOnUIThread('Foo', false, 'y')"), "true");
+    activity->uiThread().WaitIdle();
+    auto call = LastCall();
+    EXPECT_EQ(call.method, "Foo");
+    EXPECT_TRUE(call.onUiThread);
+    EXPECT_EQ(Text(call.args), "false y");
+}
