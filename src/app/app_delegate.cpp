@@ -3,6 +3,8 @@
 #include <ctime>
 
 #include "app/bind_custom.h"
+#include "assets/asset_manager.h"
+#include "assets/asset_path_cache.h"
 #include "core/asset_config.h"
 #include "core/file_writer.h"
 #include "core/game_config.h"
@@ -28,15 +30,23 @@ void AppDelegate::Start() {
     GamePlugins::GameToolDll::GameTool_SetLoggerFunc(&LogCore);
     GameConfig::Init();
     engine::Debug::SetLogEnabled(GameConfig::GetClientConfigBool("LogEnable", false));
+    AssetManager::Instance().Start();
     SdkHelper::Instance().Start();
     engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
     InitGameStates();
     GameStateMachine::Instance().ChangeState(GameStateID::Init);
 }
 
-void AppDelegate::Update() { GameStateMachine::Instance().Update(); }
+void AppDelegate::Update() {
+    AssetManager::Instance().Update();
+    GameStateMachine::Instance().Update();
+}
 
-void AppDelegate::Destroy() { UserRecord::Instance().CloseDB(); }
+void AppDelegate::Destroy() {
+    AssetManager::Instance().Stop();
+    AssetPathCache::Instance().CloseDB();
+    UserRecord::Instance().CloseDB();
+}
 
 void AppDelegate::OnPause(bool pauseStatus) { ScriptManager::Instance().CallFunction("OnPause", pauseStatus); }
 void AppDelegate::OnFocus(bool hasFocus) { ScriptManager::Instance().CallFunction("OnFocus", hasFocus); }
