@@ -2,6 +2,7 @@
 
 #include "app/app_delegate.h"
 #include "app/game_client.h"
+#include "script/bind/assets_bind.h"
 #include "script/bind/core_bind.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
@@ -10,9 +11,18 @@ namespace GameClient {
 
 const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
     static const std::vector<luabind::RegisterFunction> list = {
+        BindAudioDesc,
+        BindShaderDesc,
+        BindModelPrefabDesc,
+        BindParticleDesc,
+        BindUIAtlasDesc,
+        BindUIPrefabDesc,
         BindAppDelegate,
         BindAppInterface,
+        BindAssetBundleLoader,
         BindAssetConfig,
+        BindAssetManager,
+        BindAssetPathCache,
         BindGameConfig,
         BindGameConstants,
         BindGameStateMachine,

@@ -5,14 +5,22 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include "assets/asset_manager.h"
+#include "assets/asset_path_cache.h"
 #include "build_settings.h"
+#include "bundles/bundle_file.h"
+#include "core/app_interface.h"
+#include "core/asset_config.h"
 #include "core/file_utils.h"
 #include "core/game_config.h"
+#include "core/game_tool.h"
 #include "core/resource_path.h"
 #include "core/zip_utility.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "lua/script_server.h"
+#include "render/assets.h"
+#include "script/script_signature.h"
 
 namespace GameClient {
 
@@ -59,10 +67,129 @@ void ScriptManager::StartLoadScript() {
 
 void ScriptManager::LoadScriptRawMode() { StartScriptServer(); }
 
-void ScriptManager::LoadScriptResMode() {
-    // The archive comes through asset management, which this build does not have yet.
+void ScriptManager::LoadScriptResMode() { _loadTask = AppInterface::Start(_LoadScriptFromBundle()); }
+
+void ScriptManager::FailArchiveLoad(const std::string& reason) {
+    if (!reason.empty()) engine::Debug::LogError("ScriptManager: " + reason);
     engine::Debug::LogError("ScriptManager: Load Script From Bundle Error!");
     _loading = false;
+}
+
+namespace {
+const std::vector<uint8_t>* TextBytes(engine::TextAsset* asset) { return asset ? &asset->bytes() : nullptr; }
+}  // namespace
+
+engine::Task ScriptManager::_LoadScriptFromBundle() {
+    AssetManager& assets = _assets ? *_assets : AssetManager::Instance();
+    int archiveId = 0, signatureId = 0;
+    try {
+        archiveId = assets.LoadAssetAsync(_scriptBundleName, _scriptAssetName);
+        signatureId = assets.LoadAssetAsync(_scriptBundleName, kSignatureAssetName);
+    } catch (const std::exception& e) {
+        FailArchiveLoad(std::string("the script archive cannot be requested: ") + e.what());
+        co_return;
+    }
+    // Only these two ids are taken: every other finished request stays for its own poller.
+    bool archiveOk = false, signatureOk = false, archiveDone = false, signatureDone = false;
+    for (;;) {
+        if (!archiveDone) archiveDone = assets.TakeFinishRequest(archiveId, archiveOk);
+        if (!signatureDone) signatureDone = assets.TakeFinishRequest(signatureId, signatureOk);
+        if (archiveDone && signatureDone) break;
+        co_await engine::WaitForNextFrame();
+    }
+    if (!archiveOk) {
+        FailArchiveLoad("");
+        co_return;
+    }
+    AssetPathCache& paths = AssetPathCache::Instance();
+    std::string origin = paths.GetBundlePath(_scriptBundleName);
+    // In raw-resource mode bundles come from the built-in resources, which ship with the package.
+    bool downloaded = !GameConfig::GetClientConfigBool("ResRawMode", false) &&
+                      origin.rfind(AssetConfig::PersistentDataPath(), 0) == 0;
+    engine::TextAsset* archive = assets.GetTextAsset(_scriptBundleName, _scriptAssetName);
+    engine::TextAsset* signature = signatureOk ? assets.GetTextAsset(_scriptBundleName, kSignatureAssetName) : nullptr;
+    auto zip = AcceptArchive(TextBytes(archive), TextBytes(signature), downloaded, origin);
+    if (!zip && downloaded) {
+        engine::Debug::LogWarning("ScriptManager: the downloaded script archive was refused; loading the packaged one");
+        zip = LoadPackagedArchive();
+    }
+    if (!zip) {
+        FailArchiveLoad("");
+        co_return;
+    }
+    OpenArchive(std::move(*zip));
+}
+
+std::optional<std::vector<uint8_t>> ScriptManager::AcceptArchive(const std::vector<uint8_t>* enciphered,
+                                                                 const std::vector<uint8_t>* signature,
+                                                                 bool downloaded, const std::string& origin) const {
+    if (!enciphered) {
+        engine::Debug::LogError("ScriptManager: " + origin + " holds no text asset \"" + _scriptAssetName + "\"");
+        return std::nullopt;
+    }
+    std::string keyText = GameConfig::GetClientConfig("ScriptPublicKey", "");
+    std::optional<ScriptSignature::PublicKey> key;
+    if (!keyText.empty()) {
+        key = ScriptSignature::ParsePublicKey(keyText);
+        if (!key) {
+            engine::Debug::LogError("ScriptManager: the client setting ScriptPublicKey is not 64 hexadecimal digits; "
+                                    "no script archive can be verified, " + origin + " is refused");
+            return std::nullopt;
+        }
+    } else if (downloaded) {
+        engine::Debug::LogError("ScriptManager: no ScriptPublicKey is configured, so the downloaded script archive " +
+                                origin + " cannot be verified and is refused");
+        return std::nullopt;
+    }
+    // Deciphered in a copy: the text asset stays as the bundle gave it.
+    std::vector<uint8_t> zip(*enciphered);
+    GameTool::DecryptData(zip, static_cast<int64_t>(zip.size()), _scriptDecryptSeed);
+    if (!key) return zip;  // packaged, and the build asks for no signature
+    if (!signature) {
+        engine::Debug::LogError("ScriptManager: the script archive " + origin + " has no signature \"" +
+                                kSignatureAssetName + "\"; refused");
+        return std::nullopt;
+    }
+    if (!ScriptSignature::Verify(*key, *signature, zip)) {
+        engine::Debug::LogError("ScriptManager: the signature of the script archive " + origin +
+                                " does not verify (tampered, signed with another key, or another cipher seed); refused");
+        return std::nullopt;
+    }
+    return zip;
+}
+
+std::optional<std::vector<uint8_t>> ScriptManager::LoadPackagedArchive() const {
+    std::string path = AssetPathCache::Instance().GetPackagedBundlePath(_scriptBundleName);
+    std::unique_ptr<engine::BundleFile> file;
+    engine::BundleStatus status = engine::BundleFile::OpenFile(path, file);
+    if (!status.ok()) {
+        engine::Debug::LogError("ScriptManager: the packaged script archive " + path + " cannot be read: " +
+                                status.message);
+        return std::nullopt;
+    }
+    // The bundle's text assets are blobs; read directly, without opening the bundle a second
+    // time beside the downloaded one of the same name.
+    auto blob = [&](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+        const engine::BundleFile::Entry* e = file->Find(name);
+        if (!e || file->TypeName(*e) != "TextAsset") return std::nullopt;
+        auto bytes = file->Blob(*e);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
+    auto archive = blob(_scriptAssetName);
+    auto signature = blob(kSignatureAssetName);
+    return AcceptArchive(archive ? &*archive : nullptr, signature ? &*signature : nullptr, false, path);
+}
+
+bool ScriptManager::OpenArchive(std::vector<uint8_t> zip) {
+    try {
+        _zipFile = ZipUtility::CreateZipFile(std::move(zip), "");
+    } catch (const std::exception& e) {
+        FailArchiveLoad(std::string("the deciphered script archive is no ZIP archive (is the cipher seed the "
+                                    "packer's?): ") + e.what());
+        return false;
+    }
+    StartScriptServer();
+    return true;
 }
 
 void ScriptManager::StartScriptServer() {

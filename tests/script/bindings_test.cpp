@@ -1,5 +1,9 @@
 #include "android/activity.h"
 #include "build_settings.h"
+#include "assets/asset_manager.h"
+#include "assets/model_prefab_desc.h"
+#include "assets/particle_desc.h"
+#include "assets/ui_prefab_desc.h"
 #include "core/game_constants.h"
 #include "script_fixture.h"
 
@@ -34,6 +38,10 @@ TEST_F(BindingsTest, ClassesAppearUnderTheirDottedNamesWithoutTheirHiddenMembers
         {"GameClient.GameConstants", "LoadingWords", {}},
         {"GameClient.AppInterface", nullptr, {}},
         {"GameClient.SdkHelper.SdkEvent", "New", {}},
+        {"GameClient.AssetManager", "InitDependency",
+         {"AddDependency", "AddTask", "GetAssetObjWithType", "GetDependency", "Start", "Stop", "Update"}},
+        {"GameClient.AssetPathCache", "GetBundlePath", {"ClearBundleCrcMap", "UpdateBundleCrcMap"}},
+        {"GameClient.AssetBundleLoader", nullptr, {}},
     };
     for (const auto& c : cases) {
         std::string cls = c.cls;
@@ -41,7 +49,9 @@ TEST_F(BindingsTest, ClassesAppearUnderTheirDottedNamesWithoutTheirHiddenMembers
         // Singletons carry their operations on the instance; hidden names read nil on both.
         bool singleton = Eval("return " + cls + ".GetInstance ~= nil") == "true";
         std::string where = singleton ? cls + ".GetInstance()" : cls;
-        if (c.visible) EXPECT_NE(Eval("return " + where + "." + c.visible), "nil") << cls << "." << c.visible;
+        if (c.visible) {
+            EXPECT_NE(Eval("return " + where + "." + c.visible), "nil") << cls << "." << c.visible;
+        }
         for (const char* h : c.hidden) {
             EXPECT_EQ(Eval("return " + cls + "." + h), "nil") << cls << "." << h;
             EXPECT_EQ(Eval("return " + where + "." + h), "nil") << cls << "." << h;
@@ -162,4 +172,53 @@ TEST_F(ActivityCallsTest, CallAndroidFuncOnUIThreadCallsLaterOnThatThread) {
     EXPECT_EQ(call.method, "Foo");
     EXPECT_TRUE(call.onUiThread);
     EXPECT_EQ(Text(call.args), "false y");
+}
+
+TEST_F(BindingsTest, InitDependencyRegistersTheFirstListItIsGiven) {
+    AssetManager& assets = AssetManager::Instance();
+    Eval("mgr = GameClient.AssetManager.GetInstance()");
+    EXPECT_EQ(Eval("return mgr:InitDependency('dep_test/a.ab', {'dep_test/b.ab', 'dep_test/c.ab'})"), "true");
+    ASSERT_TRUE(assets.GetDependency("dep_test/a.ab"));
+    EXPECT_EQ(*assets.GetDependency("dep_test/a.ab"), (std::vector<std::string>{"dep_test/b.ab", "dep_test/c.ab"}));
+    EXPECT_EQ(Eval("return mgr:InitDependency('dep_test/a.ab', {'dep_test/x.ab'})"), "true");
+    EXPECT_EQ(assets.GetDependency("dep_test/a.ab")->size(), 2u);  // the first list stays
+    // Another argument count: false, nothing registered.
+    EXPECT_EQ(Eval("return mgr:InitDependency('dep_test/d.ab')"), "false");
+    EXPECT_EQ(Eval("return select('#', mgr:InitDependency('dep_test/d.ab', {}, 1))"), "1");
+    EXPECT_FALSE(assets.GetDependency("dep_test/d.ab"));
+    // No table: an empty list. A name that is no text: the script's error.
+    EXPECT_EQ(Eval("return mgr:InitDependency('dep_test/e.ab', 5)"), "true");
+    EXPECT_TRUE(assets.GetDependency("dep_test/e.ab")->empty());
+    EXPECT_EQ(Eval("return mgr:InitDependency('dep_test/f.ab', {{}})").rfind("error:", 0), 0u);
+    EXPECT_FALSE(assets.GetDependency("dep_test/f.ab"));
+}
+
+TEST_F(BindingsTest, DescriptorsGiveTheirDependencyListsAsTables) {
+    auto ui = std::make_shared<UIPrefabDesc>("ui", nullptr, std::vector<std::string>{"atlas/a.ab", "atlas/b.ab"},
+                                             std::vector<UIPrefabDesc::SpriteInfo>{},
+                                             std::vector<UIPrefabDesc::TransformPathInfo>{});
+    auto effect = std::make_shared<ParticleDesc>("fx", nullptr, std::vector<std::string>{}, true, 1.5f, false);
+    ModelPrefabDesc::Parts parts;
+    parts.depBundles = {"model/m.ab"};
+    auto model = std::make_shared<ModelPrefabDesc>("m", parts);
+    lua_State* L = host.GetLuaState();
+    luabind::Push(L, ui.get());
+    lua_setglobal(L, "ui");
+    luabind::Push(L, effect.get());
+    lua_setglobal(L, "fx");
+    luabind::Push(L, model.get());
+    lua_setglobal(L, "model");
+    auto listed = [&](const std::string& call) {
+        return Eval("local ok, t = " + call + " return tostring(ok) .. '|' .. #t .. '|' .. table.concat(t, ',')");
+    };
+    EXPECT_EQ(listed("ui:GetDependBundleList()"), "true|2|atlas/a.ab,atlas/b.ab");
+    EXPECT_EQ(listed("fx:GetDependentBundleList()"), "true|0|");
+    EXPECT_EQ(listed("model:GetDependentBundleList()"), "true|1|model/m.ab");
+    EXPECT_EQ(Eval("return fx.IsUIEffect"), "nil");
+    EXPECT_EQ(Eval("return ui.Init"), "nil");
+    EXPECT_EQ(Eval("return fx:IsLoop()"), "true");
+    // Called on something else: the script's error, named.
+    EXPECT_NE(Eval("return ui.GetDependBundleList(fx)").find("UIPrefabDesc"), std::string::npos);
+    lua_pushnil(L);
+    lua_setglobal(L, "ui");
 }

@@ -1,5 +1,5 @@
 // The core fixture plus a fresh script host in raw mode, reading scripts from data/scripts, with
-// the classes of the core and script layers registered.
+// the classes of the core, asset and script layers registered.
 #pragma once
 
 #include <lauxlib.h>
@@ -7,6 +7,7 @@
 
 #include "../core/core_fixture.h"
 #include "lua/script_server.h"
+#include "script/bind/assets_bind.h"
 #include "script/bind/core_bind.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
@@ -23,7 +24,9 @@ protected:
             return std::vector<luabind::RegisterFunction>{
                 BindAppInterface, BindAssetConfig, BindGameConfig, BindGameConstants, BindGameStateMachine,
                 BindScriptManager, BindSdkHelper, BindSdkEvent, BindUserRecord, BindFileUtils, BindGameTool,
-                BindHttpRequest, BindJsonConverter, BindSqliteTool, BindZipUtility};
+                BindHttpRequest, BindJsonConverter, BindSqliteTool, BindZipUtility, BindAssetBundleLoader,
+                BindAssetManager, BindAssetPathCache, BindAudioDesc, BindModelPrefabDesc, BindParticleDesc,
+                BindShaderDesc, BindUIAtlasDesc, BindUIPrefabDesc};
         });
     }
     void TearDown() override {
