@@ -52,6 +52,7 @@ void ScriptManager::Init() {
         luabind::SetModuleLoader([this](const std::string& name) { return ResFileLoader(name); });
     }
     _luaServer = std::make_unique<luabind::ScriptServer>();
+    _errorHandlerRef = _luaServer->GetErrorHandlerRef();
 }
 
 void ScriptManager::StartLoadScript() {
@@ -207,6 +208,7 @@ void ScriptManager::OnLoadComplete() {
         return;
     }
     _luaMainTable = *table;
+    _mainTableRef = table->RegistryRef();
     _luaUpdateFunc = table->Find<luabind::FunctionRef>("Update").value_or(luabind::FunctionRef());
     _loadFinish = true;
 }
@@ -231,24 +233,39 @@ std::optional<std::vector<uint8_t>> ScriptManager::ResFileLoader(const std::stri
 
 // ---- calls by name
 
-bool ScriptManager::PushMainFunction(lua_State* L, const std::string& name) {
-    _luaMainTable->Push(L);
-    lua_pushlstring(L, name.data(), name.size());
-    lua_rawget(L, -2);
-    if (lua_type(L, -1) != LUA_TFUNCTION) {
-        lua_pop(L, 2);
+// The stack during a call: [error function][main table][function][arguments...], so that no
+// value has to be moved: the call leaves the first two, which one pop removes. The function is
+// looked up raw in the main table at each call (scripts may replace it).
+bool ScriptManager::PushMainFunction(lua_State* L, const std::string& name, int nargs) {
+    if (!lua_checkstack(L, 4 + nargs)) {
+        engine::Debug::LogError("ScriptManager: no script stack space left for a call");
+        return false;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _errorHandlerRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _mainTableRef);
+    // A name without NUL goes through the interpreter's cache of C strings, as lua_getglobal does.
+    if (name.find('\0') == std::string::npos) lua_pushstring(L, name.c_str());
+    else lua_pushlstring(L, name.data(), name.size());
+    if (lua_rawget(L, -2) != LUA_TFUNCTION) {
+        lua_pop(L, 3);
         engine::Debug::LogError("ScriptManager : Function " + name + " Not Found!");
         return false;
     }
-    lua_remove(L, -2);
     return true;
 }
 
 namespace {
-// Room for the error function, the main table, the function and two arguments.
-bool HasCallRoom(lua_State* L) {
-    if (lua_checkstack(L, 6)) return true;
-    engine::Debug::LogError("ScriptManager: no script stack space left for a call");
+// Runs the function below `nargs` arguments, with the error function two slots below it. A
+// run-time error has been reported by the error function; the interpreter's other failures
+// skip it and are reported here.
+bool RunProtected(lua_State* L, int nargs, int nresults) {
+    int status = lua_pcall(L, nargs, nresults, -(nargs + 3));
+    if (status == LUA_OK) return true;
+    if (status != LUA_ERRRUN) {
+        const char* message = lua_tostring(L, -1);
+        engine::Debug::LogError(std::string("ScriptManager: script call failed: ") + (message ? message : "no message"));
+    }
+    lua_pop(L, 1);  // the message
     return false;
 }
 }  // namespace
@@ -256,10 +273,9 @@ bool HasCallRoom(lua_State* L) {
 bool ScriptManager::CallFunction(const std::string& name) {
     if (!_luaMainTable) return false;
     lua_State* L = _luaServer->State();
-    if (!HasCallRoom(L)) return false;
-    luabind::detail::StackRestore restore(L);
-    if (!PushMainFunction(L, name)) return false;
-    luabind::PCall(L, 0, 0);
+    if (!PushMainFunction(L, name, 0)) return false;
+    RunProtected(L, 0, 0);
+    lua_pop(L, 2);
     return true;
 }
 
@@ -267,18 +283,17 @@ bool ScriptManager::CallFunction(const std::string& name, luabind::Value& result
     result = luabind::Value();
     if (!_luaMainTable) return false;
     lua_State* L = _luaServer->State();
-    if (!HasCallRoom(L)) return false;
-    luabind::detail::StackRestore restore(L);
     int base = lua_gettop(L);
-    if (!PushMainFunction(L, name)) return false;
-    if (!luabind::PCall(L, 0, LUA_MULTRET)) return true;
-    int count = lua_gettop(L) - base;
+    luabind::detail::StackRestore restore(L);  // also when reading a result raises
+    if (!PushMainFunction(L, name, 0)) return false;
+    if (!RunProtected(L, 0, LUA_MULTRET)) return true;
+    int first = base + 3, count = lua_gettop(L) - base - 2;
     if (count == 1) {
-        result = luabind::Value::FromStack(L, base + 1);
+        result = luabind::Value::FromStack(L, first);
     } else if (count > 1) {
         luabind::Value::Array values;
         values.reserve(static_cast<size_t>(count));
-        for (int i = base + 1; i <= base + count; ++i) values.push_back(luabind::Value::FromStack(L, i));
+        for (int i = first; i < first + count; ++i) values.push_back(luabind::Value::FromStack(L, i));
         result = luabind::Value(std::move(values));
     }
     return true;
@@ -287,23 +302,21 @@ bool ScriptManager::CallFunction(const std::string& name, luabind::Value& result
 bool ScriptManager::CallFunction(const std::string& name, const luabind::Value& arg) {
     if (!_luaMainTable) return false;
     lua_State* L = _luaServer->State();
-    if (!HasCallRoom(L)) return false;
-    luabind::detail::StackRestore restore(L);
-    if (!PushMainFunction(L, name)) return false;
+    if (!PushMainFunction(L, name, 1)) return false;
     arg.Push(L);
-    luabind::PCall(L, 1, 0);
+    RunProtected(L, 1, 0);
+    lua_pop(L, 2);
     return true;
 }
 
 bool ScriptManager::CallFunction(const std::string& name, const luabind::Value& arg1, const luabind::Value& arg2) {
     if (!_luaMainTable) return false;
     lua_State* L = _luaServer->State();
-    if (!HasCallRoom(L)) return false;
-    luabind::detail::StackRestore restore(L);
-    if (!PushMainFunction(L, name)) return false;
+    if (!PushMainFunction(L, name, 2)) return false;
     arg1.Push(L);
     arg2.Push(L);
-    luabind::PCall(L, 2, 0);
+    RunProtected(L, 2, 0);
+    lua_pop(L, 2);
     return true;
 }
 
@@ -425,6 +438,7 @@ void ScriptManager::ResetForTests() {
     _luaMainTable.reset();
     _zipFile.reset();
     _luaServer.reset();
+    _errorHandlerRef = _mainTableRef = LUA_NOREF;
     luabind::SetModuleLoader({});
     luabind::SetErrorHook({});
     _loadFinish = _isRawMode = _loading = _inTracebackHook = _inTraceback = false;

@@ -25,13 +25,13 @@
 #include <string>
 #include <vector>
 
+#include <lauxlib.h>
+
 #include "core/singleton.h"
 #include "core/zip_reader.h"
 #include "engine/task.h"
 #include "lua/reference.h"
 #include "lua/value.h"
-
-struct lua_State;
 
 namespace luabind {
 class ScriptServer;
@@ -116,9 +116,9 @@ private:
     void OnError(const std::string& text);
     std::optional<std::vector<uint8_t>> RawFileLoader(const std::string& name) const;
     std::optional<std::vector<uint8_t>> ResFileLoader(const std::string& name) const;
-    // Pushes the main module's function `name` below nothing else; false (stack as it was)
-    // when there is no main table or no such function, logging the second.
-    bool PushMainFunction(lua_State* L, const std::string& name);
+    // Pushes the error function, the main table and its function `name`, with room for `nargs`
+    // arguments; false (stack as it was, logged) when the name holds no function.
+    bool PushMainFunction(lua_State* L, const std::string& name, int nargs);
 
     std::unique_ptr<luabind::ScriptServer> _luaServer;
     std::optional<luabind::TableRef> _luaMainTable;
@@ -131,6 +131,9 @@ private:
     uint32_t _scriptDecryptSeed;
     std::optional<ZipReader> _zipFile;
     AssetManager* _assets = nullptr;
+    // Registry references of the error function and of _luaMainTable, kept for the calls.
+    int _errorHandlerRef = LUA_NOREF;
+    int _mainTableRef = LUA_NOREF;
 
     bool _loading = false;              // a load runs or ran; a failed archive load clears it
     bool _inTracebackHook = false;      // "__G__TRACEBACK__" is running

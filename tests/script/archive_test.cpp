@@ -91,8 +91,12 @@ struct ArchiveTest : ScriptTest {
         GameTool::EncryptData(enciphered, static_cast<int64_t>(enciphered.size()), v.seed);
         if (v.tamper) enciphered[enciphered.size() / 2] ^= 0x01;
         engine::BundleWriter w("data.ab");
-        if (v.withData) EXPECT_TRUE(w.AddAsset("data", "TextAsset", "{}", enciphered).ok());
-        if (v.withSignature) EXPECT_TRUE(w.AddAsset("data.sig", "TextAsset", "{}", packed.signature).ok());
+        if (v.withData) {
+            EXPECT_TRUE(w.AddAsset("data", "TextAsset", "{}", enciphered).ok());
+        }
+        if (v.withSignature) {
+            EXPECT_TRUE(w.AddAsset("data.sig", "TextAsset", "{}", packed.signature).ok());
+        }
         EXPECT_TRUE(w.AddAsset("other", "TextAsset", "{}", {'x'}).ok());
         std::vector<uint8_t> bytes;
         EXPECT_TRUE(w.Finish(bytes).ok());
@@ -226,8 +230,9 @@ TEST_F(ArchiveTest, DownloadedArchivesRunOnlyWhenSigned) {
         }
         ASSERT_GE(frames, 0) << c.name;
         EXPECT_EQ(Eval("return require('main').from"), c.runs) << c.name;
-        if (std::string(c.runs) == "packaged")
+        if (std::string(c.runs) == "packaged") {
             EXPECT_TRUE(Logged(LogType::Warning, "the downloaded script archive was refused")) << c.name;
+        }
     }
 }
 
