@@ -68,7 +68,13 @@ void ScriptManager::StartLoadScript() {
 
 void ScriptManager::LoadScriptRawMode() { StartScriptServer(); }
 
-void ScriptManager::LoadScriptResMode() { _loadTask = AppInterface::Start(_LoadScriptFromBundle()); }
+void ScriptManager::LoadScriptResMode() {
+    try {
+        _loadTask = AppInterface::Start(_LoadScriptFromBundle());
+    } catch (const std::exception& e) {
+        FailArchiveLoad(std::string("the archive load cannot start: ") + e.what());
+    }
+}
 
 void ScriptManager::FailArchiveLoad(const std::string& reason) {
     if (!reason.empty()) engine::Debug::LogError("ScriptManager: " + reason);
@@ -98,9 +104,19 @@ engine::Task ScriptManager::_LoadScriptFromBundle() {
         if (archiveDone && signatureDone) break;
         co_await engine::WaitForNextFrame();
     }
+    // A failure from here on (a native entry missing, a file error) ends the load as a
+    // refusal, not as a task that dies and leaves the host loading for good.
+    try {
+        FinishArchiveLoad(assets, archiveOk, signatureOk);
+    } catch (const std::exception& e) {
+        FailArchiveLoad(e.what());
+    }
+}
+
+void ScriptManager::FinishArchiveLoad(AssetManager& assets, bool archiveOk, bool signatureOk) {
     if (!archiveOk) {
         FailArchiveLoad("");
-        co_return;
+        return;
     }
     AssetPathCache& paths = AssetPathCache::Instance();
     std::string origin = paths.GetBundlePath(_scriptBundleName);
@@ -116,7 +132,7 @@ engine::Task ScriptManager::_LoadScriptFromBundle() {
     }
     if (!zip) {
         FailArchiveLoad("");
-        co_return;
+        return;
     }
     OpenArchive(std::move(*zip));
 }

@@ -101,6 +101,8 @@ private:
     void LoadScriptRawMode();
     void LoadScriptResMode();
     engine::Task _LoadScriptFromBundle();
+    // After both requests finished: check, open and run the archive, or refuse it.
+    void FinishArchiveLoad(AssetManager& assets, bool archiveOk, bool signatureOk);
     // The deciphered ZIP bytes when the archive may run (see above); none, with the reason in
     // the log, otherwise. `enciphered` is copied, never changed.
     std::optional<std::vector<uint8_t>> AcceptArchive(const std::vector<uint8_t>* enciphered,

@@ -11,6 +11,7 @@
 #include "bundles/bundle_writer.h"
 #include "core/game_tool.h"
 #include "core/user_record.h"
+#include "native/resolver.h"
 #include "script_fixture.h"
 
 using namespace GameClient;
@@ -198,6 +199,17 @@ TEST_F(ArchiveTest, AMissingBundleOrABadKeySettingIsAnErrorNotACrash) {
     logs.clear();
     EXPECT_EQ(LoadArchive(), -1);
     EXPECT_TRUE(Logged(LogType::Error, "ScriptPublicKey is not 64 hexadecimal digits"));
+
+    // The native decipher missing: the load ends refused, and may be started again.
+    TearDown();
+    SetUp();
+    WritePackaged(Bundle("packaged"));
+    native::Module::Get("tolvane").UseTable({});
+    logs.clear();
+    EXPECT_EQ(LoadArchive(), -1);
+    native::Module::Get("tolvane").UseLibrary();
+    EXPECT_TRUE(Logged(LogType::Error, "GameTool_DecryptData"));
+    EXPECT_TRUE(Logged(LogType::Error, "ScriptManager: Load Script From Bundle Error!"));
 }
 
 TEST_F(ArchiveTest, DownloadedArchivesRunOnlyWhenSigned) {
