@@ -5,6 +5,7 @@
 #include "app/bind_custom.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
+#include "core/app_interface.h"
 #include "core/asset_config.h"
 #include "core/file_writer.h"
 #include "core/game_config.h"
@@ -17,6 +18,9 @@
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
 #include "startup/startup_states.h"
+#include "ui/fps_monitor.h"
+#include "ui/logger.h"
+#include "ui/ui_manager.h"
 
 namespace GameClient {
 
@@ -30,7 +34,10 @@ void AppDelegate::Start() {
     GamePlugins::GameToolDll::GameTool_SetLoggerFunc(&LogCore);
     GameConfig::Init();
     engine::Debug::SetLogEnabled(GameConfig::GetClientConfigBool("LogEnable", false));
+    if (GameConfig::GetClientConfigBool("ShowFPS", false)) AppInterface::Add(engine::TypeOf<FPSMonitor>("FPSMonitor"));
+    if (GameConfig::GetClientConfigBool("LogEnable", false)) AppInterface::Add(engine::TypeOf<Logger>("Logger"));
     AssetManager::Instance().Start();
+    UIManager::Instance().Start();
     SdkHelper::Instance().Start();
     engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
     InitGameStates();
