@@ -95,10 +95,10 @@ TEST_F(MaterialTest, ThePoolHandsOutCopiesAndTakesThemBackLastInFirstOut) {
     EXPECT_EQ(priority, 0);
 
     // A material no pool takes is destroyed.
-    Material* stray = Template("stray");
-    pool.FreeMaterial(stray);
+    Ref<Material> stray(Template("stray"));
+    pool.FreeMaterial(stray.Get());
     Step();
-    EXPECT_TRUE(stray->IsDestroyed());
+    EXPECT_FALSE(stray);
 }
 
 TEST_F(MaterialTest, ThePoolRefusesADoubleFreeAndATemplateWithALogLine) {
@@ -118,7 +118,7 @@ TEST_F(MaterialTest, ThePoolRefusesADoubleFreeAndATemplateWithALogLine) {
     EXPECT_TRUE(Logged(LogType::Error, "is a template asset"));
     EXPECT_EQ(pool.PooledCount("glow"), 0u);
     Step();
-    EXPECT_FALSE(items[0]._material->IsDestroyed());
+    EXPECT_TRUE(items[0]._material);
 }
 
 TEST_F(MaterialTest, RulesCopyAndResetOnlyTheListedPropertiesBothMaterialsHave) {
@@ -184,7 +184,7 @@ TEST_F(MaterialTest, ClearingKeepsOrDropsTheCommonEntries) {
     auto& pool = MaterialManager::Instance();
     MaterialController* c = Controlled({"body"});
     c->SetCommonMaterial("glow", true);
-    Material* glow = c->CurrentMaterial(0);
+    Ref<Material> glow(c->CurrentMaterial(0));
     c->ClearAllMaterial(false);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"body (Instance)"}));
     c->SetCommonMaterial("glow", true);  // the kept entry, not a new copy from the pool
@@ -193,7 +193,7 @@ TEST_F(MaterialTest, ClearingKeepsOrDropsTheCommonEntries) {
 
     c->ClearAllMaterial(true);
     Step();
-    EXPECT_TRUE(glow->IsDestroyed());
+    EXPECT_FALSE(glow);
     EXPECT_EQ(pool.PooledCount("glow"), 0u);
     EXPECT_EQ(c->materialInfoList().size(), 1u);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"body (Instance)"}));
@@ -232,8 +232,9 @@ TEST_F(MaterialTest, TheMainMaterialIsReplacedAndTheEffectsFollowIt) {
     StartPool({{"glow", 1, 1}});
     MaterialController* c = Controlled({"body"});
     c->SetCommonMaterial("glow", true);
-    Material* old = c->mainMaterial();
+    Ref<Material> old(c->mainMaterial());
     Material* next = Template("skin", plain);
+    Ref<Material> nextHeld(next);
     auto* tex = Object::New<Texture2D>("skin", 2, 2);
     next->SetTexture(Id("_MainTex"), tex);
     c->SetMainMaterial(next);
@@ -241,19 +242,19 @@ TEST_F(MaterialTest, TheMainMaterialIsReplacedAndTheEffectsFollowIt) {
     EXPECT_EQ(Shown(), (std::vector<std::string>{"skin", "glow"}));
     EXPECT_EQ(c->CurrentMaterial(1)->GetTexture(Id("_MainTex")), tex);  // the rule followed the main texture
     Step();
-    EXPECT_TRUE(old->IsDestroyed());
+    EXPECT_FALSE(old);
     c->SetMainMaterial(next);  // the same again: still alive
     c->SetMainMaterial(nullptr);
     Step();
-    EXPECT_FALSE(next->IsDestroyed());
+    EXPECT_TRUE(nextHeld);
     EXPECT_TRUE(Logged(LogType::Error, "the material is null"));
 
     // A renderer without materials: the given material is destroyed, with the warning.
     MaterialController* bare = Controlled({});
-    Material* given = Template("given", plain);
-    bare->SetMainMaterial(given);
+    Ref<Material> given(Template("given", plain));
+    bare->SetMainMaterial(given.Get());
     Step();
-    EXPECT_TRUE(given->IsDestroyed());
+    EXPECT_FALSE(given);
     EXPECT_TRUE(Logged(LogType::Warning, "[MaterialController:SetMainMaterial]: Main Material Not Exist!"));
     EXPECT_TRUE(renderer->sharedMaterials().empty());
 }
@@ -263,9 +264,9 @@ TEST_F(MaterialTest, DestroyingTheControllerPoolsCommonsAndDestroysTheRest) {
     MaterialController* c = Controlled({"body", "hair", "eyes", "extra"});
     EXPECT_EQ(Shown().size(), 3u);  // beyond the third is not taken over
     c->SetCommonMaterial("glow", true);
-    Material* body = c->materialInfoList()[0]._material.Get();
+    Ref<Material> body = c->materialInfoList()[0]._material;
     Object::Destroy(c->gameObject());
     Step();
-    EXPECT_TRUE(body->IsDestroyed());
+    EXPECT_FALSE(body);
     EXPECT_EQ(MaterialManager::Instance().PooledCount("glow"), 1u);
 }
