@@ -44,8 +44,10 @@ bool Agent::Set(std::string_view property, const Value& value, std::string& erro
 void Agent::RegisterMethod(std::string_view name, Method method) {
     if (!_meta->FindMethod(name))
         throw std::invalid_argument(_meta->name() + " declares no method '" + std::string(name) + "'");
-    if (method) _methods.insert_or_assign(std::string(name), std::move(method));
-    else if (auto it = _methods.find(name); it != _methods.end()) _methods.erase(it);
+    if (method)
+        _methods.insert_or_assign(std::string(name), std::move(method));
+    else if (auto it = _methods.find(name); it != _methods.end())
+        _methods.erase(it);
 }
 
 bool Agent::HasMethod(std::string_view name) const { return _methods.find(name) != _methods.end(); }
@@ -53,7 +55,8 @@ bool Agent::HasMethod(std::string_view name) const { return _methods.find(name) 
 MethodResult Agent::CallMethod(std::string_view name, const std::vector<Value>& args) {
     auto it = _methods.find(name);
     if (it == _methods.end()) {
-        engine::Debug::LogError("bt: agent '" + _name + "' has no implementation of method '" + std::string(name) + "'");
+        engine::Debug::LogError("bt: agent '" + _name + "' has no implementation of method '" + std::string(name) +
+                                "'");
         return {false, std::nullopt};
     }
     Method method = it->second;  // a copy: the method may replace itself while it runs

@@ -19,8 +19,7 @@ bool PropertyDesc::BelongsTo(const Agent& agent) const {
 
 void PropertyDesc::CheckOwner(const Agent& agent) const {
     if (!BelongsTo(agent))
-        throw std::invalid_argument("property '" + _name + "' is not a property of " + agent.meta().name() +
-                                    " agents");
+        throw std::invalid_argument("property '" + _name + "' is not a property of " + agent.meta().name() + " agents");
 }
 
 const Value& PropertyDesc::GetValue(const Agent& agent) const {
@@ -51,8 +50,7 @@ void AgentMeta::CheckNewName(const std::string& name) const {
         throw std::invalid_argument("agent type " + _name +
                                     " is in use (agents or trees exist); declare its members before that");
     if (name.empty()) throw std::invalid_argument("a member of " + _name + " needs a name");
-    if (FindProperty(name) || FindMethod(name))
-        throw std::invalid_argument(_name + " already declares '" + name + "'");
+    if (FindProperty(name) || FindMethod(name)) throw std::invalid_argument(_name + " already declares '" + name + "'");
 }
 
 std::shared_ptr<const PropertyDesc> AgentMeta::AddProperty(const std::string& name, ValueType type,

@@ -11,10 +11,8 @@ using luabind::Class;
 
 void RegisterAgent(lua_State* L, const std::string& name) {
     Class<Agent>(L, name)
-        .Function("New",
-                  [](std::shared_ptr<Workspace> ws, const std::string& type, const std::string& agentName) {
-                      return Agent::Create(std::move(ws), type, agentName);
-                  })
+        .Function("New", [](std::shared_ptr<Workspace> ws, const std::string& type,
+                            const std::string& agentName) { return Agent::Create(std::move(ws), type, agentName); })
         .Property("name", &Agent::name)
         .Property("typeName", [](Agent* a) { return a->meta().name(); })
         .Property("meta", [](Agent* a) { return a->metaPtr(); })
@@ -70,10 +68,8 @@ void RegisterAgentMeta(lua_State* L, const std::string& name) {
         .Function("New", [](const std::string& typeName) { return AgentMeta::Create(typeName); })
         .Property("name", &AgentMeta::name)
         .Property("isFrozen", &AgentMeta::IsFrozen)
-        .Method("AddProperty",
-                [](AgentMeta* m, const std::string& property, ValueType type, std::optional<Value> initial) {
-                    return m->AddProperty(property, type, initial);
-                })
+        .Method("AddProperty", [](AgentMeta* m, const std::string& property, ValueType type,
+                                  std::optional<Value> initial) { return m->AddProperty(property, type, initial); })
         .Method("AddMethod",
                 [](AgentMeta* m, const std::string& method, std::optional<ValueType> result,
                    std::optional<std::vector<ValueType>> params) {

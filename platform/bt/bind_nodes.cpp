@@ -173,15 +173,15 @@ void AddNodeClasses(ClassList& list) {
     Add(list, "bt.AlwaysSuccess", Plain<AlwaysSuccessNode, DecoratorNode>);
     Add(list, "bt.AlwaysFailure", Plain<AlwaysFailureNode, DecoratorNode>);
     Add(list, "bt.AlwaysRunning", Plain<AlwaysRunningNode, DecoratorNode>);
-    Add(list, "bt.SuccessUntil",
-        WithParameter<SuccessUntilNode, DecoratorNode, &SuccessUntilNode::count>("count"));
-    Add(list, "bt.FailureUntil",
-        WithParameter<FailureUntilNode, DecoratorNode, &FailureUntilNode::count>("count"));
+    Add(list, "bt.SuccessUntil", WithParameter<SuccessUntilNode, DecoratorNode, &SuccessUntilNode::count>("count"));
+    Add(list, "bt.FailureUntil", WithParameter<FailureUntilNode, DecoratorNode, &FailureUntilNode::count>("count"));
     Add(list, "bt.TimeLimit", WithParameter<TimeLimitNode, DecoratorNode, &TimeLimitNode::seconds>("seconds"));
     Add(list, "bt.FrameLimit", WithParameter<FrameLimitNode, DecoratorNode, &FrameLimitNode::frames>("frames"));
     Add(list, "bt.CountLimit", WithParameter<CountLimitNode, DecoratorNode, &CountLimitNode::count>("count"));
     Add(list, "bt.Log", [](lua_State* L, const std::string& name) {
-        Class<LogNode, DecoratorNode>(L, name).Property("message", &LogNode::message).Property("level", &LogNode::level);
+        Class<LogNode, DecoratorNode>(L, name)
+            .Property("message", &LogNode::message)
+            .Property("level", &LogNode::level);
     });
 
     Add(list, "bt.FSM", RegisterFsm);

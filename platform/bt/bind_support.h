@@ -2,8 +2,8 @@
 // classes, script functions as agent methods, and the registrars of each group of classes.
 #pragma once
 
-#include <stdexcept>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>

@@ -77,16 +77,19 @@ void AddTaskClasses(ClassList& list) {
     Add(list, "bt.AlwaysSuccessTask", Plain<AlwaysSuccessTask, DecoratorTask>);
     Add(list, "bt.AlwaysFailureTask", Plain<AlwaysFailureTask, DecoratorTask>);
     Add(list, "bt.AlwaysRunningTask", Plain<AlwaysRunningTask, DecoratorTask>);
-    Add(list, "bt.SuccessUntilTask", WithState<SuccessUntilTask, DecoratorTask, &SuccessUntilTask::finished>("finished"));
-    Add(list, "bt.FailureUntilTask", WithState<FailureUntilTask, DecoratorTask, &FailureUntilTask::finished>("finished"));
+    Add(list, "bt.SuccessUntilTask",
+        WithState<SuccessUntilTask, DecoratorTask, &SuccessUntilTask::finished>("finished"));
+    Add(list, "bt.FailureUntilTask",
+        WithState<FailureUntilTask, DecoratorTask, &FailureUntilTask::finished>("finished"));
     Add(list, "bt.TimeLimitTask", WithState<TimeLimitTask, DecoratorTask, &TimeLimitTask::startTime>("startTime"));
     Add(list, "bt.FrameLimitTask", WithState<FrameLimitTask, DecoratorTask, &FrameLimitTask::startFrame>("startFrame"));
     Add(list, "bt.CountLimitTask", WithState<CountLimitTask, DecoratorTask, &CountLimitTask::entries>("entries"));
     Add(list, "bt.LogTask", Plain<LogTask, DecoratorTask>);
 
     Add(list, "bt.FSMTask", [](lua_State* L, const std::string& name) {
-        Class<FSMTask, BehaviorTask>(L, name).Property("current", &FSMTask::current).Property("currentState",
-                                                                                               &FSMTask::currentName);
+        Class<FSMTask, BehaviorTask>(L, name)
+            .Property("current", &FSMTask::current)
+            .Property("currentState", &FSMTask::currentName);
     });
     Add(list, "bt.StateTask", WithState<StateTask, BehaviorTask, &StateTask::bodyStatus>("bodyStatus"));
 }

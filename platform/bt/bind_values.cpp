@@ -17,8 +17,9 @@ void RegisterTypedProperty(lua_State* L, const std::string& name) {
         .Method("Set", [](const TypedProperty<T>* p, Agent& agent, T value) { p->Set(agent, std::move(value)); })
         .Property("defaultTyped", [](const TypedProperty<T>* p) { return p->defaultTyped(); });
     if constexpr (NumberType<T>) {
-        cls.StaticProperty("Min", [] { return Arithmetic<T>::Min(); })
-            .StaticProperty("Max", [] { return Arithmetic<T>::Max(); });
+        cls.StaticProperty("Min", [] { return Arithmetic<T>::Min(); }).StaticProperty("Max", [] {
+            return Arithmetic<T>::Max();
+        });
     }
 }
 
@@ -61,9 +62,12 @@ void RegisterArithmetic(lua_State* L, const std::string& name) {
 }  // namespace
 
 void AddValueClasses(ClassList& list) {
-    ForEachValueType([&]<class T>() { Add(list, std::string("bt.Property") + ValueTraits<T>::kName, RegisterTypedProperty<T>); });
-    ForEachValueType([&]<class T>() { Add(list, std::string("bt.Compare") + ValueTraits<T>::kName, RegisterComparer<T>); });
-    ForEachNumberType([&]<class T>() { Add(list, std::string("bt.Arithmetic") + ValueTraits<T>::kName, RegisterArithmetic<T>); });
+    ForEachValueType(
+        [&]<class T>() { Add(list, std::string("bt.Property") + ValueTraits<T>::kName, RegisterTypedProperty<T>); });
+    ForEachValueType(
+        [&]<class T>() { Add(list, std::string("bt.Compare") + ValueTraits<T>::kName, RegisterComparer<T>); });
+    ForEachNumberType(
+        [&]<class T>() { Add(list, std::string("bt.Arithmetic") + ValueTraits<T>::kName, RegisterArithmetic<T>); });
 }
 
 }  // namespace engine::bt

@@ -12,8 +12,9 @@ using luabind::Class;
 
 void RegisterWorkspace(lua_State* L, const std::string& name) {
     Class<Workspace>(L, name)
-        .Function("New",
-                  [](std::optional<WorkspaceConfig> config) { return Workspace::Create(config.value_or(WorkspaceConfig{})); })
+        .Function(
+            "New",
+            [](std::optional<WorkspaceConfig> config) { return Workspace::Create(config.value_or(WorkspaceConfig{})); })
         .Property("config", &Workspace::config,
                   [](Workspace* ws, const WorkspaceConfig& config) {
                       std::string error;
@@ -23,10 +24,10 @@ void RegisterWorkspace(lua_State* L, const std::string& name) {
         .Method("AddAgentMeta", &Workspace::AddAgentMeta)
         .Method("GetAgentMeta", &Workspace::FindAgentMeta)
         // Each load gives its LoadResult and, when it failed, the reason.
-        .Method("LoadText", [](Workspace* ws, const std::string& bytes,
-                               std::string& error) { return ws->LoadText(bytes, error); })
-        .Method("LoadJson", [](Workspace* ws, const std::string& text,
-                               std::string& error) { return ws->LoadJson(text, error); })
+        .Method("LoadText",
+                [](Workspace* ws, const std::string& bytes, std::string& error) { return ws->LoadText(bytes, error); })
+        .Method("LoadJson",
+                [](Workspace* ws, const std::string& text, std::string& error) { return ws->LoadJson(text, error); })
         .Method("LoadTable", [](Workspace* ws, luabind::TableRef table,
                                 std::string& error) { return LoadDefinitionTable(*ws, table, error); })
         .Method("GetTree", &Workspace::FindTree)

@@ -6,21 +6,14 @@
 
 namespace engine::bt {
 
-namespace {
-template <class Task>
-std::shared_ptr<BehaviorTask> Make(const BehaviorNode& node) {
-    return std::make_shared<Task>(node.shared_from_this());
-}
-}  // namespace
-
-std::shared_ptr<BehaviorTask> SequenceNode::NewTask() const { return Make<SequenceTask>(*this); }
-std::shared_ptr<BehaviorTask> SelectorNode::NewTask() const { return Make<SelectorTask>(*this); }
-std::shared_ptr<BehaviorTask> RandomSequenceNode::NewTask() const { return Make<RandomSequenceTask>(*this); }
-std::shared_ptr<BehaviorTask> RandomSelectorNode::NewTask() const { return Make<RandomSelectorTask>(*this); }
-std::shared_ptr<BehaviorTask> SelectorProbabilityNode::NewTask() const { return Make<SelectorProbabilityTask>(*this); }
-std::shared_ptr<BehaviorTask> SelectorLoopNode::NewTask() const { return Make<SelectorLoopTask>(*this); }
-std::shared_ptr<BehaviorTask> IfElseNode::NewTask() const { return Make<IfElseTask>(*this); }
-std::shared_ptr<BehaviorTask> ParallelNode::NewTask() const { return Make<ParallelTask>(*this); }
+std::shared_ptr<BehaviorTask> SequenceNode::NewTask() const { return MakeTask<SequenceTask>(); }
+std::shared_ptr<BehaviorTask> SelectorNode::NewTask() const { return MakeTask<SelectorTask>(); }
+std::shared_ptr<BehaviorTask> RandomSequenceNode::NewTask() const { return MakeTask<RandomSequenceTask>(); }
+std::shared_ptr<BehaviorTask> RandomSelectorNode::NewTask() const { return MakeTask<RandomSelectorTask>(); }
+std::shared_ptr<BehaviorTask> SelectorProbabilityNode::NewTask() const { return MakeTask<SelectorProbabilityTask>(); }
+std::shared_ptr<BehaviorTask> SelectorLoopNode::NewTask() const { return MakeTask<SelectorLoopTask>(); }
+std::shared_ptr<BehaviorTask> IfElseNode::NewTask() const { return MakeTask<IfElseTask>(); }
+std::shared_ptr<BehaviorTask> ParallelNode::NewTask() const { return MakeTask<ParallelTask>(); }
 
 Status CompositeTask::RunInOrder(ExecContext& ctx, const std::vector<size_t>& order, size_t& position, Status stop) {
     for (; position < order.size(); ++position) {

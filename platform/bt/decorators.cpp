@@ -8,11 +8,6 @@ namespace engine::bt {
 
 namespace {
 
-template <class Task>
-std::shared_ptr<BehaviorTask> Make(const BehaviorNode& node) {
-    return std::make_shared<Task>(node.shared_from_this());
-}
-
 template <class N>
 const N& NodeOf(const BehaviorTask& task) {
     return static_cast<const N&>(*task.node());
@@ -22,19 +17,19 @@ bool Finished(Status s) { return s == Status::Success || s == Status::Failure; }
 
 }  // namespace
 
-std::shared_ptr<BehaviorTask> NotNode::NewTask() const { return Make<NotTask>(*this); }
-std::shared_ptr<BehaviorTask> AlwaysSuccessNode::NewTask() const { return Make<AlwaysSuccessTask>(*this); }
-std::shared_ptr<BehaviorTask> AlwaysFailureNode::NewTask() const { return Make<AlwaysFailureTask>(*this); }
-std::shared_ptr<BehaviorTask> AlwaysRunningNode::NewTask() const { return Make<AlwaysRunningTask>(*this); }
-std::shared_ptr<BehaviorTask> LoopNode::NewTask() const { return Make<LoopTask>(*this); }
-std::shared_ptr<BehaviorTask> LoopUntilNode::NewTask() const { return Make<LoopUntilTask>(*this); }
-std::shared_ptr<BehaviorTask> RepeatNode::NewTask() const { return Make<RepeatTask>(*this); }
-std::shared_ptr<BehaviorTask> SuccessUntilNode::NewTask() const { return Make<SuccessUntilTask>(*this); }
-std::shared_ptr<BehaviorTask> FailureUntilNode::NewTask() const { return Make<FailureUntilTask>(*this); }
-std::shared_ptr<BehaviorTask> TimeLimitNode::NewTask() const { return Make<TimeLimitTask>(*this); }
-std::shared_ptr<BehaviorTask> FrameLimitNode::NewTask() const { return Make<FrameLimitTask>(*this); }
-std::shared_ptr<BehaviorTask> CountLimitNode::NewTask() const { return Make<CountLimitTask>(*this); }
-std::shared_ptr<BehaviorTask> LogNode::NewTask() const { return Make<LogTask>(*this); }
+std::shared_ptr<BehaviorTask> NotNode::NewTask() const { return MakeTask<NotTask>(); }
+std::shared_ptr<BehaviorTask> AlwaysSuccessNode::NewTask() const { return MakeTask<AlwaysSuccessTask>(); }
+std::shared_ptr<BehaviorTask> AlwaysFailureNode::NewTask() const { return MakeTask<AlwaysFailureTask>(); }
+std::shared_ptr<BehaviorTask> AlwaysRunningNode::NewTask() const { return MakeTask<AlwaysRunningTask>(); }
+std::shared_ptr<BehaviorTask> LoopNode::NewTask() const { return MakeTask<LoopTask>(); }
+std::shared_ptr<BehaviorTask> LoopUntilNode::NewTask() const { return MakeTask<LoopUntilTask>(); }
+std::shared_ptr<BehaviorTask> RepeatNode::NewTask() const { return MakeTask<RepeatTask>(); }
+std::shared_ptr<BehaviorTask> SuccessUntilNode::NewTask() const { return MakeTask<SuccessUntilTask>(); }
+std::shared_ptr<BehaviorTask> FailureUntilNode::NewTask() const { return MakeTask<FailureUntilTask>(); }
+std::shared_ptr<BehaviorTask> TimeLimitNode::NewTask() const { return MakeTask<TimeLimitTask>(); }
+std::shared_ptr<BehaviorTask> FrameLimitNode::NewTask() const { return MakeTask<FrameLimitTask>(); }
+std::shared_ptr<BehaviorTask> CountLimitNode::NewTask() const { return MakeTask<CountLimitTask>(); }
+std::shared_ptr<BehaviorTask> LogNode::NewTask() const { return MakeTask<LogTask>(); }
 
 Status NotTask::Update(ExecContext& ctx) {
     Status s = decorated().Exec(ctx);

@@ -45,27 +45,27 @@ protected:
 };
 
 // A decorator node with one number parameter, or none.
-#define BT_DECORATOR_NODE(Name, Param, Type)                                           \
-    class Name##Node final : public DecoratorNode {                                   \
-    public:                                                                           \
-        explicit Name##Node(Type param = {}) : _param(param) {}                       \
-        const char* TypeName() const override { return #Name; }                       \
-        Type Param() const { return _param; }                                         \
-                                                                                      \
-    protected:                                                                        \
-        std::shared_ptr<BehaviorTask> NewTask() const override;                       \
-                                                                                      \
-    private:                                                                          \
-        Type _param;                                                                  \
+#define BT_DECORATOR_NODE(Name, Param, Type)                    \
+    class Name##Node final : public DecoratorNode {             \
+    public:                                                     \
+        explicit Name##Node(Type param = {}) : _param(param) {} \
+        const char* TypeName() const override { return #Name; } \
+        Type Param() const { return _param; }                   \
+                                                                \
+    protected:                                                  \
+        std::shared_ptr<BehaviorTask> NewTask() const override; \
+                                                                \
+    private:                                                    \
+        Type _param;                                            \
     };
 
-#define BT_PLAIN_DECORATOR_NODE(Name)                                                 \
-    class Name##Node final : public DecoratorNode {                                   \
-    public:                                                                           \
-        const char* TypeName() const override { return #Name; }                       \
-                                                                                      \
-    protected:                                                                        \
-        std::shared_ptr<BehaviorTask> NewTask() const override;                       \
+#define BT_PLAIN_DECORATOR_NODE(Name)                           \
+    class Name##Node final : public DecoratorNode {             \
+    public:                                                     \
+        const char* TypeName() const override { return #Name; } \
+                                                                \
+    protected:                                                  \
+        std::shared_ptr<BehaviorTask> NewTask() const override; \
     };
 
 BT_PLAIN_DECORATOR_NODE(Not)

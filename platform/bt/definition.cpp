@@ -53,8 +53,8 @@ private:
     }
     bool Open(json container) {
         if (static_cast<int>(_open.size()) >= _maxNesting)
-            throw LoadError(LoadResult::TooDeep, "the definition nests deeper than " + std::to_string(_maxNesting) +
-                                                     " levels");
+            throw LoadError(LoadResult::TooDeep,
+                            "the definition nests deeper than " + std::to_string(_maxNesting) + " levels");
         _open.push_back(Place(std::move(container)));
         return true;
     }

@@ -21,24 +21,24 @@ namespace engine::bt {
 
 enum class LoadResult : uint8_t {
     Ok,
-    ParseError,        // not JSON (CBOR, MessagePack) at all, or a key given twice
-    BadField,          // a field missing, unknown, of the wrong kind or with a bad value
+    ParseError,  // not JSON (CBOR, MessagePack) at all, or a key given twice
+    BadField,    // a field missing, unknown, of the wrong kind or with a bad value
     UnknownNodeType,
-    MissingChild,      // a decorator without its child, a composite without children, ...
+    MissingChild,  // a decorator without its child, a composite without children, ...
     TooManyChildren,
-    Cycle,             // a script table that contains itself, subtrees that run each other
-    TooDeep,           // nesting beyond the workspace's depth limit
+    Cycle,    // a script table that contains itself, subtrees that run each other
+    TooDeep,  // nesting beyond the workspace's depth limit
     UnknownAgentType,
-    UnknownMember,     // a property, method or state the definition names is not declared
-    TypeMismatch,      // values of different types compared, assigned or passed
-    OutOfRange,        // a constant that does not fit its type
+    UnknownMember,  // a property, method or state the definition names is not declared
+    TypeMismatch,   // values of different types compared, assigned or passed
+    OutOfRange,     // a constant that does not fit its type
 };
 
 template <>
 struct EnumNames<LoadResult> {
-    static constexpr const char* kNames[] = {"Ok",          "ParseError",       "BadField",    "UnknownNodeType",
-                                             "MissingChild", "TooManyChildren", "Cycle",       "TooDeep",
-                                             "UnknownAgentType", "UnknownMember", "TypeMismatch", "OutOfRange"};
+    static constexpr const char* kNames[] = {
+        "Ok",    "ParseError", "BadField",         "UnknownNodeType", "MissingChild", "TooManyChildren",
+        "Cycle", "TooDeep",    "UnknownAgentType", "UnknownMember",   "TypeMismatch", "OutOfRange"};
 };
 
 class LoadError : public std::runtime_error {

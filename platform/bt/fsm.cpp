@@ -23,10 +23,8 @@ std::optional<bool> Transition::Fires(ExecContext& ctx, Status body, std::string
     return true;
 }
 
-std::shared_ptr<BehaviorTask> StateNode::NewTask() const {
-    return std::make_shared<StateTask>(shared_from_this());
-}
-std::shared_ptr<BehaviorTask> FSMNode::NewTask() const { return std::make_shared<FSMTask>(shared_from_this()); }
+std::shared_ptr<BehaviorTask> StateNode::NewTask() const { return MakeTask<StateTask>(); }
+std::shared_ptr<BehaviorTask> FSMNode::NewTask() const { return MakeTask<FSMTask>(); }
 
 bool StateTask::OnEnter(ExecContext& ctx) {
     _body = Status::Invalid;
@@ -43,9 +41,7 @@ void StateTask::OnAbort(ExecContext& ctx) {
     RunAction(ctx, *node(), static_cast<const StateNode&>(*node()).exitAction(), "exit");
 }
 
-const std::string& FSMTask::currentName() const {
-    return static_cast<const FSMNode&>(*node()).state(_current).name();
-}
+const std::string& FSMTask::currentName() const { return static_cast<const FSMNode&>(*node()).state(_current).name(); }
 
 bool FSMTask::OnEnter(ExecContext&) {
     _current = static_cast<const FSMNode&>(*node()).initial();

@@ -10,7 +10,8 @@
 //      states: the body is aborted, the exit action runs, and the target is entered on the next
 //      tick. A transition fires when its `when` status (if it has one) is what the body gave
 //      this tick and all its conditions hold.
-// The FSM is running until a final state is reached. Aborting it exits the current state.
+// The FSM is running until a final state is reached. Aborting it exits the current state. An
+// enter or exit action that fails is logged; the state changes all the same.
 #pragma once
 
 #include <optional>

@@ -7,11 +7,6 @@ namespace engine::bt {
 
 namespace {
 
-template <class Task>
-std::shared_ptr<BehaviorTask> Make(const BehaviorNode& node) {
-    return std::make_shared<Task>(node.shared_from_this());
-}
-
 // The status an action's result stands for.
 std::optional<Status> StatusOf(const Value& v) {
     if (const bool* b = std::get_if<bool>(&v)) return *b ? Status::Success : Status::Failure;
@@ -27,11 +22,11 @@ std::optional<Status> StatusOf(const Value& v) {
 
 }  // namespace
 
-std::shared_ptr<BehaviorTask> ActionNode::NewTask() const { return Make<ActionTask>(*this); }
-std::shared_ptr<BehaviorTask> WaitNode::NewTask() const { return Make<WaitTask>(*this); }
-std::shared_ptr<BehaviorTask> WaitFramesNode::NewTask() const { return Make<WaitFramesTask>(*this); }
-std::shared_ptr<BehaviorTask> NoopNode::NewTask() const { return Make<NoopTask>(*this); }
-std::shared_ptr<BehaviorTask> SubTreeNode::NewTask() const { return Make<SubTreeTask>(*this); }
+std::shared_ptr<BehaviorTask> ActionNode::NewTask() const { return MakeTask<ActionTask>(); }
+std::shared_ptr<BehaviorTask> WaitNode::NewTask() const { return MakeTask<WaitTask>(); }
+std::shared_ptr<BehaviorTask> WaitFramesNode::NewTask() const { return MakeTask<WaitFramesTask>(); }
+std::shared_ptr<BehaviorTask> NoopNode::NewTask() const { return MakeTask<NoopTask>(); }
+std::shared_ptr<BehaviorTask> SubTreeNode::NewTask() const { return MakeTask<SubTreeTask>(); }
 
 Status ActionTask::Update(ExecContext& ctx) {
     const MethodCall& call = static_cast<const ActionNode&>(*node()).call();

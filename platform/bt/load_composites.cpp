@@ -42,11 +42,11 @@ std::shared_ptr<BehaviorNode> SelectorProbability(Builder& b, Fields& f, int dep
 }
 
 std::shared_ptr<BehaviorNode> Parallel(Builder& b, Fields& f, int depth) {
-    auto node = std::make_shared<ParallelNode>(
-        f.Enum<SuccessPolicy>("successPolicy", SuccessPolicy::SucceedOnAll),
-        f.Enum<FailurePolicy>("failurePolicy", FailurePolicy::FailOnOne),
-        f.Enum<ExitPolicy>("exitPolicy", ExitPolicy::ExitAbortRunningSiblings),
-        f.Enum<ChildFinishPolicy>("childFinishPolicy", ChildFinishPolicy::ChildOnce));
+    auto node =
+        std::make_shared<ParallelNode>(f.Enum<SuccessPolicy>("successPolicy", SuccessPolicy::SucceedOnAll),
+                                       f.Enum<FailurePolicy>("failurePolicy", FailurePolicy::FailOnOne),
+                                       f.Enum<ExitPolicy>("exitPolicy", ExitPolicy::ExitAbortRunningSiblings),
+                                       f.Enum<ChildFinishPolicy>("childFinishPolicy", ChildFinishPolicy::ChildOnce));
     b.Children(*node, f, depth);
     return node;
 }

@@ -6,15 +6,15 @@ namespace engine::bt::load {
 
 namespace {
 
-std::shared_ptr<BehaviorNode> Action(Builder& b, Fields& f, int) {
-    return std::make_shared<ActionNode>(b.ReadCall(f));
-}
+std::shared_ptr<BehaviorNode> Action(Builder& b, Fields& f, int) { return std::make_shared<ActionNode>(b.ReadCall(f)); }
 
 std::shared_ptr<BehaviorNode> Condition(Builder& b, Fields& f, int) { return b.Condition(f); }
 std::shared_ptr<BehaviorNode> Assignment(Builder& b, Fields& f, int) { return b.Assignment(f); }
 std::shared_ptr<BehaviorNode> Compute(Builder& b, Fields& f, int) { return b.Compute(f); }
 
-std::shared_ptr<BehaviorNode> Wait(Builder&, Fields& f, int) { return std::make_shared<WaitNode>(f.Seconds("seconds")); }
+std::shared_ptr<BehaviorNode> Wait(Builder&, Fields& f, int) {
+    return std::make_shared<WaitNode>(f.Seconds("seconds"));
+}
 
 std::shared_ptr<BehaviorNode> WaitFrames(Builder&, Fields& f, int) {
     return std::make_shared<WaitFramesNode>(f.Integer("frames", 0));
@@ -29,8 +29,9 @@ std::shared_ptr<BehaviorNode> SubTree(Builder& b, Fields& f, int) {
 }
 
 constexpr NodeType kTypes[] = {
-    {"Action", Action},   {"Condition", Condition},   {"Assignment", Assignment}, {"Compute", Compute},
-    {"Wait", Wait},       {"WaitFrames", WaitFrames}, {"Noop", Noop},             {"SubTree", SubTree},
+    {"Action", Action},   {"Condition", Condition}, {"Assignment", Assignment},
+    {"Compute", Compute}, {"Wait", Wait},           {"WaitFrames", WaitFrames},
+    {"Noop", Noop},       {"SubTree", SubTree},
 };
 
 }  // namespace

@@ -16,7 +16,8 @@ void Fail(LoadResult result, const std::string& path, const std::string& problem
 }
 
 std::string Shown(const json& value) {
-    std::string text = value.dump();
+    // Script tables and binary encodings may hold text that is no UTF-8; show it, do not throw.
+    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
     return text.size() > 60 ? text.substr(0, 57) + "..." : text;
 }
 
@@ -89,13 +90,13 @@ double Fields::Seconds(std::string_view key) {
 int64_t Fields::Integer(std::string_view key, int64_t min, std::optional<int64_t> fallback) {
     const json* v = fallback ? Find(key) : &Require(key);
     if (!v) return *fallback;
-    bool whole = v->is_number_integer() ||
-                 (v->is_number_float() && std::trunc(v->get<double>()) == v->get<double>() &&
-                  std::fabs(v->get<double>()) < 9.0e15);  // script tables give 3.0 as easily as 3
+    bool whole =
+        v->is_number_integer() || (v->is_number_float() && std::trunc(v->get<double>()) == v->get<double>() &&
+                                   std::fabs(v->get<double>()) < 9.0e15);  // script tables give 3.0 as easily as 3
     if (!whole || (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) ||
         v->get<int64_t>() < min)
-        Fail(LoadResult::BadField, key, "expected a whole number of at least " + std::to_string(min) + ", got " +
-                                            Shown(*v));
+        Fail(LoadResult::BadField, key,
+             "expected a whole number of at least " + std::to_string(min) + ", got " + Shown(*v));
     return v->get<int64_t>();
 }
 
@@ -129,8 +130,8 @@ void Builder::Children(BehaviorNode& parent, Fields& f, int depth, size_t min, b
     const json* list = f.Find("children");
     size_t n = list && list->is_array() ? list->size() : 0;
     if (list && !list->is_array()) f.Fail(LoadResult::BadField, "children", "expected a list of nodes");
-    std::string what = std::string(parent.TypeName()) + " needs " + (exact ? "" : "at least ") +
-                       std::to_string(min) + " child" + (min == 1 ? "" : "ren") + ", got " + std::to_string(n);
+    std::string what = std::string(parent.TypeName()) + " needs " + (exact ? "" : "at least ") + std::to_string(min) +
+                       " child" + (min == 1 ? "" : "ren") + ", got " + std::to_string(n);
     if (n < min) Fail(LoadResult::MissingChild, f.path(), what);
     if (exact && n > min) Fail(LoadResult::TooManyChildren, f.path(), what);
     for (size_t i = 0; i < n; ++i)
@@ -205,8 +206,8 @@ MethodCall Builder::ReadCall(Fields& f) {
     size_t n = params ? params->size() : 0;
     if (call.desc && call.desc->params().size() != n)
         f.Fail(LoadResult::BadField, "params",
-               "method '" + call.name + "' takes " + std::to_string(call.desc->params().size()) +
-                   " argument(s), got " + std::to_string(n));
+               "method '" + call.name + "' takes " + std::to_string(call.desc->params().size()) + " argument(s), got " +
+                   std::to_string(n));
     for (size_t i = 0; i < n; ++i) {
         std::string at = f.At("params") + "[" + std::to_string(i) + "]";
         Operand op = ReadOperand((*params)[i], at);
@@ -256,8 +257,8 @@ std::shared_ptr<ConditionNode> Builder::Condition(Fields& f) {
     Fit(right, type, f.At("right"));
     return DispatchType(type, [&]<class T>() -> std::shared_ptr<ConditionNode> {
         if (!Comparer<T>::Takes(*op))
-            f.Fail(LoadResult::TypeMismatch, "op", std::string("operator ") + Symbol(*op) + " does not apply to " +
-                                                       ValueTraits<T>::kName);
+            f.Fail(LoadResult::TypeMismatch, "op",
+                   std::string("operator ") + Symbol(*op) + " does not apply to " + ValueTraits<T>::kName);
         return std::make_shared<TypedCondition<T>>(std::move(left), *op, std::move(right));
     });
 }
@@ -267,8 +268,8 @@ std::shared_ptr<EffectNode> Builder::Assignment(Fields& f) {
     Operand value = ReadOperand(f.Require("value"), f.At("value"));
     ValueType type = ResolveType(f, {target.KnownType(), value.KnownType()});
     if (target.KnownType() && *target.KnownType() != type)
-        f.Fail(LoadResult::TypeMismatch, "target", target.Describe() + " is " + NameOf(*target.KnownType()) +
-                                                      ", expected " + NameOf(type));
+        f.Fail(LoadResult::TypeMismatch, "target",
+               target.Describe() + " is " + NameOf(*target.KnownType()) + ", expected " + NameOf(type));
     Fit(value, type, f.At("value"));
     return DispatchType(type, [&]<class T>() -> std::shared_ptr<EffectNode> {
         return std::make_shared<TypedAssignment<T>>(std::move(target), std::move(value));
@@ -284,8 +285,8 @@ std::shared_ptr<EffectNode> Builder::Compute(Fields& f) {
     if (!op) f.Fail(LoadResult::BadField, "op", "expected an operator (+, -, *, /), got " + Shown(opText));
     ValueType type = ResolveType(f, {target.KnownType(), left.KnownType(), right.KnownType()});
     if (target.KnownType() && *target.KnownType() != type)
-        f.Fail(LoadResult::TypeMismatch, "target", target.Describe() + " is " + NameOf(*target.KnownType()) +
-                                                      ", expected " + NameOf(type));
+        f.Fail(LoadResult::TypeMismatch, "target",
+               target.Describe() + " is " + NameOf(*target.KnownType()) + ", expected " + NameOf(type));
     Fit(left, type, f.At("left"));
     Fit(right, type, f.At("right"));
     return DispatchType(type, [&]<class T>() -> std::shared_ptr<EffectNode> {

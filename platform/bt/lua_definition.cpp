@@ -35,8 +35,8 @@ public:
             }
             case LUA_TTABLE: return Table(index, path);
             default:
-                throw LoadError(LoadResult::BadField,
-                                Where(path) + "a " + std::string(luaL_typename(_L, index)) + " cannot be part of a definition");
+                throw LoadError(LoadResult::BadField, Where(path) + "a " + std::string(luaL_typename(_L, index)) +
+                                                          " cannot be part of a definition");
         }
     }
 
@@ -49,9 +49,9 @@ private:
         for (const void* open : _open)
             if (open == self) throw LoadError(LoadResult::Cycle, Where(path) + "the table contains itself");
         if (static_cast<int>(_open.size()) >= _maxNesting)
-            throw LoadError(LoadResult::TooDeep,
-                            Where(path) + "the definition nests deeper than " + std::to_string(_maxNesting) + " levels");
-        luaL_checkstack(_L, 3, nullptr);
+            throw LoadError(LoadResult::TooDeep, Where(path) + "the definition nests deeper than " +
+                                                     std::to_string(_maxNesting) + " levels");
+        luaL_checkstack(_L, 4, nullptr);  // key, value and a copy of a function
         _open.push_back(self);
         json out = IsList(index) ? List(index, path) : Object(index, path);
         _open.pop_back();
@@ -91,7 +91,9 @@ private:
                 throw LoadError(LoadResult::BadField,
                                 Where(path) + "a table mixes a list with named fields, or has keys that are not names");
             }
-            std::string key = lua_tostring(_L, -2);  // a string key: no conversion that would upset lua_next
+            size_t len = 0;
+            const char* text = lua_tolstring(_L, -2, &len);  // a string already: lua_next is not upset
+            std::string key(text, len);
             out[key] = Read(-1, path.empty() ? key : path + "." + key);
             lua_pop(_L, 1);
         }

@@ -33,7 +33,8 @@ public:
 
     // The node's type as definitions spell it: "Sequence", "Condition", ...
     virtual const char* TypeName() const = 0;
-    // The node's position in a depth-first walk of its tree, the tree itself being 0.
+    // Unique in its tree: nodes are numbered in the order the loader reads them, depth first,
+    // the tree itself being 0 (preconditions, effectors and states are numbered too).
     int id() const { return _id; }
     const std::vector<std::shared_ptr<const BehaviorNode>>& children() const { return _children; }
     // The child at `index`, or null.
@@ -58,6 +59,10 @@ public:
 protected:
     // The node's own task, without the children's.
     virtual std::shared_ptr<BehaviorTask> NewTask() const = 0;
+    template <class Task>
+    std::shared_ptr<BehaviorTask> MakeTask() const {
+        return std::make_shared<Task>(shared_from_this());
+    }
     // Whether CreateTask makes the children's tasks; a subtree makes its child when it starts.
     virtual bool MakesChildTasks() const { return true; }
 

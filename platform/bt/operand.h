@@ -69,7 +69,8 @@ public:
     }
 
 private:
-    using Source = std::variant<Value, std::shared_ptr<const PropertyDesc>, std::string, std::shared_ptr<const MethodCall>>;
+    using Source =
+        std::variant<Value, std::shared_ptr<const PropertyDesc>, std::string, std::shared_ptr<const MethodCall>>;
     explicit Operand(Source source) : _source(std::move(source)) {}
     Source _source;
 };

@@ -8,7 +8,7 @@ namespace engine::bt {
 
 Method ScriptMethod(luabind::FunctionRef function, std::string name) {
     return [function = std::move(function), name = std::move(name)](Agent& agent,
-                                                                     const std::vector<Value>& args) -> MethodResult {
+                                                                    const std::vector<Value>& args) -> MethodResult {
         lua_State* L = function.State();
         if (!L) {
             engine::Debug::LogError("bt: script method '" + name + "' was called after its script server closed");

@@ -2,9 +2,7 @@
 
 namespace engine::bt {
 
-std::shared_ptr<BehaviorTask> BehaviorTree::NewTask() const {
-    return std::make_shared<BehaviorTreeTask>(shared_from_this());
-}
+std::shared_ptr<BehaviorTask> BehaviorTree::NewTask() const { return MakeTask<BehaviorTreeTask>(); }
 
 Status BehaviorTreeTask::Update(ExecContext& ctx) {
     const BehaviorTree* outer = ctx.tree;

@@ -16,8 +16,11 @@ class BehaviorTree final : public BehaviorNode {
 public:
     BehaviorTree(std::string name, std::shared_ptr<const AgentMeta> meta, std::vector<std::string> references,
                  int nodeCount, int depth)
-        : _name(std::move(name)), _meta(std::move(meta)), _references(std::move(references)),
-          _nodeCount(nodeCount), _depth(depth) {}
+        : _name(std::move(name)),
+          _meta(std::move(meta)),
+          _references(std::move(references)),
+          _nodeCount(nodeCount),
+          _depth(depth) {}
 
     const char* TypeName() const override { return "BehaviorTree"; }
     const std::string& name() const { return _name; }
@@ -25,7 +28,7 @@ public:
     std::shared_ptr<const BehaviorNode> root() const { return GetChild(0); }
     // The names of the trees its subtrees run, each once.
     const std::vector<std::string>& references() const { return _references; }
-    // Nodes in the tree, itself included.
+    // Nodes in the tree, itself and every numbered node (BehaviorNode::id) included.
     int nodeCount() const { return _nodeCount; }
     // The deepest nesting, the tree itself at depth 1.
     int depth() const { return _depth; }
@@ -46,9 +49,7 @@ class BehaviorTreeTask final : public BehaviorTask {
 public:
     using BehaviorTask::BehaviorTask;
     const BehaviorTree& tree() const { return static_cast<const BehaviorTree&>(*node()); }
-    std::shared_ptr<const BehaviorTree> treePtr() const {
-        return std::static_pointer_cast<const BehaviorTree>(node());
-    }
+    std::shared_ptr<const BehaviorTree> treePtr() const { return std::static_pointer_cast<const BehaviorTree>(node()); }
 
 protected:
     Status Update(ExecContext& ctx) override;

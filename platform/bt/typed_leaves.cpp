@@ -4,11 +4,6 @@ namespace engine::bt {
 
 namespace {
 
-template <class Task>
-std::shared_ptr<BehaviorTask> Make(const BehaviorNode& node) {
-    return std::make_shared<Task>(node.shared_from_this());
-}
-
 Status Effect(ExecContext& ctx, const BehaviorNode& node) {
     std::string error;
     if (static_cast<const EffectNode&>(node).Apply(ctx, error)) return Status::Success;
@@ -18,10 +13,10 @@ Status Effect(ExecContext& ctx, const BehaviorNode& node) {
 
 }  // namespace
 
-std::shared_ptr<BehaviorTask> ConditionNode::NewTask() const { return Make<ConditionTask>(*this); }
+std::shared_ptr<BehaviorTask> ConditionNode::NewTask() const { return MakeTask<ConditionTask>(); }
 
-std::shared_ptr<BehaviorTask> AssignmentNode::NewTask() const { return Make<AssignmentTask>(*this); }
-std::shared_ptr<BehaviorTask> ComputeNode::NewTask() const { return Make<ComputeTask>(*this); }
+std::shared_ptr<BehaviorTask> AssignmentNode::NewTask() const { return MakeTask<AssignmentTask>(); }
+std::shared_ptr<BehaviorTask> ComputeNode::NewTask() const { return MakeTask<ComputeTask>(); }
 
 Status ConditionTask::Update(ExecContext& ctx) {
     std::string error;

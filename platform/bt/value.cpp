@@ -48,8 +48,10 @@ std::optional<T> ConvertTo(const Value& v, std::string& error) {
                 return s;
             } else if constexpr (NumberType<T> && NumberType<S>) {
                 bool fits = true;
-                if constexpr (std::is_integral_v<S> && std::is_integral_v<T>) fits = std::in_range<T>(s);
-                else if constexpr (std::is_floating_point_v<S>) fits = FloatFits<T>(s);
+                if constexpr (std::is_integral_v<S> && std::is_integral_v<T>)
+                    fits = std::in_range<T>(s);
+                else if constexpr (std::is_floating_point_v<S>)
+                    fits = FloatFits<T>(s);
                 if (fits) return static_cast<T>(s);
                 error = ToString(v) + " does not fit " + ValueTraits<T>::kName;
                 return std::nullopt;

@@ -2,9 +2,10 @@
 // constants of tree definitions and method arguments and results.
 //
 // A Value holds exactly one of twelve types, numbered as ValueType; the variant's index is the
-// ValueType. Conversions between them are explicit (ConvertTo) and never lose a value silently:
-// an integer that does not fit, a fraction for an integer type or a double beyond the range of
-// a float is refused with a message naming the value and the type.
+// ValueType. Conversions between them are explicit (ConvertTo) and refuse what would change a
+// value's meaning: an integer that does not fit, a fraction for an integer type, a double beyond
+// the range of a float, a number for a Bool or a String. (Float and Double take integers rounded
+// to their precision, as floating point does.) The refusal names the value and the type.
 #pragma once
 
 #include <cstdint>

@@ -32,7 +32,8 @@ bool Workspace::SetConfig(const WorkspaceConfig& config, std::string& error) {
 
 void Workspace::AddAgentMeta(std::shared_ptr<AgentMeta> meta) {
     if (!meta) throw std::invalid_argument("no agent type given");
-    if (_metas.count(meta->name())) throw std::invalid_argument("agent type " + meta->name() + " is registered already");
+    if (_metas.count(meta->name()))
+        throw std::invalid_argument("agent type " + meta->name() + " is registered already");
     _metas.emplace(meta->name(), std::move(meta));
 }
 

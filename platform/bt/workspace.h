@@ -66,7 +66,8 @@ public:
     int64_t Frame(const Agent& agent) const;
 
 private:
-    LoadResult Load(const std::function<nlohmann::json()>& parse, std::string& error, std::span<const Method> functions);
+    LoadResult Load(const std::function<nlohmann::json()>& parse, std::string& error,
+                    std::span<const Method> functions);
     // The chain of names that adding `tree` would make a cycle of, or empty.
     std::vector<std::string> CycleThrough(const BehaviorTree& tree) const;
 

@@ -59,8 +59,7 @@ const BadDefinition kBad[] = {
      "expected a comparison"},
     {"a transition to no state", "T{type='FSM', states={{name='A', transitions={{to='B'}}}}}", "UnknownMember",
      "root.states[0].transitions[0].to: no state 'B'"},
-    {"a state given twice", "T{type='FSM', states={{name='A'}, {name='A'}}}", "BadField",
-     "state 'A' is given twice"},
+    {"a state given twice", "T{type='FSM', states={{name='A'}, {name='A'}}}", "BadField", "state 'A' is given twice"},
     {"a table that contains itself", "(function() local t = {type='Not'} t.child = t return T(t) end)()", "Cycle",
      "root.child: the table contains itself"},
     {"a value no definition holds", "T{type='Action', method=ws}", "BadField",
@@ -93,7 +92,9 @@ protected:
                 return bt.LoadResult.Name(r) .. '|' .. e
             end)");
     }
-    std::string TryLoad(const std::string& definition) { return RunAs<std::string>("return TryLoad(" + definition + ")"); }
+    std::string TryLoad(const std::string& definition) {
+        return RunAs<std::string>("return TryLoad(" + definition + ")");
+    }
 };
 
 }  // namespace
@@ -109,8 +110,9 @@ TEST_F(DefinitionsTest, BadDefinitionsAreRefusedSayingWhy) {
 
 TEST_F(DefinitionsTest, SubtreesThatRunEachOtherAreRefused) {
     Run("LoadRoot({type='SubTree', tree='b'}, 'a')");  // b is not loaded yet: that is allowed
-    EXPECT_EQ(TryLoad("{name='b', agentType='Probe', root={type='Sequence', children={A'x', {type='SubTree', tree='a'}}}}"),
-              "Cycle|tree 'b': subtrees run each other: b -> a -> b");
+    EXPECT_EQ(
+        TryLoad("{name='b', agentType='Probe', root={type='Sequence', children={A'x', {type='SubTree', tree='a'}}}}"),
+        "Cycle|tree 'b': subtrees run each other: b -> a -> b");
     EXPECT_EQ(TryLoad("{name='c', agentType='Probe', root={type='SubTree', tree='c'}}"),
               "Cycle|tree 'c': subtrees run each other: c -> c");
     // Replacing a tree counts: a new 'a' that runs 'd', which runs 'a', is refused too.

@@ -6,8 +6,8 @@
 #include "bt_fixture.h"
 
 using engine::bt::Arithmetic;
-using engine::bt::Comparer;
 using engine::bt::CompareOperator;
+using engine::bt::Comparer;
 using engine::bt::ComputeOperator;
 
 namespace {
@@ -15,8 +15,8 @@ namespace {
 template <class T>
 class ArithmeticLimitsTest : public ::testing::Test {};
 
-using NumberTypes = ::testing::Types<int8_t, uint8_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t,
-                                     float, double>;
+using NumberTypes =
+    ::testing::Types<int8_t, uint8_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t, float, double>;
 TYPED_TEST_SUITE(ArithmeticLimitsTest, NumberTypes);
 
 template <class T>
@@ -41,8 +41,11 @@ TYPED_TEST(ArithmeticLimitsTest, ResultsBeyondTheTypeAreRefused) {
     EXPECT_EQ(Compute<T>(ComputeOperator::Sub, T(5), T(3)), T(2));
     if constexpr (std::is_integral_v<T>) {
         EXPECT_EQ(Compute<T>(ComputeOperator::Div, T(7), T(2)), T(3));
-        EXPECT_EQ(Compute<T>(ComputeOperator::Sub, T(0), T(1)), std::is_signed_v<T> ? std::optional<T>(T(-1)) : std::nullopt);
-        if constexpr (std::is_signed_v<T>) EXPECT_EQ(Compute<T>(ComputeOperator::Div, lowest, T(-1)), std::nullopt);
+        EXPECT_EQ(Compute<T>(ComputeOperator::Sub, T(0), T(1)),
+                  std::is_signed_v<T> ? std::optional<T>(T(-1)) : std::nullopt);
+        if constexpr (std::is_signed_v<T>) {
+            EXPECT_EQ(Compute<T>(ComputeOperator::Div, lowest, T(-1)), std::nullopt);
+        }
     }
     EXPECT_TRUE(Comparer<T>::Compare(CompareOperator::Less, lowest, max));
     EXPECT_TRUE(Comparer<T>::Compare(CompareOperator::GreaterEqual, max, max));

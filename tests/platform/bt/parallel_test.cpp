@@ -6,21 +6,18 @@ namespace {
 
 // P(policies) is a parallel over A'a' and A'b' with the given fields.
 const SemanticsCase kParallel[] = {
-    {"by default all must succeed and a finished child is not ticked again", "P{}", "{b={R, S}}", 2,
-     "RS|a,b,b"},
+    {"by default all must succeed and a finished child is not ticked again", "P{}", "{b={R, S}}", 2, "RS|a,b,b"},
     {"fail-on-one fails at the first failure", "P{}", "{a={F}, b={R}}", 1, "F|a,b"},
     {"succeed-on-one succeeds at the first success", "P{successPolicy='SucceedOnOne'}", "{b={R}}", 1, "S|a,b"},
     {"fail-on-all waits for the last failure", "P{failurePolicy='FailOnAll', successPolicy='SucceedOnOne'}",
      "{a={F}, b={R, F}}", 2, "RF|a,b,b"},
     {"fail-on-all ignores one failure when another succeeds",
      "P{failurePolicy='FailOnAll', successPolicy='SucceedOnOne'}", "{a={F}, b={R, S}}", 2, "RS|a,b,b"},
-    {"when neither policy can be met any more it fails",
-     "P{failurePolicy='FailOnAll', successPolicy='SucceedOnAll'}", "{a={F}}", 1, "F|a,b"},
+    {"when neither policy can be met any more it fails", "P{failurePolicy='FailOnAll', successPolicy='SucceedOnAll'}",
+     "{a={F}}", 1, "F|a,b"},
     {"failure is checked before success", "P{successPolicy='SucceedOnOne'}", "{b={F}}", 1, "F|a,b"},
-    {"child-loop ticks finished children again", "P{childFinishPolicy='ChildLoop'}", "{b={R, S}}", 2,
-     "RS|a,b,a,b"},
-    {"policies may be given as numbers", "P{successPolicy=bt.SuccessPolicy.SucceedOnOne}", "{b={R}}", 1,
-     "S|a,b"},
+    {"child-loop ticks finished children again", "P{childFinishPolicy='ChildLoop'}", "{b={R, S}}", 2, "RS|a,b,a,b"},
+    {"policies may be given as numbers", "P{successPolicy=bt.SuccessPolicy.SucceedOnOne}", "{b={R}}", 1, "S|a,b"},
 };
 
 class ParallelTest : public BtTest {

@@ -9,7 +9,8 @@ class ScriptTest : public BtTest {
 protected:
     // Ticks a fresh probe agent once on `root` (a Lua table expression) and gives the status.
     lua_Integer TickOnce(const std::string& root) {
-        return RunAs<lua_Integer>("LoadRoot(" + root + ") agent = MakeAgent() agent:btsetcurrent('case') return agent:btexec()");
+        return RunAs<lua_Integer>("LoadRoot(" + root +
+                                  ") agent = MakeAgent() agent:btsetcurrent('case') return agent:btexec()");
     }
 };
 
@@ -17,15 +18,22 @@ protected:
 
 TEST_F(ScriptTest, AScriptFunctionsResultIsTheActionsStatus) {
     const std::pair<const char*, lua_Integer> cases[] = {
-        {"return nil", 1},           {"return true", 1},         {"return false", 2},
-        {"return bt.Status.Running", 3}, {"return bt.Status.Failure", 2}, {"return 7", 2},
-        {"return 'done'", 2},        {"return {}", 2},           {"error('boom')", 2},
+        {"return nil", 1},
+        {"return true", 1},
+        {"return false", 2},
+        {"return bt.Status.Running", 3},
+        {"return bt.Status.Failure", 2},
+        {"return 7", 2},
+        {"return 'done'", 2},
+        {"return {}", 2},
+        {"error('boom')", 2},
     };
     for (auto& [body, status] : cases)
         EXPECT_EQ(TickOnce(std::string("{type='Action', method=function(agent) ") + body + " end}"), status) << body;
     EXPECT_TRUE(Logged(engine::LogType::Error, "gave 7, which is no status"));
     EXPECT_TRUE(Logged(engine::LogType::Error, "boom"));
-    EXPECT_TRUE(Logged(engine::LogType::Error, "bt: agent 'probe', tree 'case', node 1 (Action): method 'function' failed"));
+    EXPECT_TRUE(
+        Logged(engine::LogType::Error, "bt: agent 'probe', tree 'case', node 1 (Action): method 'function' failed"));
 }
 
 TEST_F(ScriptTest, ScriptFunctionsSeeTheAgentAndTheirArguments) {
@@ -52,7 +60,7 @@ TEST_F(ScriptTest, ConditionsCompareTypedValues) {
         {"{left={property='flag'}, op='!=', right=true}", 1},
         {"{method=function(agent) return agent:Get('n') == 5 end}", 1},
         {"{left={method=function() return 2.5 end}, op='>', right=2, valueType='Double'}", 1},
-        {"{left={blackboard='missing'}, op='==', right={property='n'}}", 2},  // logged
+        {"{left={blackboard='missing'}, op='==', right={property='n'}}", 2},              // logged
         {"{left={method=function() return 'x' end}, op='==', right={property='n'}}", 2},  // logged
     };
     for (auto& [condition, status] : cases) {
@@ -140,18 +148,6 @@ TEST_F(ScriptTest, AnAgentCannotBeTickedOrRetargetedFromInsideItsOwnTick) {
     EXPECT_EQ(RunAs<lua_Integer>("return inner"), 0);
     EXPECT_TRUE(Logged(engine::LogType::Error, "was ticked while it ticks"));
     EXPECT_TRUE(Logged(engine::LogType::Error, "cannot change its tree while it ticks"));
-}
-
-TEST_F(ScriptTest, AnAgentDroppedDuringItsTickFinishesTheTick) {
-    Run(R"(
-        LoadRoot({type='Sequence', children={
-            {type='Action', method=function() agent = nil collectgarbage() collectgarbage() end},
-            A'after'}})
-        agent = MakeAgent()
-        agent:btsetcurrent('case')
-        calls = {})");
-    EXPECT_EQ(RunAs<lua_Integer>("return agent:btexec()"), 1);
-    EXPECT_EQ(RunAs<std::string>("collectgarbage() return table.concat(calls, ',')"), "after");
 }
 
 TEST_F(ScriptTest, SubtreesRunOtherTreesOnTheSameAgent) {

@@ -6,7 +6,9 @@ namespace {
 
 class WaitsTest : public BtTest {
 protected:
-    void Start(const std::string& root) { Run("LoadRoot(" + root + ") agent = MakeAgent() agent:btsetcurrent('case')"); }
+    void Start(const std::string& root) {
+        Run("LoadRoot(" + root + ") agent = MakeAgent() agent:btsetcurrent('case')");
+    }
     char Tick() { return "ISFR"[RunAs<lua_Integer>("return agent:btexec()")]; }
     void Use(const char* field, const char* value) {
         Run(std::string("local c = ws.config c.") + field + " = " + value + " ws.config = c");
