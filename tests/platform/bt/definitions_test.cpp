@@ -66,6 +66,8 @@ const BadDefinition kBad[] = {
      "root.method: a userdata cannot be part of a definition"},
     {"a list with named fields", "T{type='Sequence', children={A'a', extra=1}}", "BadField",
      "root.children: a table mixes a list with named fields"},
+    {"a bad value in text that is no UTF-8", "T{type='Loop', count='\\255', child=A'a'}", "BadField",
+     "root.count: expected a whole number of at least -1"},
     {"text that is no JSON", "'{\"name\": \"bad\",'", "ParseError", "parse error"},
     {"a key given twice", "'{\"name\": \"a\", \"name\": \"b\"}'", "ParseError", "key 'name' is given twice"},
     {"a tree without a name", "'{\"agentType\": \"Probe\", \"root\": {\"type\": \"Noop\"}}'", "BadField",

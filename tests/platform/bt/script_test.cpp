@@ -162,4 +162,11 @@ TEST_F(ScriptTest, SubtreesRunOtherTreesOnTheSameAgent) {
     EXPECT_EQ(RunAs<std::string>("agent:btexec() return table.concat(calls, ',')"), "a,reloaded");
     EXPECT_EQ(RunAs<lua_Integer>("ws:Unload('inner') return agent:btexec()"), 2);
     EXPECT_TRUE(Logged(engine::LogType::Error, "tree 'inner' is not loaded"));
+    // A tree for another agent type would read properties this agent does not have.
+    Run(R"(other = bt.AgentMeta.New('Other') ws:AddAgentMeta(other)
+           assert(ws:LoadTable{name = 'inner', agentType = 'Other', root = {type = 'Noop'}} == bt.LoadResult.Ok))");
+    EXPECT_EQ(RunAs<lua_Integer>("return agent:btexec()"), 2);
+    EXPECT_TRUE(Logged(engine::LogType::Error, "tree 'inner' is for Other agents"));
+    EXPECT_NE(ErrorOf("agent:btsetcurrent('inner')").find("tree 'inner' is for Other agents, not Probe"),
+              std::string::npos);
 }
