@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "script/sdk_helper.h"
 #include "startup/startup_states.h"
+#include "ui/async_image_download.h"
 
 namespace GameClient {
 
@@ -24,6 +25,7 @@ void AppDelegate::Start() {
     engine::Debug::SetLogEnabled(GameConfig::GetClientConfigBool("LogEnable", false));
     AssetManager::Instance().Start();
     SdkHelper::Instance().Start();
+    AsyncImageDownload::Instance().Start();
     engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
     InitGameStates();
     GameStateMachine::Instance().ChangeState(GameStateID::Init);

@@ -10,6 +10,7 @@
 #include "android/activity.h"
 #include "build_settings.h"
 #include "script/sdk_helper.h"
+#include "ui/async_image_download.h"
 
 using namespace GameClient;
 
@@ -116,4 +117,10 @@ TEST_F(AppTest, TheChannelIdComesFromTheConfigurationAtStart) {
     dir.Write("streaming/config.game", R"({"DitchID": "1001"})");
     Launch();
     EXPECT_EQ(SdkHelper::Instance().GetDitchID(), "1001");
+}
+
+TEST_F(AppTest, StartUpStartsTheImageCache) {
+    Launch();
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "persistent/ImageCache"));
+    EXPECT_TRUE(std::filesystem::exists(AsyncImageDownload::Instance().recordPath()));
 }
