@@ -17,6 +17,7 @@
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
 #include "startup/startup_states.h"
+#include "ui/async_image_download.h"
 
 namespace GameClient {
 
@@ -32,6 +33,7 @@ void AppDelegate::Start() {
     engine::Debug::SetLogEnabled(GameConfig::GetClientConfigBool("LogEnable", false));
     AssetManager::Instance().Start();
     SdkHelper::Instance().Start();
+    AsyncImageDownload::Instance().Start();
     engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
     InitGameStates();
     GameStateMachine::Instance().ChangeState(GameStateID::Init);

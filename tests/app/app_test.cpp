@@ -20,6 +20,7 @@
 #include "core/file_writer.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
+#include "ui/async_image_download.h"
 
 using namespace GameClient;
 
@@ -237,4 +238,10 @@ TEST(CrashDumpTime, IsLocalTimeInAFileNameSafeForm) {
     if (old) setenv("TZ", saved.c_str(), 1);
     else unsetenv("TZ");
     tzset();
+}
+
+TEST_F(AppTest, StartUpStartsTheImageCache) {
+    Launch();
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "persistent/ImageCache"));
+    EXPECT_TRUE(std::filesystem::exists(AsyncImageDownload::Instance().recordPath()));
 }
