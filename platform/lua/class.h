@@ -137,6 +137,13 @@ public:
         return *this;
     }
 
+    // `obj:Name(...)` served by a raw function that reads every argument itself, the object
+    // at index 1 included, so it may answer a wrong object with a result instead of an error.
+    Class& RawMember(std::string_view name, lua_CFunction f) {
+        ReplaceFunction(name, std::make_unique<detail::RawRecord>(f), false);
+        return *this;
+    }
+
     // `obj.name` through a getter (member function, or free function taking T*), and
     // `obj.name = v` through a setter when given.
     template <class G, class S = std::nullptr_t>

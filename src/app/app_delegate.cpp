@@ -8,6 +8,7 @@
 #include "core/user_record.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "script/net_manager.h"
 #include "script/sdk_helper.h"
 #include "startup/startup_states.h"
 
@@ -35,6 +36,8 @@ void AppDelegate::Update() {
 }
 
 void AppDelegate::Destroy() {
+    // The network first: its threads end before the services below go.
+    NetManager::Instance().Stop();
     AssetManager::Instance().Stop();
     AssetPathCache::Instance().CloseDB();
     UserRecord::Instance().CloseDB();
