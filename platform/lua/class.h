@@ -137,9 +137,9 @@ public:
         return *this;
     }
 
-    // `obj:Name(...)` served by a raw function that reads every argument itself, the object
-    // at index 1 included, so it may answer a wrong object with a result instead of an error.
-    Class& RawMember(std::string_view name, lua_CFunction f) {
+    // `obj:Name(...)` served by a plain raw function, which finds the object at index 1 and
+    // checks it itself (for classes that stay free of the binding layer).
+    Class& RawMethod(std::string_view name, lua_CFunction f) {
         ReplaceFunction(name, std::make_unique<detail::RawRecord>(f), false);
         return *this;
     }

@@ -18,8 +18,8 @@ void BindNetManager(lua_State* L) {
         .Method("SetHeartBeatEnable", &N::SetHeartBeatEnable)
         .Method("SetHeartBeatInfo", &N::SetHeartBeatInfo)
         .Method("RegisterLuaHandler", &N::RegisterLuaHandler)
-        .RawMember("RegisterLuaProtocal", &N::RegisterLuaProtocal)
-        .RawMember("SendProtocal", &N::SendProtocal);
+        .RawMethod("RegisterLuaProtocal", &N::RegisterLuaProtocal)
+        .RawMethod("SendProtocal", &N::SendProtocal);
 }
 
 }  // namespace GameClient

@@ -5,14 +5,22 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include "assets/asset_manager.h"
+#include "assets/asset_path_cache.h"
 #include "build_settings.h"
+#include "bundles/bundle_file.h"
+#include "core/app_interface.h"
+#include "core/asset_config.h"
 #include "core/file_utils.h"
 #include "core/game_config.h"
+#include "core/game_tool.h"
 #include "core/resource_path.h"
 #include "core/zip_utility.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "lua/script_server.h"
+#include "render/assets.h"
+#include "script/script_signature.h"
 
 namespace GameClient {
 
@@ -44,6 +52,7 @@ void ScriptManager::Init() {
         luabind::SetModuleLoader([this](const std::string& name) { return ResFileLoader(name); });
     }
     _luaServer = std::make_unique<luabind::ScriptServer>();
+    _errorHandlerRef = _luaServer->GetErrorHandlerRef();
 }
 
 void ScriptManager::StartLoadScript() {
@@ -60,9 +69,144 @@ void ScriptManager::StartLoadScript() {
 void ScriptManager::LoadScriptRawMode() { StartScriptServer(); }
 
 void ScriptManager::LoadScriptResMode() {
-    // The archive comes through asset management, which this build does not have yet.
+    try {
+        _loadTask = AppInterface::Start(_LoadScriptFromBundle());
+    } catch (const std::exception& e) {
+        FailArchiveLoad(std::string("the archive load cannot start: ") + e.what());
+    }
+}
+
+void ScriptManager::FailArchiveLoad(const std::string& reason) {
+    if (!reason.empty()) engine::Debug::LogError("ScriptManager: " + reason);
     engine::Debug::LogError("ScriptManager: Load Script From Bundle Error!");
     _loading = false;
+}
+
+namespace {
+const std::vector<uint8_t>* TextBytes(engine::TextAsset* asset) { return asset ? &asset->bytes() : nullptr; }
+}  // namespace
+
+engine::Task ScriptManager::_LoadScriptFromBundle() {
+    AssetManager& assets = _assets ? *_assets : AssetManager::Instance();
+    int archiveId = 0, signatureId = 0;
+    try {
+        archiveId = assets.LoadAssetAsync(_scriptBundleName, _scriptAssetName);
+        signatureId = assets.LoadAssetAsync(_scriptBundleName, kSignatureAssetName);
+    } catch (const std::exception& e) {
+        FailArchiveLoad(std::string("the script archive cannot be requested: ") + e.what());
+        co_return;
+    }
+    // Only these two ids are taken: every other finished request stays for its own poller.
+    bool archiveOk = false, signatureOk = false, archiveDone = false, signatureDone = false;
+    for (;;) {
+        if (!archiveDone) archiveDone = assets.TakeFinishRequest(archiveId, archiveOk);
+        if (!signatureDone) signatureDone = assets.TakeFinishRequest(signatureId, signatureOk);
+        if (archiveDone && signatureDone) break;
+        co_await engine::WaitForNextFrame();
+    }
+    // A failure from here on (a native entry missing, a file error) ends the load as a
+    // refusal, not as a task that dies and leaves the host loading for good.
+    try {
+        FinishArchiveLoad(assets, archiveOk, signatureOk);
+    } catch (const std::exception& e) {
+        FailArchiveLoad(e.what());
+    }
+}
+
+void ScriptManager::FinishArchiveLoad(AssetManager& assets, bool archiveOk, bool signatureOk) {
+    if (!archiveOk) {
+        FailArchiveLoad("");
+        return;
+    }
+    AssetPathCache& paths = AssetPathCache::Instance();
+    std::string origin = paths.GetBundlePath(_scriptBundleName);
+    // In raw-resource mode bundles come from the built-in resources, which ship with the package.
+    bool downloaded = !GameConfig::GetClientConfigBool("ResRawMode", false) &&
+                      origin.rfind(AssetConfig::PersistentDataPath(), 0) == 0;
+    engine::TextAsset* archive = assets.GetTextAsset(_scriptBundleName, _scriptAssetName);
+    engine::TextAsset* signature = signatureOk ? assets.GetTextAsset(_scriptBundleName, kSignatureAssetName) : nullptr;
+    auto zip = AcceptArchive(TextBytes(archive), TextBytes(signature), downloaded, origin);
+    if (!zip && downloaded) {
+        engine::Debug::LogWarning("ScriptManager: the downloaded script archive was refused; loading the packaged one");
+        zip = LoadPackagedArchive();
+    }
+    if (!zip) {
+        FailArchiveLoad("");
+        return;
+    }
+    OpenArchive(std::move(*zip));
+}
+
+std::optional<std::vector<uint8_t>> ScriptManager::AcceptArchive(const std::vector<uint8_t>* enciphered,
+                                                                 const std::vector<uint8_t>* signature,
+                                                                 bool downloaded, const std::string& origin) const {
+    if (!enciphered) {
+        engine::Debug::LogError("ScriptManager: " + origin + " holds no text asset \"" + _scriptAssetName + "\"");
+        return std::nullopt;
+    }
+    std::string keyText = GameConfig::GetClientConfig("ScriptPublicKey", "");
+    std::optional<ScriptSignature::PublicKey> key;
+    if (!keyText.empty()) {
+        key = ScriptSignature::ParsePublicKey(keyText);
+        if (!key) {
+            engine::Debug::LogError("ScriptManager: the client setting ScriptPublicKey is not 64 hexadecimal digits; "
+                                    "no script archive can be verified, " + origin + " is refused");
+            return std::nullopt;
+        }
+    } else if (downloaded) {
+        engine::Debug::LogError("ScriptManager: no ScriptPublicKey is configured, so the downloaded script archive " +
+                                origin + " cannot be verified and is refused");
+        return std::nullopt;
+    }
+    // Deciphered in a copy: the text asset stays as the bundle gave it.
+    std::vector<uint8_t> zip(*enciphered);
+    GameTool::DecryptData(zip, static_cast<int64_t>(zip.size()), _scriptDecryptSeed);
+    if (!key) return zip;  // packaged, and the build asks for no signature
+    if (!signature) {
+        engine::Debug::LogError("ScriptManager: the script archive " + origin + " has no signature \"" +
+                                kSignatureAssetName + "\"; refused");
+        return std::nullopt;
+    }
+    if (!ScriptSignature::Verify(*key, *signature, zip)) {
+        engine::Debug::LogError("ScriptManager: the signature of the script archive " + origin +
+                                " does not verify (tampered, signed with another key, or another cipher seed); refused");
+        return std::nullopt;
+    }
+    return zip;
+}
+
+std::optional<std::vector<uint8_t>> ScriptManager::LoadPackagedArchive() const {
+    std::string path = AssetPathCache::Instance().GetPackagedBundlePath(_scriptBundleName);
+    std::unique_ptr<engine::BundleFile> file;
+    engine::BundleStatus status = engine::BundleFile::OpenFile(path, file);
+    if (!status.ok()) {
+        engine::Debug::LogError("ScriptManager: the packaged script archive " + path + " cannot be read: " +
+                                status.message);
+        return std::nullopt;
+    }
+    // The bundle's text assets are blobs; read directly, without opening the bundle a second
+    // time beside the downloaded one of the same name.
+    auto blob = [&](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+        const engine::BundleFile::Entry* e = file->Find(name);
+        if (!e || file->TypeName(*e) != "TextAsset") return std::nullopt;
+        auto bytes = file->Blob(*e);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
+    auto archive = blob(_scriptAssetName);
+    auto signature = blob(kSignatureAssetName);
+    return AcceptArchive(archive ? &*archive : nullptr, signature ? &*signature : nullptr, false, path);
+}
+
+bool ScriptManager::OpenArchive(std::vector<uint8_t> zip) {
+    try {
+        _zipFile = ZipUtility::CreateZipFile(std::move(zip), "");
+    } catch (const std::exception& e) {
+        FailArchiveLoad(std::string("the deciphered script archive is no ZIP archive (is the cipher seed the "
+                                    "packer's?): ") + e.what());
+        return false;
+    }
+    StartScriptServer();
+    return true;
 }
 
 void ScriptManager::StartScriptServer() {
@@ -80,6 +224,7 @@ void ScriptManager::OnLoadComplete() {
         return;
     }
     _luaMainTable = *table;
+    _mainTableRef = table->RegistryRef();
     _luaUpdateFunc = table->Find<luabind::FunctionRef>("Update").value_or(luabind::FunctionRef());
     _loadFinish = true;
 }
@@ -104,24 +249,39 @@ std::optional<std::vector<uint8_t>> ScriptManager::ResFileLoader(const std::stri
 
 // ---- calls by name
 
-bool ScriptManager::PushMainFunction(lua_State* L, const std::string& name) {
-    _luaMainTable->Push(L);
-    lua_pushlstring(L, name.data(), name.size());
-    lua_rawget(L, -2);
-    if (lua_type(L, -1) != LUA_TFUNCTION) {
-        lua_pop(L, 2);
+// The stack during a call: [error function][main table][function][arguments...], so that no
+// value has to be moved: the call leaves the first two, which one pop removes. The function is
+// looked up raw in the main table at each call (scripts may replace it).
+bool ScriptManager::PushMainFunction(lua_State* L, const std::string& name, int nargs) {
+    if (!lua_checkstack(L, 4 + nargs)) {
+        engine::Debug::LogError("ScriptManager: no script stack space left for a call");
+        return false;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _errorHandlerRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _mainTableRef);
+    // A name without NUL goes through the interpreter's cache of C strings, as lua_getglobal does.
+    if (name.find('\0') == std::string::npos) lua_pushstring(L, name.c_str());
+    else lua_pushlstring(L, name.data(), name.size());
+    if (lua_rawget(L, -2) != LUA_TFUNCTION) {
+        lua_pop(L, 3);
         engine::Debug::LogError("ScriptManager : Function " + name + " Not Found!");
         return false;
     }
-    lua_remove(L, -2);
     return true;
 }
 
 namespace {
-// Room for the error function, the main table, the function and two arguments.
-bool HasCallRoom(lua_State* L) {
-    if (lua_checkstack(L, 6)) return true;
-    engine::Debug::LogError("ScriptManager: no script stack space left for a call");
+// Runs the function below `nargs` arguments, with the error function two slots below it. A
+// run-time error has been reported by the error function; the interpreter's other failures
+// skip it and are reported here.
+bool RunProtected(lua_State* L, int nargs, int nresults) {
+    int status = lua_pcall(L, nargs, nresults, -(nargs + 3));
+    if (status == LUA_OK) return true;
+    if (status != LUA_ERRRUN) {
+        const char* message = lua_tostring(L, -1);
+        engine::Debug::LogError(std::string("ScriptManager: script call failed: ") + (message ? message : "no message"));
+    }
+    lua_pop(L, 1);  // the message
     return false;
 }
 }  // namespace
@@ -129,10 +289,9 @@ bool HasCallRoom(lua_State* L) {
 bool ScriptManager::CallFunction(const std::string& name) {
     if (!_luaMainTable) return false;
     lua_State* L = _luaServer->State();
-    if (!HasCallRoom(L)) return false;
-    luabind::detail::StackRestore restore(L);
-    if (!PushMainFunction(L, name)) return false;
-    luabind::PCall(L, 0, 0);
+    if (!PushMainFunction(L, name, 0)) return false;
+    RunProtected(L, 0, 0);
+    lua_pop(L, 2);
     return true;
 }
 
@@ -140,18 +299,17 @@ bool ScriptManager::CallFunction(const std::string& name, luabind::Value& result
     result = luabind::Value();
     if (!_luaMainTable) return false;
     lua_State* L = _luaServer->State();
-    if (!HasCallRoom(L)) return false;
-    luabind::detail::StackRestore restore(L);
     int base = lua_gettop(L);
-    if (!PushMainFunction(L, name)) return false;
-    if (!luabind::PCall(L, 0, LUA_MULTRET)) return true;
-    int count = lua_gettop(L) - base;
+    luabind::detail::StackRestore restore(L);  // also when reading a result raises
+    if (!PushMainFunction(L, name, 0)) return false;
+    if (!RunProtected(L, 0, LUA_MULTRET)) return true;
+    int first = base + 3, count = lua_gettop(L) - base - 2;
     if (count == 1) {
-        result = luabind::Value::FromStack(L, base + 1);
+        result = luabind::Value::FromStack(L, first);
     } else if (count > 1) {
         luabind::Value::Array values;
         values.reserve(static_cast<size_t>(count));
-        for (int i = base + 1; i <= base + count; ++i) values.push_back(luabind::Value::FromStack(L, i));
+        for (int i = first; i < first + count; ++i) values.push_back(luabind::Value::FromStack(L, i));
         result = luabind::Value(std::move(values));
     }
     return true;
@@ -160,23 +318,21 @@ bool ScriptManager::CallFunction(const std::string& name, luabind::Value& result
 bool ScriptManager::CallFunction(const std::string& name, const luabind::Value& arg) {
     if (!_luaMainTable) return false;
     lua_State* L = _luaServer->State();
-    if (!HasCallRoom(L)) return false;
-    luabind::detail::StackRestore restore(L);
-    if (!PushMainFunction(L, name)) return false;
+    if (!PushMainFunction(L, name, 1)) return false;
     arg.Push(L);
-    luabind::PCall(L, 1, 0);
+    RunProtected(L, 1, 0);
+    lua_pop(L, 2);
     return true;
 }
 
 bool ScriptManager::CallFunction(const std::string& name, const luabind::Value& arg1, const luabind::Value& arg2) {
     if (!_luaMainTable) return false;
     lua_State* L = _luaServer->State();
-    if (!HasCallRoom(L)) return false;
-    luabind::detail::StackRestore restore(L);
-    if (!PushMainFunction(L, name)) return false;
+    if (!PushMainFunction(L, name, 2)) return false;
     arg1.Push(L);
     arg2.Push(L);
-    luabind::PCall(L, 2, 0);
+    RunProtected(L, 2, 0);
+    lua_pop(L, 2);
     return true;
 }
 
@@ -298,6 +454,7 @@ void ScriptManager::ResetForTests() {
     _luaMainTable.reset();
     _zipFile.reset();
     _luaServer.reset();
+    _errorHandlerRef = _mainTableRef = LUA_NOREF;
     luabind::SetModuleLoader({});
     luabind::SetErrorHook({});
     _loadFinish = _isRawMode = _loading = _inTracebackHook = _inTraceback = false;

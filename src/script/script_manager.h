@@ -8,6 +8,15 @@
 //
 // Init and StartLoadScript may be called again (scripts can): a second Init keeps the state it
 // made, and StartLoadScript does nothing while a load runs or once the main module has run.
+//
+// Archive mode: the text asset "data" of the bundle "data.ab" is the enciphered archive, and
+// "data.sig" beside it the Ed25519 signature of the deciphered ZIP bytes. A copy is deciphered
+// with the build's seed; no byte of it runs unless
+//   - the client setting "ScriptPublicKey" (of the packaged "config.game") is set and the
+//     signature verifies against it, or
+//   - no key is set and the archive came with the package (not from the writable folder).
+// A refused downloaded archive gives way to the packaged file, checked the same way. A
+// refused or broken archive leaves the host loading; StartLoadScript may then try again.
 #pragma once
 
 #include <cstdint>
@@ -16,19 +25,21 @@
 #include <string>
 #include <vector>
 
+#include <lauxlib.h>
+
 #include "core/singleton.h"
 #include "core/zip_reader.h"
 #include "engine/task.h"
 #include "lua/reference.h"
 #include "lua/value.h"
 
-struct lua_State;
-
 namespace luabind {
 class ScriptServer;
 }
 
 namespace GameClient {
+
+class AssetManager;
 
 class ScriptManager : public Singleton<ScriptManager> {
 public:
@@ -74,6 +85,11 @@ public:
     // Module name to file: every '.' becomes '/', then ".lua" (ui.login.view: ui/login/view.lua).
     static std::string ModuleFileName(const std::string& moduleName);
 
+    // The asset management the archive is loaded through: the process's one unless a test
+    // hands in its own.
+    void UseAssetManager(AssetManager* assets) { _assets = assets; }
+    static constexpr const char* kSignatureAssetName = "data.sig";
+
     // Closes the state and forgets everything, hooks included (between tests).
     void ResetForTests();
 
@@ -84,14 +100,27 @@ private:
 
     void LoadScriptRawMode();
     void LoadScriptResMode();
+    engine::Task _LoadScriptFromBundle();
+    // After both requests finished: check, open and run the archive, or refuse it.
+    void FinishArchiveLoad(AssetManager& assets, bool archiveOk, bool signatureOk);
+    // The deciphered ZIP bytes when the archive may run (see above); none, with the reason in
+    // the log, otherwise. `enciphered` is copied, never changed.
+    std::optional<std::vector<uint8_t>> AcceptArchive(const std::vector<uint8_t>* enciphered,
+                                                      const std::vector<uint8_t>* signature, bool downloaded,
+                                                      const std::string& origin) const;
+    // The packaged bundle file read directly, its two assets checked as above.
+    std::optional<std::vector<uint8_t>> LoadPackagedArchive() const;
+    // Opens the ZIP bytes and starts the server; false (logged) when they are no archive.
+    bool OpenArchive(std::vector<uint8_t> zip);
+    void FailArchiveLoad(const std::string& reason);
     void StartScriptServer();
     void OnLoadComplete();
     void OnError(const std::string& text);
     std::optional<std::vector<uint8_t>> RawFileLoader(const std::string& name) const;
     std::optional<std::vector<uint8_t>> ResFileLoader(const std::string& name) const;
-    // Pushes the main module's function `name` below nothing else; false (stack as it was)
-    // when there is no main table or no such function, logging the second.
-    bool PushMainFunction(lua_State* L, const std::string& name);
+    // Pushes the error function, the main table and its function `name`, with room for `nargs`
+    // arguments; false (stack as it was, logged) when the name holds no function.
+    bool PushMainFunction(lua_State* L, const std::string& name, int nargs);
 
     std::unique_ptr<luabind::ScriptServer> _luaServer;
     std::optional<luabind::TableRef> _luaMainTable;
@@ -103,11 +132,18 @@ private:
     std::string _scriptAssetName = "data";
     uint32_t _scriptDecryptSeed;
     std::optional<ZipReader> _zipFile;
+    AssetManager* _assets = nullptr;
+    // Registry references of the error function and of _luaMainTable, kept for the calls.
+    int _errorHandlerRef = LUA_NOREF;
+    int _mainTableRef = LUA_NOREF;
 
     bool _loading = false;              // a load runs or ran; a failed archive load clears it
     bool _inTracebackHook = false;      // "__G__TRACEBACK__" is running
     mutable bool _inTraceback = false;  // GetLuaTraceback is running
     engine::TaskHandle _loadTask;
 };
+
+// The script view of the host: every operation but GetLuaTraceback.
+void BindScriptManager(lua_State* L);
 
 }  // namespace GameClient

@@ -7,10 +7,12 @@
 
 #include "../core/core_fixture.h"
 #include "android/activity.h"
+#include "app/bind_custom.h"
 #include "app/game_client.h"
 #include "build_settings.h"
 #include "core/game_state.h"
 #include "core/user_record.h"
+#include "lua/script_server.h"
 #include "native/resolver.h"
 #include "script/net_manager.h"
 #include "script/sdk_helper.h"
@@ -104,4 +106,15 @@ TEST_F(AppNetTest, DestroyingTheEntryComponentStopsTheNetworkFirst) {
     EXPECT_EQ(net.calls, (std::vector<std::string>{"Start", "StopThread", "Stop"}));
     EXPECT_TRUE(net.recordsOpenAtStop) << "the network stops before the record store closes";
     EXPECT_FALSE(UserRecord::Instance().IsOpen());
+}
+
+TEST_F(AppNetTest, TheClassRegistryOffersTheThreeBridgesToScripts) {
+    BindCustom::Install();
+    luabind::ScriptServer server;
+    server.Init([] {});
+    for (const char* name : {"NetManager", "AoiManager", "LuaProfile"}) {
+        const luabind::Value type = server.RunText(std::string("return type(GameClient.") + name + ".GetInstance)");
+        ASSERT_TRUE(type.Is<std::string>()) << name;
+        EXPECT_EQ(*type.As<std::string>(), "function") << name;
+    }
 }

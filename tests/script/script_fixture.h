@@ -1,11 +1,16 @@
-// The core fixture plus a fresh script host in raw mode, reading scripts from data/scripts.
+// The core fixture plus a fresh script host in raw mode, reading scripts from data/scripts, with
+// the classes of the core, asset and script layers registered.
 #pragma once
 
 #include <lauxlib.h>
 #include <lua.h>
 
 #include "../core/core_fixture.h"
+#include "lua/script_server.h"
+#include "script/bind/assets_bind.h"
+#include "script/bind/core_bind.h"
 #include "script/script_manager.h"
+#include "script/sdk_helper.h"
 
 class ScriptTest : public CoreTest {
 protected:
@@ -14,8 +19,18 @@ protected:
         GameClient::ScriptManager::Instance().ResetForTests();
         GameClient::GameConfig::SetClientConfig("ScriptRawMode", "true");
         GameClient::GameConfig::SetClientConfig("ScriptRawPath", "scripts");
+        using namespace GameClient;
+        _listId = luabind::AddRegistrationList(3, [] {
+            return std::vector<luabind::RegisterFunction>{
+                BindAppInterface, BindAssetConfig, BindGameConfig, BindGameConstants, BindGameStateMachine,
+                BindScriptManager, BindSdkHelper, BindSdkEvent, BindUserRecord, BindFileUtils, BindGameTool,
+                BindHttpRequest, BindJsonConverter, BindSqliteTool, BindZipUtility, BindAssetBundleLoader,
+                BindAssetManager, BindAssetPathCache, BindAudioDesc, BindModelPrefabDesc, BindParticleDesc,
+                BindShaderDesc, BindUIAtlasDesc, BindUIPrefabDesc};
+        });
     }
     void TearDown() override {
+        luabind::RemoveRegistrationList(_listId);
         GameClient::ScriptManager::Instance().ResetForTests();
         CoreTest::TearDown();
     }
@@ -39,6 +54,8 @@ protected:
         lua_settop(L, top);
         return out;
     }
+    int _listId = 0;
+
     int Count(engine::LogType type, const std::string& part) const {
         int n = 0;
         for (auto& m : logs)

@@ -231,7 +231,7 @@ TEST_F(ClassTest, RawFunctionsSeeTheCallingStateAndReplaceTheName) {
         .RawMethod("Describe", &Agent::Describe)
         .Function("Sum", &Agent::Plain)
         .RawFunction("Sum", &Agent::Sum)
-        .RawMember("Checked", &Agent::Checked);
+        .RawMethod("Checked", &Agent::Checked);
     EXPECT_EQ(RunAs<std::string>("local ok, id, n = Agent.New():Describe('a', 'b') return tostring(ok)..id..n"),
               "true33");
     EXPECT_EQ(RunAs<double>("local ok, s = Agent.Sum(1, 2, 3.5) return s"), 6.5);
