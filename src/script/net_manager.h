@@ -46,7 +46,8 @@ public:
     // connection. The service stays for a later Start. Before any Start it does nothing.
     void Stop();
 
-    // A blocking connect: the new connection id, or 0 (the library's result).
+    // A blocking connect: the new connection id, or 0 (the library's result). Both connects
+    // refuse an address holding a NUL (logged, 0): the library would read it cut short.
     int Connect(const std::string& ip, uint16_t port);
     // Starts a connection and returns its id at once; the connect handler hears how it went.
     int ConnectAsyn(const std::string& ip, uint16_t port, uint64_t timeout);
