@@ -14,6 +14,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "lua/class.h"
+#include "script/net_manager.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
 #include "startup/startup_states.h"
@@ -45,6 +46,8 @@ void AppDelegate::Update() {
 }
 
 void AppDelegate::Destroy() {
+    // The network first: its threads end before the services below go.
+    NetManager::Instance().Stop();
     AssetManager::Instance().Stop();
     AssetPathCache::Instance().CloseDB();
     UserRecord::Instance().CloseDB();

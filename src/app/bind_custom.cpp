@@ -4,6 +4,9 @@
 #include "app/game_client.h"
 #include "script/bind/assets_bind.h"
 #include "script/bind/core_bind.h"
+#include "script/aoi_manager.h"
+#include "script/lua_profile.h"
+#include "script/net_manager.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
 
@@ -17,6 +20,7 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
         BindParticleDesc,
         BindUIAtlasDesc,
         BindUIPrefabDesc,
+        BindAoiManager,
         BindAppDelegate,
         BindAppInterface,
         BindAssetBundleLoader,
@@ -26,6 +30,8 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
         BindGameConfig,
         BindGameConstants,
         BindGameStateMachine,
+        BindLuaProfile,
+        BindNetManager,
         BindScriptManager,
         BindSdkHelper,
         BindSdkEvent,
