@@ -61,20 +61,31 @@ void ImgText::AssignAtlasBundlePath(std::string_view path) {
     if (path != _atlasBundlePath || !hasMaterial) SetAtlasBundlePath(std::string(path));
 }
 
+void ImgText::SetAtlasTextures(engine::Material& material, UIAtlasDesc& atlas) {
+    engine::Texture2D* main = atlas.GetMainTexture();
+    material.SetTexture(engine::Shader::PropertyToID("_MainTex"), main);
+    material.SetTexture(engine::Shader::PropertyToID("_AlphaTex"), main ? atlas.GetAlphaTexture(main->name()) : nullptr);
+}
+
+UIAtlasDesc* ImgText::ResolveAtlas(const std::string& bundlePath) {
+    if (UIAtlasDesc* atlas = Cached(sAtlasDescMap, bundlePath)) return atlas;
+    // Never resolved, or its bundle was unloaded since (the cached atlas is gone with it).
+    UIAtlasDesc* atlas = GetUIAtlasDesc(bundlePath);
+    if (!atlas) return nullptr;
+    sAtlasDescMap[bundlePath] = atlas;
+    // The path's material outlives an unloaded bundle; it takes the textures of the new load.
+    if (engine::Material* m = Cached(sMaterialMap, bundlePath)) SetAtlasTextures(*m, *atlas);
+    return atlas;
+}
+
 void ImgText::SetAtlasBundlePath(const std::string& bundlePath) {
     _atlasBundlePath = bundlePath;
     if (!bundlePath.empty()) {
-        UIAtlasDesc* atlas = Cached(sAtlasDescMap, bundlePath);
-        if (!atlas) {
-            atlas = GetUIAtlasDesc(bundlePath);
-            if (atlas) sAtlasDescMap[bundlePath] = atlas;
-        }
+        UIAtlasDesc* atlas = ResolveAtlas(bundlePath);
         if (atlas && !Cached(sMaterialMap, bundlePath)) {
             if (engine::Shader* shader = GetShader(ShaderName)) {
                 auto* m = engine::Object::New<engine::Material>("ImgText " + bundlePath, shader);
-                engine::Texture2D* main = atlas->GetMainTexture();
-                m->SetTexture(engine::Shader::PropertyToID("_MainTex"), main);
-                m->SetTexture(engine::Shader::PropertyToID("_AlphaTex"), main ? atlas->GetAlphaTexture(main->name()) : nullptr);
+                SetAtlasTextures(*m, *atlas);
                 sMaterialMap[bundlePath] = m;
             } else {
                 // Without the shader no material is made: the next write of the path tries again.
@@ -131,7 +142,7 @@ void ImgText::UpdateMesh() {
     }
     mesh->Clear();
     if (_atlasBundlePath.empty() || _text.empty()) return;
-    UIAtlasDesc* atlas = Cached(sAtlasDescMap, _atlasBundlePath);
+    UIAtlasDesc* atlas = ResolveAtlas(_atlasBundlePath);
     if (!atlas) return;
 
     sVertices.clear();

@@ -10,9 +10,10 @@
 // Every ImgText that names the same atlas bundle shares one atlas and one material (the shader
 // "Shader/ImgText" of the shader descriptor "shader_desc" in "shader.ab", with "_MainTex" and
 // "_AlphaTex" set from the atlas), both cached for the process from the first time the path
-// resolves. Nothing is loaded here: an atlas bundle that is not loaded yet gives an empty mesh
-// and no material, and a later write of the same path tries again while the renderer still has
-// no material.
+// resolves (an atlas whose bundle was unloaded since is looked up again, and the material takes
+// the new textures). Nothing is loaded here: an atlas bundle that is not loaded yet gives an empty
+// mesh and no material, and a later write of the same path tries again while the renderer still
+// has no material.
 //
 // Main thread only: the scratch vectors and lists are shared by every instance and reused by
 // every build.
@@ -39,7 +40,8 @@ public:
     static std::vector<engine::Vector2> sUVs;
     static std::vector<engine::Color> sColors;
     static std::vector<int> sTriangles;
-    // Atlases and materials by bundle path; an entry whose object has gone counts as missing.
+    // Atlases and materials by bundle path. An atlas whose bundle was unloaded counts as missing
+    // and is looked up again; the path's material then takes the textures of the new load.
     static std::map<std::string, engine::Ref<UIAtlasDesc>> sAtlasDescMap;
     static std::map<std::string, engine::Ref<engine::Material>> sMaterialMap;
 
@@ -79,6 +81,11 @@ public:
 
     static UIAtlasDesc* GetUIAtlasDesc(const std::string& bundlePath);
     static engine::Shader* GetShader(const std::string& shaderName);
+
+private:
+    // The cached atlas of the path, looked up when missing.
+    static UIAtlasDesc* ResolveAtlas(const std::string& bundlePath);
+    static void SetAtlasTextures(engine::Material& material, UIAtlasDesc& atlas);
 
 protected:
     void Awake() override;

@@ -13,7 +13,7 @@ bool IsLowerHex(char16_t c) { return IsDigit(c) || (c >= u'a' && c <= u'f'); }
 std::vector<size_t> NextOccurrence(std::u16string_view text, std::u16string_view needle) {
     std::vector<size_t> next(text.size() + 1, kNone);
     for (size_t i = text.size(); i-- > 0;)
-        next[i] = text.substr(i, needle.size()) == needle ? i : next[i + 1];
+        next[i] = text[i] == needle[0] && text.substr(i, needle.size()) == needle ? i : next[i + 1];
     return next;
 }
 }  // namespace

@@ -263,6 +263,28 @@ TEST_F(GlyphTextTest, ImgTextTriesTheSamePathAgainUntilItsRendererHasAMaterial) 
     EXPECT_TRUE(t->mesh()->vertices.empty());
 }
 
+TEST_F(GlyphTextTest, ImgTextLooksAnUnloadedAtlasUpAgainAndItsMaterialTakesTheNewTextures) {
+    LoadDigits();
+    LoadShaders();
+    ImgText* t = MakeImgText();
+    t->SetPrefix("n");
+    t->SetText("12");
+    t->AssignAtlasBundlePath("ui/digits.ab");
+    Material* material = RendererOf(t)->sharedMaterial();
+    ASSERT_NE(material, nullptr);
+
+    UnloadAll();  // the atlas and its textures go with their bundle
+    t->SetText("21");
+    EXPECT_TRUE(t->mesh()->vertices.empty());
+    EXPECT_EQ(material->GetTexture(Shader::PropertyToID("_MainTex")), nullptr);
+
+    LoadDigits();
+    t->SetText("12");
+    EXPECT_EQ(t->mesh()->vertices.size(), 8u);
+    EXPECT_EQ(RendererOf(t)->sharedMaterial(), material);
+    EXPECT_EQ(material->GetTexture(Shader::PropertyToID("_MainTex")), DigitSprite("n1")->texture());
+}
+
 TEST_F(GlyphTextTest, ImgTextWithoutTheShaderBuildsItsMeshAndWarnsThatThereIsNoMaterial) {
     LoadDigits();
     ImgText* t = MakeImgText();

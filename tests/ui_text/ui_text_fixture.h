@@ -36,9 +36,7 @@ struct UiTextTest : CoreTest {
         engine::ui::Input::SetSource(&input);
     }
     void TearDown() override {
-        auto& assets = GameClient::AssetManager::Instance();
-        for (int id : requests) assets.Unload(id);
-        for (int f = 0; f < 30 && GameClient::AssetManager::GetBundleNum() > 0; ++f) Step();
+        UnloadAll();
         EXPECT_EQ(GameClient::AssetManager::GetBundleNum(), 0) << "a bundle of this test stayed loaded";
         engine::ui::Input::SetSource(nullptr);
         GameClient::AssetPathCache::Instance().ResetForTests();
@@ -52,8 +50,9 @@ struct UiTextTest : CoreTest {
         for (const AssetSpec& a : assets) ASSERT_TRUE(w.AddAsset(a.name, a.type, a.fields).ok()) << a.name;
         ASSERT_TRUE(w.WriteFile(GameClient::AssetConfig::StreamingAssetsPath() + bundleName).ok());
     }
-    // Loads one asset through the asset manager, running frames until the request has finished.
-    void Load(const std::string& bundleName, const std::string& assetName) {
+    // Loads one asset through the asset manager, running frames until the request has finished;
+    // the request id.
+    int Load(const std::string& bundleName, const std::string& assetName) {
         auto& assets = GameClient::AssetManager::Instance();
         int id = assets.LoadAssetAsync(bundleName, assetName);
         requests.push_back(id);
@@ -62,7 +61,14 @@ struct UiTextTest : CoreTest {
             Step();
             if (assets.TakeFinishRequest(id, ok)) break;
         }
-        ASSERT_TRUE(ok) << bundleName << " " << assetName;
+        EXPECT_TRUE(ok) << bundleName << " " << assetName;
+        return id;
+    }
+    // Releases every request of the test and runs frames until no bundle is loaded any more.
+    void UnloadAll() {
+        for (int id : requests) GameClient::AssetManager::Instance().Unload(id);
+        requests.clear();
+        for (int f = 0; f < 30 && GameClient::AssetManager::GetBundleNum() > 0; ++f) Step();
     }
 
     // An overlay canvas at scale 1 that takes raycasts: local (x, y) of an object centred on it
