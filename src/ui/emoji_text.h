@@ -23,10 +23,11 @@
 //
 // Links. Each underline span gives one bar under every line segment it covers (0.05 of the font
 // size thick, hanging below the segment's lowest glyph bottom) and one hit box per segment (the
-// segment's width, one font size high, standing on the bar's top edge). A press on a box calls
-// the link callback with the span's 1-based number in text order; a click that hits no box calls
-// it with -1. A span that starts beyond the laid-out quads stops the underlines: it and every
-// later span get no bar and no box.
+// segment's width, one font size high, its centre half a font size, rounded down, above the bar's
+// top edge). A press on a box calls the link callback with the span's 1-based number in text
+// order; a click that hits no box calls it with -1. A span that starts beyond the laid-out quads
+// stops the underlines: it and every later span get no bar and no box. The characters of a tag
+// inside a span have no area; each of them after the first opens a segment of no width.
 //
 // The emoji atlas and the rich-text material ("ui_atlas_desc" of "ui/ui_emoji.ab", "mat_ui_emoji"
 // of "default.ab") are looked up when the component is created, unless an atlas was given before;
