@@ -48,7 +48,7 @@
 #include <vector>
 
 #include "assets/ui_atlas_desc.h"
-#include "lua/callback.h"
+#include "ui/click_event_trigger_listener.h"
 #include "ui/event_interfaces.h"
 #include "ui/text.h"
 
@@ -105,7 +105,7 @@ public:
         engine::Vector3 center, size;
         bool Contains(engine::Vector3 p) const;
     };
-    using HrefCallback = luabind::Callback<void(int)>;
+    using HrefCallback = ClickEventTriggerListener::EventIntDelegate;
 
     EmojiText();
     const char* TypeName() const override { return "EmojiText"; }
