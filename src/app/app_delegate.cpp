@@ -15,9 +15,11 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "lua/class.h"
+#include "script/net_manager.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
 #include "startup/startup_states.h"
+#include "ui/async_image_download.h"
 #include "ui/fps_monitor.h"
 #include "ui/logger.h"
 #include "ui/ui_manager.h"
@@ -39,6 +41,7 @@ void AppDelegate::Start() {
     AssetManager::Instance().Start();
     UIManager::Instance().Start();
     SdkHelper::Instance().Start();
+    AsyncImageDownload::Instance().Start();
     engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
     InitGameStates();
     GameStateMachine::Instance().ChangeState(GameStateID::Init);
@@ -50,6 +53,8 @@ void AppDelegate::Update() {
 }
 
 void AppDelegate::Destroy() {
+    // The network first: its threads end before the services below go.
+    NetManager::Instance().Stop();
     AssetManager::Instance().Stop();
     AssetPathCache::Instance().CloseDB();
     UserRecord::Instance().CloseDB();

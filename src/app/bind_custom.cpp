@@ -4,6 +4,9 @@
 #include "app/game_client.h"
 #include "script/bind/assets_bind.h"
 #include "script/bind/core_bind.h"
+#include "script/aoi_manager.h"
+#include "script/lua_profile.h"
+#include "script/net_manager.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
 #include "ui/click_event_trigger_listener.h"
@@ -41,6 +44,7 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
         WithCreation<BindParticleDesc, BindParticleDescCreation>,
         BindUIAtlasDesc,
         WithCreation<BindUIPrefabDesc, BindUIPrefabDescCreation>,
+        BindAoiManager,
         BindAppDelegate,
         BindAppInterface,
         BindAssetBundleLoader,
@@ -50,7 +54,9 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
         BindGameConfig,
         BindGameConstants,
         BindGameStateMachine,
+        BindLuaProfile,
         BindMaterialManager,
+        BindNetManager,
         BindScriptManager,
         BindSdkHelper,
         BindSdkEvent,

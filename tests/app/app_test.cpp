@@ -21,6 +21,7 @@
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
 #include "lua/class.h"
+#include "ui/async_image_download.h"
 #include "ui/fps_monitor.h"
 #include "ui/logger.h"
 #include "ui/ui_manager.h"
@@ -282,4 +283,10 @@ TEST(CrashDumpTime, IsLocalTimeInAFileNameSafeForm) {
     if (old) setenv("TZ", saved.c_str(), 1);
     else unsetenv("TZ");
     tzset();
+}
+
+TEST_F(AppTest, StartUpStartsTheImageCache) {
+    Launch();
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "persistent/ImageCache"));
+    EXPECT_TRUE(std::filesystem::exists(AsyncImageDownload::Instance().recordPath()));
 }
