@@ -54,14 +54,16 @@ public:
     // (transform_extension_media.cpp)
 
     // The image graphic's sprite := the sprite of that name in the atlas of the bundle (which
-    // must be loaded); with withNativeSize the image takes the sprite's size. A sprite that is
-    // not found leaves the image as it was.
+    // must be loaded); with withNativeSize the image takes the sprite's size, and an ImageEtc
+    // takes the atlas's alpha page of the sprite's texture. Then, independently, a CircleImage
+    // takes the sprite too. A sprite that is not found leaves the images as they were.
     static void SetSprite(engine::Transform* t, const std::string& bundlePath, const std::string& spriteName);
     static void SetSprite(engine::Transform* t, const std::string& bundlePath, const std::string& spriteName,
                           bool withNativeSize);
     // The image's fill amount.
     static void SetPercent(engine::Transform* t, float value);
-    // The text of the first of: a text graphic; else an input field; else the glyph texts.
+    // The text of the first of: a text graphic (rich text included); else an input field; else
+    // both glyph texts, the image one (ImageText) and the scene one (ImgText), each when present.
     static void SetText(engine::Transform* t, const std::string& str);
     // Gets or adds the object's MaterialController and replaces its main material.
     static void SetMainMaterial(engine::Transform* t, engine::Material* material);

@@ -11,14 +11,22 @@ void TransformExtension::SetSprite(engine::Transform* t, const std::string& bund
 void TransformExtension::SetSprite(engine::Transform* t, const std::string& bundlePath, const std::string& spriteName,
                                    bool withNativeSize) {
     engine::Transform& self = TransformLookup::Require(t, "SetSprite");
+    auto& assets = GameClient::AssetManager::Instance();
     if (engine::ui::Image* image = TransformLookup::Image(self)) {
-        if (engine::Sprite* sprite = GameClient::AssetManager::Instance().GetSprite(bundlePath, spriteName)) {
+        if (engine::Sprite* sprite = assets.GetSprite(bundlePath, spriteName)) {
             image->SetSprite(sprite);
             if (withNativeSize) image->SetNativeSize();
-            // An image that takes its alpha from a separate page (ImageEtc) gets that page here.
+            // An image that takes its alpha from a separate page gets that page too (none when
+            // the atlas has no alpha page for the sprite's texture).
+            if (auto* etc = dynamic_cast<ImageEtc*>(image)) {
+                engine::Texture2D* page = sprite->texture();
+                etc->SetAlphaTexture(page ? assets.GetAlphaTexture(bundlePath, page->name()) : nullptr);
+            }
         }
     }
-    // Independently, the circular image (CircleImage) looks the sprite up again and takes it.
+    if (CircleImage* circle = TransformLookup::CircleImage(self)) {
+        if (engine::Sprite* sprite = assets.GetSprite(bundlePath, spriteName)) circle->SetSprite(sprite);
+    }
 }
 
 void TransformExtension::SetPercent(engine::Transform* t, float value) {
@@ -36,8 +44,9 @@ void TransformExtension::SetText(engine::Transform* t, const std::string& str) {
         field->SetText(str);
         return;
     }
-    // Else the glyph texts, each independently: the image one (ImageText), then the scene one
-    // (ImgText).
+    // Else the glyph texts, each independently.
+    if (::ImageText* glyphs = TransformLookup::ImageText(self)) glyphs->SetText(str);
+    if (::ImgText* glyphs = TransformLookup::ImgText(self)) glyphs->SetText(str);
 }
 
 void TransformExtension::SetMainMaterial(engine::Transform* t, engine::Material* material) {

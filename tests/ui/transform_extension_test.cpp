@@ -2,6 +2,10 @@
 #include <cmath>
 
 #include "tween/tween_manager.h"
+#include "ui/circle_image.h"
+#include "ui/image_etc.h"
+#include "ui/image_text.h"
+#include "ui/img_text.h"
 #include "ui/input_field.h"
 #include "ui/material_controller.h"
 #include "ui/no_drawing_ray_cast.h"
@@ -81,6 +85,44 @@ TEST_F(TransformExtensionTest, SetSpriteTakesTheAtlasSpriteAndOptionallyItsSize)
     EXPECT_EQ(RT(go)->sizeDelta(), (Vector2{100, 100}));
     X::SetSprite(go->transform(), atlas, "icon", true);
     EXPECT_EQ(RT(go)->sizeDelta(), (Vector2{16, 16}));
+}
+
+TEST_F(TransformExtensionTest, SetSpriteReachesTheSeparateAlphaImageAndTheCircularImage) {
+    std::string atlas = Atlas("atlas.ab", {"icon"}, true);
+    GameObject* go = MakeRect("etc", canvas->transform());
+    auto* etc = go->AddComponent<ImageEtc>();
+    X::SetSprite(go->transform(), atlas, "icon");
+    ASSERT_NE(etc->alphaTexture(), nullptr);
+    EXPECT_EQ(etc->alphaTexture()->name(), "page_alpha");
+
+    std::string plain = Atlas("plain.ab", {"icon"});
+    X::SetSprite(go->transform(), plain, "icon");  // no alpha page: the black texture stands in
+    EXPECT_EQ(etc->alphaTexture(), Texture2D::blackTexture());
+
+    GameObject* round = MakeRect("round", canvas->transform());
+    auto* circle = round->AddComponent<CircleImage>();
+    X::SetSprite(round->transform(), atlas, "missing");
+    EXPECT_EQ(circle->sprite(), nullptr);
+    X::SetSprite(round->transform(), atlas, "icon");
+    ASSERT_NE(circle->sprite(), nullptr);
+    EXPECT_EQ(circle->sprite()->name(), "icon");
+}
+
+TEST_F(TransformExtensionTest, SetTextReachesBothGlyphTextsWithoutATextGraphicOrField) {
+    GameObject* go = MakeRect("glyphs", canvas->transform());
+    auto* image = go->AddComponent<ImageText>();
+    auto* scene = go->AddComponent<ImgText>();
+    X::SetText(go->transform(), "123");
+    EXPECT_EQ(image->text(), "123");
+    EXPECT_EQ(scene->text(), "123");
+
+    // With a text graphic, only the text graphic changes.
+    GameObject* both = MakeRect("both", canvas->transform());
+    auto* label = both->AddComponent<Text>();
+    auto* glyphs = both->AddComponent<ImgText>();
+    X::SetText(both->transform(), "label");
+    EXPECT_EQ(label->text(), "label");
+    EXPECT_EQ(glyphs->text(), "");
 }
 
 TEST_F(TransformExtensionTest, SetMainMaterialAddsTheControllerOnce) {

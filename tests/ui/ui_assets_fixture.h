@@ -68,15 +68,18 @@ struct UiAssetsTest : EventTest {
         }
         return false;
     }
-    // An atlas bundle with a 64 x 32 page and the sprites named, each 16 x 16.
-    std::string Atlas(const std::string& name, const std::vector<std::string>& sprites) {
+    // An atlas bundle with a 64 x 32 page (and its alpha page when asked) and the sprites
+    // named, each 16 x 16.
+    std::string Atlas(const std::string& name, const std::vector<std::string>& sprites, bool alphaPage = false) {
         std::vector<Asset> assets{{"page", "Texture2D", R"({"width": 64, "height": 32})"}};
+        if (alphaPage) assets.push_back({"page_alpha", "Texture2D", R"({"width": 64, "height": 32})"});
         std::string refs;
         for (const std::string& s : sprites) {
             assets.push_back({s, "Sprite", R"({"texture": {"asset": "page"}, "rect": [0, 0, 16, 16]})"});
             refs += std::string(refs.empty() ? "" : ", ") + R"({"asset": ")" + s + R"("})";
         }
-        assets.push_back({"ui_atlas_desc", "UIAtlasDesc", R"({"sprites": [)" + refs + R"(], "textures": [{"asset": "page"}]})"});
+        std::string pages = alphaPage ? R"([{"asset": "page"}, {"asset": "page_alpha"}])" : R"([{"asset": "page"}])";
+        assets.push_back({"ui_atlas_desc", "UIAtlasDesc", R"({"sprites": [)" + refs + R"(], "textures": )" + pages + "}"});
         std::string bundle = Bundle(name, assets);
         EXPECT_TRUE(Load(bundle, "ui_atlas_desc"));
         return bundle;
