@@ -1,10 +1,18 @@
-// Scene objects from model and effect descriptors (layouts: ui_manager_test.cpp).
+// Scene objects from model and effect descriptors, and layouts that name the shell's components
+// (the layouts' sprites: ui_manager_test.cpp).
 #include "assets/model_prefab_desc.h"
 #include "assets/particle_desc.h"
 #include "render/animator.h"
 #include "render/particle_system.h"
 #include "render/renderer.h"
+#include "ui/circle_image.h"
+#include "ui/click_event_trigger_listener.h"
+#include "ui/emoji_text.h"
+#include "ui/emoji_text_modifyer.h"  // emoji_text.h needs it complete
+#include "ui/image_etc.h"
+#include "ui/image_text.h"
 #include "ui/material_controller.h"
+#include "ui/text_gradient.h"
 #include "ui/ui_component_kinds.h"
 #include "ui_assets_fixture.h"
 
@@ -140,4 +148,45 @@ TEST_F(DescCreateTest, AnEffectComesFromItsTemplate) {
     ASSERT_NE(root, nullptr);
     EXPECT_NE(root->gameObject()->GetComponent<ParticleSystem>(), nullptr);
     EXPECT_EQ(Desc<ParticleDesc>("ParticleDesc", "{}")->CreateParticleObj(), nullptr);
+}
+
+TEST_F(DescCreateTest, LayoutsNameTheShellsOwnComponents) {
+    std::string layout = Bundle("kinds.ab", {
+        {"view", "Prefab", R"({"root": {"name": "View", "transform": {"type": "RectTransform"},
+            "components": [{"type": "ClickEventTriggerListener", "fields": {"passEvent": true}},
+                           {"type": "NoDrawingRayCast", "fields": {"raycastTarget": true}}],
+            "children": [
+              {"name": "Etc", "transform": {"type": "RectTransform"}, "components": [
+                  {"type": "ImageEtc", "fields": {"type": 3, "fillAmount": 0.5}},
+                  {"type": "IrregularEventImage"}, {"type": "MultiRectMask"}]},
+              {"name": "Round", "transform": {"type": "RectTransform"}, "components": [
+                  {"type": "CircleImage", "fields": {"fill": false, "segements": 12, "thickness": 3}}]},
+              {"name": "Glyphs", "transform": {"type": "RectTransform"}, "components": [
+                  {"type": "ImageText", "fields": {"prefix": "num_", "alignment": 4, "text": "42"}}]},
+              {"name": "Label", "transform": {"type": "RectTransform"}, "components": [
+                  {"type": "EmojiText", "fields": {"fontSize": 20}},
+                  {"type": "TextGradient", "fields": {"gradientDir": 0, "colorDst": [1, 0, 0, 1]}},
+                  {"type": "TextSpacing", "fields": {"textSpacing": 2}}]}]}})"},
+        {"desc", "UIPrefabDesc", R"({"prefab": {"asset": "view"}})"},
+        {"bad", "Prefab", R"({"root": {"name": "Bad", "components": [{"type": "CircleImage", "fields": {"segments": 3}}]}})"},
+        {"bad_desc", "UIPrefabDesc", R"({"prefab": {"asset": "bad"}})"},
+    });
+    ASSERT_TRUE(Load(layout, "desc"));
+    Transform* root = Assets().GetUIPrefabDesc(layout, "desc")->CreateUIObj();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->gameObject()->GetComponent<ClickEventTriggerListener>()->_passEvent);
+    EXPECT_FLOAT_EQ(root->Find("Etc")->gameObject()->GetComponent<ImageEtc>()->fillAmount(), 0.5f);
+    auto* circle = root->Find("Round")->gameObject()->GetComponent<CircleImage>();
+    EXPECT_FALSE(circle->fill);
+    EXPECT_EQ(circle->segements, 12);
+    auto* glyphs = root->Find("Glyphs")->gameObject()->GetComponent<ImageText>();
+    EXPECT_EQ(glyphs->text(), "42");
+    auto* label = root->Find("Label")->gameObject();
+    EXPECT_EQ(label->GetComponent<EmojiText>()->fontSize(), 20);
+    EXPECT_EQ(label->GetComponent<TextGradient>()->gradientDir, TextGradient::GradientDir::HOR);
+
+    // A misspelt field fails the layout as a whole.
+    ASSERT_TRUE(Load(layout, "bad_desc"));
+    EXPECT_EQ(Assets().GetUIPrefabDesc(layout, "bad_desc")->CreateUIObj(), nullptr);
+    EXPECT_TRUE(Logged(LogType::Error, "segments"));
 }
