@@ -17,6 +17,7 @@
 #include "build_settings.h"
 #include "core/game_config.h"
 #include "core/game_state.h"
+#include "core/game_tool.h"
 #include "engine/scene.h"
 #include "web/web_request.h"
 
@@ -88,6 +89,16 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
+// The signing key from a file, so that it shows in no process list and no log.
+std::string ReadSecret(const std::string& path) {
+    std::ifstream f(path);
+    std::string key;
+    if (!f || !(f >> key)) Usage("cannot read the secret file " + path);
+    bool hex = key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string::npos;
+    if (!hex) Usage("the secret file must hold 32 lowercase hexadecimal digits");
+    return key;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +109,7 @@ int main(int argc, char** argv) {
     engine::Screen::SetResolution(o.width, o.height);
     engine::Application::InstallTerminateHook();
     for (const auto& [mode, url] : o.rootUrls) GameClient::GameConfig::SetRootUrlOverride(mode, url);
+    if (!o.secretFile.empty()) GameClient::GameTool::HttpSecretKey = ReadSecret(o.secretFile);
 
     engine::web::WebClient::InstallFrameHook();
     auto activity = engine::android::InstallActivity(build_settings::kAndroidPlayerClass);

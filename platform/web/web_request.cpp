@@ -26,12 +26,12 @@ bool DownloadHandler::Deliver(const uint8_t* data, size_t length) {
     return true;
 }
 
-namespace {
-std::string UrlEncode(const std::string& s) {
+std::string UrlEncode(std::string_view s, bool keepSlashes) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+        bool unreserved = std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~';
+        if (unreserved || (keepSlashes && c == '/')) {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -42,6 +42,7 @@ std::string UrlEncode(const std::string& s) {
     return out;
 }
 
+namespace {
 std::string LocalPath(const std::string& url) {
     if (url.rfind("file://", 0) == 0) return url.substr(7);
     return url;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,10 @@ protected:
 private:
     std::span<uint8_t> _receiveBuffer;
 };
+
+// Percent-encodes every byte that is not unreserved (letters, digits, "-_.~"); with
+// keepSlashes, '/' stays too, for the segments of a URL path.
+std::string UrlEncode(std::string_view text, bool keepSlashes = false);
 
 // Fields of a form POST, sent as application/x-www-form-urlencoded.
 class WebForm {

@@ -6,6 +6,7 @@
 #include "core/user_record.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "script/sdk_helper.h"
 #include "startup/startup_states.h"
 
 namespace GameClient {
@@ -19,6 +20,7 @@ void AppDelegate::Start() {
     GamePlugins::GameToolDll::GameTool_SetLoggerFunc(&LogCore);
     GameConfig::Init();
     engine::Debug::SetLogEnabled(GameConfig::GetClientConfigBool("LogEnable", false));
+    SdkHelper::Instance().Start();
     engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
     InitGameStates();
     GameStateMachine::Instance().ChangeState(GameStateID::Init);

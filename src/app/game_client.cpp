@@ -3,6 +3,7 @@
 #include "app/app_delegate.h"
 #include "core/app_interface.h"
 #include "engine/game_object.h"
+#include "script/sdk_helper.h"
 
 namespace GameClient {
 
@@ -31,6 +32,6 @@ bool GameClient::ReceiveMessage(std::string_view method, std::string_view argume
     return true;
 }
 
-void GameClient::OnNativeMessage(const std::string&) {}
+void GameClient::OnNativeMessage(const std::string& msg) { SdkHelper::Instance().OnNativeMessage(msg); }
 
 }  // namespace GameClient

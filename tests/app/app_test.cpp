@@ -5,6 +5,9 @@
 #include "core/game_tool_dll.h"
 #include "core/user_record.h"
 #include "native/resolver.h"
+#include "android/activity.h"
+#include "build_settings.h"
+#include "script/sdk_helper.h"
 
 using namespace GameClient;
 
@@ -19,14 +22,19 @@ struct AppTest : CoreTest {
         GameStateMachine::Instance().Reset();
         UserRecord::Instance().ResetForTests();
         native::Module::Get("tolvane").UseTable({{"GameTool_SetLoggerFunc", reinterpret_cast<void*>(&FakeSetLogger)}});
+        activity = engine::android::InstallActivity(build_settings::kAndroidPlayerClass);
+        SdkHelper::Instance().ResetForTests();
     }
     void TearDown() override {
         engine::Player::Instance().ResetForTests();  // destroys the entry component first
         native::Module::Get("tolvane").UseLibrary();
         GameStateMachine::Instance().Reset();
         UserRecord::Instance().ResetForTests();
+        SdkHelper::Instance().ResetForTests();
+        engine::android::UninstallActivity(build_settings::kAndroidPlayerClass);
         CoreTest::TearDown();
     }
+    std::shared_ptr<engine::android::Activity> activity;
     GameClient::GameClient* Launch() {
         auto* go = engine::GameObject::Create("GameClient");
         auto* c = go->AddComponent<GameClient::GameClient>();
@@ -82,4 +90,11 @@ TEST_F(AppTest, PlatformMessagesReachTheEntryComponent) {
     logs.clear();
     Step();
     EXPECT_FALSE(Logged(engine::LogType::Warning, "has no receiver"));
+    EXPECT_EQ(SdkHelper::Instance().PopEvent()->_event, "Ping");
+}
+
+TEST_F(AppTest, TheChannelIdComesFromTheConfigurationAtStart) {
+    dir.Write("streaming/config.game", R"({"DitchID": "1001"})");
+    Launch();
+    EXPECT_EQ(SdkHelper::Instance().GetDitchID(), "1001");
 }

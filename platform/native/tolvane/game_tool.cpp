@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "native/tolvane/export.h"
+#include "native/tolvane/log.h"
 
 using LoggerFunc = void (*)(const char*);
 
@@ -52,7 +53,6 @@ void Cipher(uint8_t* data, uint32_t len, uint32_t seed, bool encipher) {
 }  // namespace
 
 namespace tolvane {
-// Logs through the shell's callback when one is set (used by the other entry families).
 void Log(const std::string& text) {
     if (LoggerFunc f = g_logger.load()) f(text.c_str());
 }

@@ -1,0 +1,143 @@
+// The area of interest's update time with everything moving every frame, beside a brute-force
+// check of every watcher against every object that finds the same events, and how the update
+// time grows with the number of objects at a constant density (1,000 to 100,000).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tolvane_entries.h"
+
+using namespace tolvanetest;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+constexpr int kZone = 200, kView = 800, kStep = 20;
+
+struct Thing {
+    int x, y, type;
+};
+
+struct World {
+    int side;
+    std::vector<Thing> objects, watchers;
+    std::vector<uint32_t> masks;
+    std::mt19937 rng{42};
+
+    World(int objectCount, int watcherCount) {
+        side = static_cast<int>(10000 * std::sqrt(objectCount / 10000.0));
+        std::uniform_int_distribution<int> pos(0, side - 1), type(0, 7), mask(1, 255);
+        for (int i = 0; i < objectCount; ++i) objects.push_back({pos(rng), pos(rng), type(rng)});
+        for (int i = 0; i < watcherCount; ++i) {
+            watchers.push_back({pos(rng), pos(rng), 0});
+            masks.push_back(static_cast<uint32_t>(mask(rng)));
+        }
+    }
+    void Move(std::vector<Thing>& things) {
+        std::uniform_int_distribution<int> d(-kStep, kStep);
+        for (Thing& t : things) {
+            t.x = std::clamp(t.x + d(rng), 0, side - 1);
+            t.y = std::clamp(t.y + d(rng), 0, side - 1);
+        }
+    }
+};
+
+// Every pair, every frame: the events are the changes of each watcher's visible set.
+class BruteForce {
+public:
+    explicit BruteForce(const World& w) : _seen(w.watchers.size() * w.objects.size(), 0) {}
+    long Update(const World& w) {
+        long events = 0;
+        const size_t n = w.objects.size();
+        for (size_t i = 0; i < w.watchers.size(); ++i) {
+            const Thing& v = w.watchers[i];
+            const uint32_t mask = w.masks[i];
+            char* seen = &_seen[i * n];
+            for (size_t j = 0; j < n; ++j) {
+                const Thing& o = w.objects[j];
+                const bool now = ((mask >> o.type) & 1u) && std::abs(2 * (o.x - v.x)) <= kView && std::abs(2 * (o.y - v.y)) <= kView;
+                if (now != static_cast<bool>(seen[j])) {
+                    seen[j] = now;
+                    ++events;
+                }
+            }
+        }
+        return events;
+    }
+
+private:
+    std::vector<char> _seen;
+};
+
+struct Result {
+    double msPerFrame;
+    long events;
+    double moveMsPerFrame = 0;  // of msPerFrame: the UpdateObj and UpdateWatcher calls
+};
+
+Result RunAoi(int objectCount, int watcherCount, int frames) {
+    World w(objectCount, watcherCount);
+    void* h = AoiCreate();
+    AoiInitAoiInfo(h, w.side, w.side, kZone, kZone);
+    std::vector<int> oids, wids;
+    for (const Thing& o : w.objects) oids.push_back(AoiAddObj(h, o.x, o.y, o.type, 0));
+    for (size_t i = 0; i < w.watchers.size(); ++i)
+        wids.push_back(AoiAddWatcher(h, w.watchers[i].x, w.watchers[i].y, kView, kView, static_cast<int>(w.masks[i])));
+    long events = AoiUpdate(h);
+    double total = 0, moves = 0;
+    for (int f = 0; f < frames; ++f) {
+        w.Move(w.objects);
+        w.Move(w.watchers);
+        const auto t0 = Clock::now();
+        for (size_t i = 0; i < oids.size(); ++i) AoiUpdateObj(h, oids[i], w.objects[i].x, w.objects[i].y);
+        for (size_t i = 0; i < wids.size(); ++i) AoiUpdateWatcher(h, wids[i], w.watchers[i].x, w.watchers[i].y);
+        const auto t1 = Clock::now();
+        events += AoiUpdate(h);
+        total += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        moves += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    }
+    AoiClear(h);
+    return {total / frames, events, moves / frames};
+}
+
+Result RunBruteForce(int objectCount, int watcherCount, int frames) {
+    World w(objectCount, watcherCount);
+    BruteForce bf(w);
+    long events = bf.Update(w);
+    double total = 0;
+    for (int f = 0; f < frames; ++f) {
+        w.Move(w.objects);
+        w.Move(w.watchers);
+        const auto t0 = Clock::now();
+        events += bf.Update(w);
+        total += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+    return {total / frames, events};
+}
+}  // namespace
+
+int main() {
+    const Result aoi = RunAoi(10000, 1000, 30);
+    const Result bf = RunBruteForce(10000, 1000, 30);
+    std::printf("10,000 objects, 1,000 watchers, all moving: update %.3f ms, brute force %.3f ms, events %ld / %ld\n",
+                aoi.msPerFrame, bf.msPerFrame, aoi.events, bf.events);
+    if (aoi.events != bf.events) {
+        std::fprintf(stderr, "bench_aoi_update: the two disagree on the events\n");
+        return 1;
+    }
+    std::vector<std::pair<int, double>> growth;
+    for (int n : {1000, 10000, 100000}) {
+        const Result r = RunAoi(n, n / 10, n >= 100000 ? 10 : 30);
+        growth.emplace_back(n, r.msPerFrame);
+        std::printf("%7d objects, %6d watchers: %.3f ms per frame (moves %.3f ms, update %.3f ms)\n", n, n / 10,
+                    r.msPerFrame, r.moveMsPerFrame, r.msPerFrame - r.moveMsPerFrame);
+    }
+    const double factor = growth.back().second / growth.front().second;
+    std::printf("BENCH aoi_update_10k_objects_1k_watchers %.3f ms vs brute_force_all_pairs %.3f ratio %.2f\n",
+                aoi.msPerFrame, bf.msPerFrame, bf.msPerFrame / aoi.msPerFrame);
+    std::printf("BENCH aoi_growth_1k_to_100k_objects %.1f x vs linear 100.0 ratio %.2f\n", factor, 100.0 / factor);
+    return 0;
+}

@@ -1,0 +1,69 @@
+// The platform's login and account SDK as the shell sees it: the Android activity's text
+// messages become the permission flag, the channel id, a quit or SDK events; the events wait
+// in a queue that the Playing state drains into the scripts at one event per frame.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/singleton.h"
+#include "core/text_map.h"
+
+namespace GameClient {
+
+class SdkHelper : public Singleton<SdkHelper> {
+public:
+    struct SdkEvent {
+        std::string _event;
+        std::optional<TextMap> _params;  // none for an event without parameters
+    };
+
+    // Takes the SDK tag from the activity and, unless it is "morvek", the channel id from the
+    // configuration ("DitchID").
+    void Start();
+    // Delivers the oldest queued event to the scripts' "OnSdkEvent", if there is one.
+    void Update();
+
+    const std::string& GetSdkTag() const { return _sdkTag; }
+    const std::optional<std::string>& GetDitchID() const { return _ditchID; }
+    void SetDitchID(const std::string& value) { _ditchID = value; }
+    bool GetPermissionGranted() const { return _permissionGranted; }
+    void SetPermissionGranted(bool value) { _permissionGranted = value; }
+
+    // Queues an event; a map of none means no parameters.
+    void OnSdkEvent(const std::string& ev, std::optional<TextMap> param);
+    // The activity's message, by the fixed table of message forms (first match wins).
+    void OnNativeMessage(const std::string& msg);
+
+    // The empty SDK calls of this build: each takes its arguments and does nothing.
+    void CallIOSSdkFunc(const std::string&) {}
+    void CallSdkShowMenu(const std::string&, const std::string&) {}
+    void CallSetUID(const std::string&) {}
+    void CallSetRoleInfo(int, const std::string&, const std::string&, const std::string&, const std::string&) {}
+    void CallSdkSendData(int, int, const std::string&, const std::string&, const std::string&, const std::string&, int,
+                         int, int, const std::string&, const std::string&) {}
+    void CallSdkPay(const std::string&, const std::string&, const std::string&, const std::string&, int, int, int, int,
+                    const std::string&, const std::string&, const std::string&, const std::string&, int,
+                    const std::string&, const std::string&, const std::string&, const std::string&) {}
+    void CommonSendData6(int, const std::string&, const std::string&, const std::string&, const std::string&,
+                         const std::string&) {}
+
+    size_t PendingEventCount() const { return _sdkEventList.size(); }
+    // Takes the oldest event (the delivery step, and tests).
+    std::optional<SdkEvent> PopEvent();
+    void ResetForTests();
+
+private:
+    friend class Singleton<SdkHelper>;
+    SdkHelper() = default;
+
+    std::deque<SdkEvent> _sdkEventList;
+    std::string _sdkTag;
+    std::optional<std::string> _ditchID;
+    bool _permissionGranted = false;
+};
+
+}  // namespace GameClient
