@@ -2,6 +2,13 @@
 
 namespace engine {
 
+void Mesh::Clear() {
+    vertices.clear();
+    uv.clear();
+    colors.clear();
+    triangles.clear();
+}
+
 std::vector<AnimationClip*> RuntimeAnimatorController::animationClips() const {
     std::vector<AnimationClip*> out;
     for (const auto& s : states)

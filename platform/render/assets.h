@@ -9,20 +9,9 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "render/font.h"
 
 namespace engine {
-
-// A font. Its glyph metrics come from the text layout service, which treats every font as
-// the same deterministic metric scaled by the font size.
-class Font final : public Object {
-public:
-    explicit Font(std::string name, int baseSize = 16) : Object(std::move(name)), _baseSize(baseSize) {}
-    const char* TypeName() const override { return "Font"; }
-    int baseSize() const { return _baseSize; }
-
-private:
-    int _baseSize;
-};
 
 class Mesh final : public Object {
 public:
@@ -30,7 +19,16 @@ public:
     const char* TypeName() const override { return "Mesh"; }
     std::vector<Vector3> vertices;
     std::vector<Vector2> uv;
+    std::vector<Color> colors;
     std::vector<int> triangles;
+    // Empties every list.
+    void Clear();
+    // A mesh that changes often (rebuilt text); a hint only.
+    void MarkDynamic() { _dynamic = true; }
+    bool isDynamic() const { return _dynamic; }
+
+private:
+    bool _dynamic = false;
 };
 
 // Raw bytes (scripts, archives, text) kept as an asset.

@@ -56,7 +56,8 @@ Material::Material(const Material& source)
       _shader(source._shader),
       _renderQueue(source._renderQueue),
       _values(source._values),
-      _arrays(source._arrays) {}
+      _arrays(source._arrays),
+      _vectorArrays(source._vectorArrays) {}
 
 bool Material::HasProperty(int id) const {
     Shader* s = _shader.Get();
@@ -88,6 +89,17 @@ Vector4 Material::GetVector(int id) const { return GetOr<Vector4>(_values, id, V
 const std::vector<float>* Material::GetFloatArray(int id) const {
     auto it = _arrays.find(id);
     return it == _arrays.end() ? nullptr : &it->second;
+}
+
+bool Material::SetVectorArray(int id, std::vector<Vector4> values) {
+    if (values.empty()) return false;
+    _vectorArrays[id] = std::move(values);
+    return true;
+}
+
+const std::vector<Vector4>* Material::GetVectorArray(int id) const {
+    auto it = _vectorArrays.find(id);
+    return it == _vectorArrays.end() ? nullptr : &it->second;
 }
 
 Texture* Material::mainTexture() const { return GetTexture(Shader::PropertyToID("_MainTex")); }

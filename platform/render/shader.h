@@ -70,6 +70,9 @@ public:
     Vector4 GetVector(int id) const;
     void SetFloatArray(int id, std::vector<float> values) { _arrays[id] = std::move(values); }
     const std::vector<float>* GetFloatArray(int id) const;
+    // An empty array cannot be set: the call changes nothing and returns false.
+    bool SetVectorArray(int id, std::vector<Vector4> values);
+    const std::vector<Vector4>* GetVectorArray(int id) const;
 
     // The main texture and colour ("_MainTex", "_Color").
     Texture* mainTexture() const;
@@ -82,6 +85,7 @@ private:
     int _renderQueue = 3000;
     std::map<int, Value> _values;
     std::map<int, std::vector<float>> _arrays;
+    std::map<int, std::vector<Vector4>> _vectorArrays;
 };
 
 }  // namespace engine

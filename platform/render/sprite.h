@@ -24,6 +24,13 @@ public:
     float pixelsPerUnit() const { return _pixelsPerUnit; }
     // Texture coordinates of the corners: bottom-left, top-left, top-right, bottom-right.
     const std::array<Vector2, 4>& uv() const { return _uv; }
+    // The sprite's rectangle in texture coordinates: (left, bottom, right, top).
+    Vector4 outerUV() const;
+    // The part inside the border, the same way.
+    Vector4 innerUV() const;
+    // Widths of the edges that a sliced image keeps unscaled, in pixels: left, bottom, right, top.
+    Vector4 border() const { return _border; }
+    void SetBorder(Vector4 b) { _border = b; }
 
 private:
     Ref<Texture2D> _texture;
@@ -31,6 +38,7 @@ private:
     Vector2 _pivot;
     float _pixelsPerUnit;
     std::array<Vector2, 4> _uv;
+    Vector4 _border;
 };
 
 }  // namespace engine

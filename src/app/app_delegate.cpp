@@ -1,5 +1,7 @@
 #include "app/app_delegate.h"
 
+#include "assets/asset_manager.h"
+#include "assets/asset_path_cache.h"
 #include "core/game_config.h"
 #include "core/game_state.h"
 #include "core/game_tool_dll.h"
@@ -20,15 +22,23 @@ void AppDelegate::Start() {
     GamePlugins::GameToolDll::GameTool_SetLoggerFunc(&LogCore);
     GameConfig::Init();
     engine::Debug::SetLogEnabled(GameConfig::GetClientConfigBool("LogEnable", false));
+    AssetManager::Instance().Start();
     SdkHelper::Instance().Start();
     engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
     InitGameStates();
     GameStateMachine::Instance().ChangeState(GameStateID::Init);
 }
 
-void AppDelegate::Update() { GameStateMachine::Instance().Update(); }
+void AppDelegate::Update() {
+    AssetManager::Instance().Update();
+    GameStateMachine::Instance().Update();
+}
 
-void AppDelegate::Destroy() { UserRecord::Instance().CloseDB(); }
+void AppDelegate::Destroy() {
+    AssetManager::Instance().Stop();
+    AssetPathCache::Instance().CloseDB();
+    UserRecord::Instance().CloseDB();
+}
 
 void AppDelegate::OnPause(bool) {}
 void AppDelegate::OnFocus(bool) {}

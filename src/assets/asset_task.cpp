@@ -23,6 +23,8 @@ bool AssetTask::Update() {
 AssetTaskManager::~AssetTaskManager() {
     for (Node* n = _head; n;) {
         Node* next = n->next;
+        // A running task that goes with its queue no longer counts against the process's limit.
+        if (n->task->running()) --AssetTask::CurTaskNum;
         delete n;
         n = next;
     }

@@ -1,5 +1,7 @@
 #include "app/app_delegate.h"
 #include "app/game_client.h"
+#include "assets/asset_manager.h"
+#include "assets/asset_path_cache.h"
 #include "../core/core_fixture.h"
 #include "core/game_state.h"
 #include "core/game_tool_dll.h"
@@ -82,6 +84,23 @@ TEST_F(AppTest, DestroyingTheEntryComponentClosesTheRecordStoreAndUnbindsTheHook
     Step();
     EXPECT_FALSE(UserRecord::Instance().IsOpen());
     EXPECT_FALSE(AppInterface::StartCoroutine);
+}
+
+TEST_F(AppTest, StartUpStartsAssetManagementWhichRunsEachFrameAndDestroyClosesTheResourceDatabase) {
+    auto* client = Launch();
+    auto& assets = AssetManager::Instance();
+    EXPECT_TRUE(assets.IsStarted());
+    assets.UnloadUnusedAsset();
+    Step();
+    Step();
+    EXPECT_EQ(assets.GetTaskNum(), 0);  // the delegate's update ran the queue
+    AssetPathCache::Instance().InitDB();
+    ASSERT_TRUE(AssetPathCache::Instance().IsDBOpen());
+    engine::Object::Destroy(client->gameObject());
+    Step();
+    EXPECT_FALSE(AssetPathCache::Instance().IsDBOpen());
+    EXPECT_FALSE(UserRecord::Instance().IsOpen());
+    AssetPathCache::Instance().ResetForTests();
 }
 
 TEST_F(AppTest, PlatformMessagesReachTheEntryComponent) {

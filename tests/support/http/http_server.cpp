@@ -47,18 +47,25 @@ bool ReadWhole(const std::filesystem::path& file, std::string* out) {
     return true;
 }
 
+// Listens on *port, or on an ephemeral port when it is 0; *port then holds the port.
 int ListenOnLoopback(uint16_t* port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error("HttpServer: socket failed");
+    if (*port != 0) {
+        // A fixed port is taken again at once after a restart, while the old connections wait
+        // out their closing time.
+        int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
+    a.sin_port = htons(*port);
     socklen_t len = sizeof a;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 128) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
         ::close(fd);
-        throw std::runtime_error("HttpServer: cannot listen on 127.0.0.1");
+        throw std::runtime_error("HttpServer: cannot listen on 127.0.0.1:" + std::to_string(*port));
     }
     *port = ntohs(a.sin_port);
     return fd;
@@ -74,6 +81,7 @@ std::string HttpRequestInfo::Header(const std::string& name) const {
 HttpServer::HttpServer() : HttpServer(Options{}) {}
 
 HttpServer::HttpServer(Options options) : _options(options) {
+    _port = _options.port;
     _listenFd = ListenOnLoopback(&_port);
     _acceptThread = std::thread([this] { AcceptLoop(); });
 }
@@ -151,6 +159,14 @@ std::pair<HttpReply, Fault> HttpServer::Answer(const HttpRequestInfo& request, b
             handler = h->second;
         } else if (auto b = _bodies.find(request.path); b != _bodies.end()) {
             return {b->second, fault};
+        } else {
+            // Longest prefix first: the map's order puts a prefix before its extensions.
+            for (auto p = _prefixHandlers.rbegin(); p != _prefixHandlers.rend(); ++p) {
+                if (request.path.starts_with(p->first)) {
+                    handler = p->second;
+                    break;
+                }
+            }
         }
         folder = _folder;
     }
@@ -179,6 +195,11 @@ void HttpServer::SetBody(const std::string& path, std::string body, std::string 
 void HttpServer::SetHandler(const std::string& path, Handler handler) {
     std::lock_guard lock(_mutex);
     _handlers[path] = std::move(handler);
+}
+
+void HttpServer::SetPrefixHandler(const std::string& prefix, Handler handler) {
+    std::lock_guard lock(_mutex);
+    _prefixHandlers[prefix] = std::move(handler);
 }
 
 void HttpServer::AddFaults(const std::string& path, const std::vector<Fault>& faults) {

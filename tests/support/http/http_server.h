@@ -1,13 +1,15 @@
-// A real HTTP/1.1 server on 127.0.0.1, on an ephemeral port, for tests. It starts in its
-// constructor and stops in its destructor; it also stops by itself after maxLifeSeconds.
+// A real HTTP/1.1 server on 127.0.0.1, on an ephemeral port unless told one, for tests and
+// the demo's publisher. It starts in its constructor and stops in its destructor; it also
+// stops by itself after maxLifeSeconds.
 // Every connection has its own thread, connections are kept alive between requests, and
 // every wait inside it is bounded, so a test that forgets it never hangs.
 //
 // A request is answered, in this order, by the handler or the body registered for its path
-// (the path without the query, percent-decoded), then by the file of that path in the served
-// folder, else with 404. Each path can carry a queue of faults (fault.h), one taken per
-// request. The counters (requests per path, the queries seen, the most connections at once)
-// count every request that was read, faulted or not.
+// (the path without the query, percent-decoded), then by the prefix handler with the longest
+// prefix of that path, then by the file of that path in the served folder, else with 404.
+// Each path can carry a queue of faults (fault.h), one taken per request. The counters
+// (requests per path, the queries seen, the most connections at once) count every request
+// that was read, faulted or not.
 #pragma once
 
 #include <atomic>
@@ -44,6 +46,7 @@ struct HttpReply {
 class HttpServer {
 public:
     struct Options {
+        uint16_t port = 0;             // 0: an ephemeral port
         double maxLifeSeconds = 120;
         double idleSeconds = 10;       // a keep-alive connection with no request for this long is closed
         double maxStallSeconds = 30;   // the bound of Delay and Stall faults
@@ -66,6 +69,8 @@ public:
     void ServeFolder(std::filesystem::path root);
     void SetBody(const std::string& path, std::string body, std::string contentType = "application/octet-stream");
     void SetHandler(const std::string& path, Handler handler);
+    // Answers every path that starts with `prefix` and has no handler or body of its own.
+    void SetPrefixHandler(const std::string& prefix, Handler handler);
     // Appends to the path's fault queue.
     void AddFaults(const std::string& path, const std::vector<Fault>& faults);
     size_t PendingFaults(const std::string& path) const;
@@ -97,6 +102,7 @@ private:
     std::filesystem::path _folder;
     std::map<std::string, HttpReply> _bodies;
     std::map<std::string, Handler> _handlers;
+    std::map<std::string, Handler> _prefixHandlers;
     std::map<std::string, std::vector<Fault>> _faults;
     std::map<std::string, int> _requestCounts;
     std::map<std::string, std::vector<std::string>> _queries;

@@ -248,6 +248,45 @@ TEST(HttpServerTest, HandlersSeeThePostBody) {
     EXPECT_EQ(BodyOf(reply), "POST:hello:text/x");
 }
 
+TEST(HttpServerTest, PrefixHandlersTakeWhatExactRoutesLeaveLongestPrefixFirst) {
+    HttpServer server;
+    auto named = [](std::string name) {
+        return [name](const HttpRequestInfo& r) { return HttpReply{200, name + ":" + r.path, "text/plain", {}}; };
+    };
+    server.SetPrefixHandler("/", named("root"));
+    server.SetPrefixHandler("/res/", named("res"));
+    server.SetPrefixHandler("/res/android/", named("android"));
+    server.SetBody("/res/android/exact", "body");
+    auto fetch = [&](const std::string& target) {
+        RawClient c(server.port());
+        c.Send(Get(target, "Connection: close\r\n"));
+        return BodyOf(c.ReadToEnd());
+    };
+    EXPECT_EQ(fetch("/res/android/a/b.ab?x=1"), "android:/res/android/a/b.ab");
+    EXPECT_EQ(fetch("/res/androi"), "res:/res/androi");
+    EXPECT_EQ(fetch("/ver/android/version"), "root:/ver/android/version");
+    EXPECT_EQ(fetch("/res/android/exact"), "body");
+    EXPECT_EQ(server.RequestCount("/res/android/a/b.ab"), 1);
+}
+
+TEST(HttpServerTest, ListensOnAGivenPortAndTakesItAgainAfterAStop) {
+    uint16_t port;
+    {
+        HttpServer first;
+        port = first.port();
+    }
+    for (int round = 0; round < 2; ++round) {
+        HttpServer::Options o;
+        o.port = port;
+        HttpServer server(o);
+        EXPECT_EQ(server.port(), port);
+        server.SetBody("/p", "fixed");
+        RawClient c(port);
+        c.Send(Get("/p", "Connection: close\r\n"));
+        EXPECT_EQ(BodyOf(c.ReadToEnd()), "fixed");
+    }
+}
+
 TEST(HttpServerTest, StopsPromptlyDuringALongStallAndAfterItsLife) {
     auto start = SteadyClock::now();
     std::string partial;

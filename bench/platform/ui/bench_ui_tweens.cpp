@@ -1,0 +1,47 @@
+// 1,000 tweens running at once: moves, rotations, scales and value tweens on 1,000 scene
+// objects, endlessly looping. Each timed frame is one player frame that advances all of them.
+#include <cstdio>
+
+#include "engine/scene.h"
+#include "frame_budget.h"
+#include "tween/shortcuts.h"
+#include "tween/tween.h"
+
+using namespace engine;
+using namespace engine::tween;
+
+int main() {
+    ManualClock clock;
+    Time::SetClock(&clock);
+    Player::Instance().ResetForTests();
+    Debug::SetSink([](const LogMessage&) {});
+
+    std::vector<float> values(250);
+    for (int i = 0; i < 1000; ++i) {
+        auto* go = GameObject::Create("item");
+        Transform* t = go->transform();
+        float f = static_cast<float>(i);
+        switch (i % 4) {
+            case 0:
+                DOLocalMove(t, {f, 10, 0}, 1.5f)->SetLoops(-1, LoopType::Yoyo);
+                break;
+            case 1:
+                DOLocalRotate(t, {0, 0, -360}, 1.0f, RotateMode::FastBeyond360)->SetLoops(-1).SetEase(Ease::Linear);
+                break;
+            case 2:
+                DOScale(t, 2.0f, 0.7f)->SetLoops(-1, LoopType::Yoyo).SetEase(Ease::OutBack);
+                break;
+            case 3: {
+                float* v = &values[i / 4];
+                To<float>([v] { return *v; }, [v](const float& x) { *v = x; }, 100, 2.0f)->SetLoops(-1).SetTarget(go);
+                break;
+            }
+        }
+    }
+    double ms = bench::MedianFrameMs(clock, 20, 300, [](int) {});
+    std::printf("tweens running %d\n", TweenManager::TotalPlayingTweens());
+    bench::Report("tweens_1000_running", ms);
+    Player::Instance().ResetForTests();
+    Time::SetClock(nullptr);
+    return 0;
+}

@@ -1,0 +1,39 @@
+// Times player frames on a manual engine clock and prints the figure against the frame budget
+// of 45 frames a second.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "engine/player.h"
+#include "engine/time.h"
+
+namespace bench {
+
+constexpr double kBudgetMs = 22.2;  // one frame at 45 frames a second
+
+// Runs `frames` frames (after `warmup` untimed ones), calling `before` ahead of each, and
+// returns the median frame time in milliseconds.
+inline double MedianFrameMs(engine::ManualClock& clock, int warmup, int frames, const std::function<void(int)>& before) {
+    std::vector<double> ms;
+    ms.reserve(frames);
+    for (int i = 0; i < warmup + frames; ++i) {
+        before(i);
+        clock.Advance(1.0 / 45);
+        auto t0 = std::chrono::steady_clock::now();
+        engine::Player::Instance().RunFrame();
+        auto t1 = std::chrono::steady_clock::now();
+        if (i >= warmup) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+    return ms[ms.size() / 2];
+}
+
+inline void Report(const char* figure, double ms) {
+    std::printf("BENCH %s %.3f ms vs frame_at_45fps %.1f ms ratio %.2f\n", figure, ms, kBudgetMs, kBudgetMs / ms);
+}
+
+}  // namespace bench

@@ -1,0 +1,211 @@
+#include "assets/asset_path_cache.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "assets/file_list.h"
+#include "core/asset_config.h"
+#include "core/file_utils.h"
+#include "core/resource_path.h"
+#include "core/user_record.h"
+#include "core/zip_utility.h"
+#include "engine/log.h"
+
+namespace GameClient {
+
+namespace {
+const std::string& RootOf(int64_t version) {
+    return version <= 0 ? AssetConfig::StreamingAssetsPath() : AssetConfig::PersistentDataPath();
+}
+}  // namespace
+
+void AssetPathCache::InitFileList() {
+    auto bytes = FileUtils::GetFileData(GetFileListPath());
+    if (!bytes || bytes->empty()) return;
+    auto text = ZipUtility::UnzipData(*bytes);
+    if (!text) {
+        engine::Debug::LogError("AssetPathCache: the packaged file list cannot be decompressed; it gives no entries");
+        return;
+    }
+    std::string_view view(reinterpret_cast<const char*>(text->data()), text->size());
+    FileListReader reader(view);
+    FileListLine line;
+    while (reader.Next(line)) {
+        if (!line.isEntry) continue;
+        auto name = ResourcePath::Validate(line.bundleName);
+        auto path = ResourcePath::Validate(line.relativePath, true);
+        if (!name || !path) {
+            engine::Debug::LogWarning("AssetPathCache: file list entry refused: " + std::string(line.bundleName) + "|" +
+                                      std::string(line.relativePath));
+            continue;
+        }
+        if (!_bundlePathInternalMap.emplace(*name, *path).second) continue;  // the first entry of a name stands
+        _bundleCrcMap[*name] = std::string(line.checksum);
+    }
+}
+
+bool AssetPathCache::OpenChecked(const std::string& path) {
+    auto tool = std::make_unique<SqliteTool>();
+    tool->OpenDB(SqliteTool::ConnectionString(path));
+    if (!tool->IsOpen()) return false;
+    try {
+        // The open reads only the schema; a file damaged further in shows here.
+        auto r = tool->ExecuteQuery("PRAGMA quick_check");
+        bool ok = r->Read() && r->GetString(0) == "ok";
+        r->Close();
+        if (!ok) {
+            engine::Debug::LogError("Sqlite: " + _dbName + " failed its integrity check");
+            return false;
+        }
+    } catch (const SqliteError& e) {
+        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+        return false;
+    }
+    _sqlTool = std::move(tool);
+    return true;
+}
+
+void AssetPathCache::SetAside(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return;
+    std::string aside = path + ".bad-" + std::to_string(std::time(nullptr));
+    fs::rename(path, aside, ec);
+    if (ec) {
+        engine::Debug::LogError("Sqlite: " + _dbName + " cannot be set aside: " + ec.message());
+        return;
+    }
+    // Its journal belongs to it: a fresh database must not pick it up.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::error_code ignored;
+        if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, aside + suffix, ignored);
+    }
+    engine::Debug::LogWarning("Sqlite: " + _dbName + " set aside as " + aside);
+}
+
+void AssetPathCache::InitDB() {
+    if (_sqlTool) return;
+    std::string path = AssetConfig::PersistentDataPath() + _dbName;
+    if (!OpenChecked(path)) {
+        // The rows that said which downloaded files are installed are gone: forget the stored
+        // version, so that the next comparison checks every file against the server's list.
+        UserRecord::Instance().SetInt("ResVersion", 0);
+        SetAside(path);
+        if (!OpenChecked(path)) return;
+    }
+    CreateDB();
+}
+
+void AssetPathCache::CreateDB() {
+    if (!_sqlTool) return;
+    bool ok = false;
+    try {
+        ok = _sqlTool->ExecuteCmd(
+            "CREATE TABLE IF NOT EXISTS ResInfo(BundleName char(256),FilePath char(256),Crc char(256), Version "
+            "int,PRIMARY KEY (BundleName))");
+    } catch (const SqliteError& e) {
+        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+    }
+    if (!ok) engine::Debug::LogError("Create DB Fail!");
+}
+
+void AssetPathCache::DropDB() {
+    if (!_sqlTool) return;
+    bool ok = false;
+    try {
+        ok = _sqlTool->ExecuteCmd("delete from ResInfo");
+    } catch (const SqliteError& e) {
+        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+    }
+    if (!ok) engine::Debug::LogError("DROP DB Fail!");
+}
+
+void AssetPathCache::CloseDB() {
+    if (!_sqlTool) return;
+    _sqlTool->CloseDB();
+    _sqlTool.reset();
+}
+
+std::string AssetPathCache::GetFileListPath() const { return AssetConfig::StreamingAssetsPath() + _fileListName; }
+
+std::string AssetPathCache::GetBundlePath(const std::string& bundleName) {
+    auto name = ResourcePath::Validate(bundleName);
+    if (!name) {
+        engine::Debug::LogError("AssetPathCache.GetBundlePath: '" + bundleName + "' is not a safe relative path");
+        return {};
+    }
+    if (auto hit = _bundlePathMap.find(*name); hit != _bundlePathMap.end()) return hit->second;
+    if (_sqlTool) {
+        try {
+            auto r = _sqlTool->ExecuteQuery("select FilePath,Version from ResInfo where BundleName = ?", {*name});
+            if (r->Read()) {
+                auto path = ResourcePath::Validate(r->GetString(0), true);
+                int64_t version = r->GetInt64(1);
+                r->Close();
+                if (path) {
+                    std::string full = RootOf(version) + *path;
+                    _bundlePathMap[*name] = full;
+                    return full;
+                }
+                engine::Debug::LogWarning("AssetPathCache: the ResInfo row of " + *name + " holds an unsafe path");
+            }
+            r->Close();
+        } catch (const SqliteError& e) {
+            engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+        }
+    }
+    if (auto packaged = _bundlePathInternalMap.find(*name); packaged != _bundlePathInternalMap.end()) {
+        std::string full = AssetConfig::StreamingAssetsPath() + packaged->second;
+        _bundlePathMap[*name] = full;
+        return full;
+    }
+    return AssetConfig::StreamingAssetsPath() + *name;
+}
+
+std::optional<std::string> AssetPathCache::GetFileCrc(const std::string& bundleName) const {
+    auto name = ResourcePath::Validate(bundleName);
+    if (!name) return std::nullopt;
+    auto it = _bundleCrcMap.find(*name);
+    if (it == _bundleCrcMap.end()) return std::nullopt;
+    return it->second;
+}
+
+bool AssetPathCache::UpdateDBCache(const std::string& bundleName, const std::string& filePath, const std::string& crc,
+                                   int version) {
+    auto name = ResourcePath::Validate(bundleName);
+    auto path = ResourcePath::Validate(filePath, true);
+    if (!name || !path) {
+        engine::Debug::LogError("AssetPathCache.UpdateDBCache: refused " + bundleName + "|" + filePath);
+        return false;
+    }
+    _bundlePathMap[*name] = RootOf(version) + *path;
+    _bundleCrcMap[*name] = crc;
+    if (!_sqlTool) return false;
+    try {
+        return _sqlTool->ExecuteCmd("replace into ResInfo (BundleName, FilePath, Crc, Version) values (?, ?, ?, ?)",
+                                    {*name, *path, crc, int64_t{version}});
+    } catch (const SqliteError& e) {
+        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+        return false;
+    }
+}
+
+void AssetPathCache::UpdateBundleCrcMap() {
+    if (!_sqlTool) return;
+    try {
+        auto r = _sqlTool->ExecuteQuery("select BundleName,Crc from ResInfo");
+        while (r->Read()) _bundleCrcMap[r->GetString(0)] = r->GetString(1);
+        r->Close();
+    } catch (const SqliteError& e) {
+        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+    }
+}
+
+void AssetPathCache::ResetForTests() {
+    CloseDB();
+    _bundlePathMap.clear();
+    _bundlePathInternalMap.clear();
+    _bundleCrcMap.clear();
+}
+
+}  // namespace GameClient

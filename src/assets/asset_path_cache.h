@@ -1,0 +1,72 @@
+// Where a bundle file lies. Bundles come with the package (under the streaming folder) or
+// from the resource update (under the writable folder); the packaged file list names every
+// packaged bundle with its path and checksum, and the resource database "game.qdb" (table
+// ResInfo) records every bundle the update has written. Resolved paths are cached.
+//
+// Bundle names and relative paths from the file list, the database and callers go through the
+// one path rule (core/resource_path.h): a refused entry is left out with a warning, and a
+// refused name resolves to no path at all, so nothing outside the two roots is ever named.
+// Names are normalised, so "ui\\a.ab" and "ui/a.ab" are one bundle.
+//
+// A database file that cannot be opened or fails its integrity check does not stop the
+// launch: it is set aside (renamed "game.qdb.bad-<time>"), a fresh one is made, and the stored
+// resource version ("ResVersion" of UserRecord) is set to 0, so that the next comparison checks
+// every file again.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "core/singleton.h"
+#include "core/sqlite_tool.h"
+
+namespace GameClient {
+
+class AssetPathCache : public Singleton<AssetPathCache> {
+public:
+    // Reads the packaged "filelist.db": bundle name to relative path and to checksum. The first
+    // entry of a name stands; a list that cannot be decompressed gives no entries.
+    void InitFileList();
+    // Opens "game.qdb" once (see above for a damaged file), then CreateDB.
+    void InitDB();
+    void CreateDB();
+    // Deletes every row of ResInfo; the in-memory maps keep their values.
+    void DropDB();
+    void CloseDB();
+    bool IsDBOpen() const { return _sqlTool != nullptr; }
+
+    std::string GetFileListPath() const;
+    // The cache, then the database row (Version <= 0: packaged, else downloaded), then the
+    // packaged list, else the streaming folder plus the name itself (that last one uncached).
+    // A name the path rule refuses gives the empty text, with an error in the log.
+    std::string GetBundlePath(const std::string& bundleName);
+    std::optional<std::string> GetFileCrc(const std::string& bundleName) const;
+    // Points the bundle at a file and records it; false when the database is not open or the
+    // statement failed (the maps are updated either way), and false, changing nothing, when
+    // the name or the path is refused.
+    bool UpdateDBCache(const std::string& bundleName, const std::string& filePath, const std::string& crc, int version);
+    // Every row's checksum into the checksum map.
+    void UpdateBundleCrcMap();
+    void ClearPathCache() { _bundlePathMap.clear(); }
+    void ClearBundleCrcMap() { _bundleCrcMap.clear(); }
+
+    // Closes the database and forgets everything (between tests).
+    void ResetForTests();
+
+private:
+    friend class Singleton<AssetPathCache>;
+    AssetPathCache() = default;
+    bool OpenChecked(const std::string& path);
+    void SetAside(const std::string& path);
+
+    std::string _dbName = "game.qdb";
+    std::string _fileListName = "filelist.db";
+    std::unique_ptr<SqliteTool> _sqlTool;
+    std::unordered_map<std::string, std::string> _bundlePathMap;
+    std::unordered_map<std::string, std::string> _bundlePathInternalMap;
+    std::unordered_map<std::string, std::string> _bundleCrcMap;
+};
+
+}  // namespace GameClient

@@ -1,0 +1,26 @@
+#include "startup/server_list_request.h"
+
+#include "core/game_tool.h"
+
+namespace GameClient {
+
+bool IsValidChannelId(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (unsigned char c : id) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+                  c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+ServerListRequest BuildServerListRequest(const std::string& rootUrl, const std::string& channel, int32_t time,
+                                         const std::string& key) {
+    std::string channelPart = "channel=" + channel;
+    std::string timePart = "time=" + std::to_string(time);
+    std::string ticketPart = "ticket=" + GameTool::GetMD5(channelPart + "&" + timePart + key);
+    std::string head = rootUrl + "?" + channelPart + "&" + timePart + "&";
+    return {head + ticketPart, head + "ticket=<redacted>"};
+}
+
+}  // namespace GameClient
