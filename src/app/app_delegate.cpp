@@ -2,6 +2,8 @@
 
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
+#include "core/asset_config.h"
+#include "core/file_writer.h"
 #include "core/game_config.h"
 #include "core/game_state.h"
 #include "core/game_tool_dll.h"
@@ -9,6 +11,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "script/sdk_helper.h"
+#include "startup/res_download_mgr.h"
 #include "startup/startup_states.h"
 
 namespace GameClient {
@@ -22,6 +25,8 @@ void AppDelegate::Start() {
     GamePlugins::GameToolDll::GameTool_SetLoggerFunc(&LogCore);
     GameConfig::Init();
     engine::Debug::SetLogEnabled(GameConfig::GetClientConfigBool("LogEnable", false));
+    // A writer killed mid-write leaves its temporary file behind; nothing writes yet.
+    FileWriter::SweepTemporaries(AssetConfig::PersistentDataPath());
     AssetManager::Instance().Start();
     SdkHelper::Instance().Start();
     engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
@@ -35,6 +40,10 @@ void AppDelegate::Update() {
 }
 
 void AppDelegate::Destroy() {
+    // The download save thread must not outlive the delegate; asking for the manager would
+    // make one, so only a manager that exists is shut down. It records into the resource
+    // database, so it stops first.
+    if (ResDownloadMgr::IsCreated()) ResDownloadMgr::GetInstance().Shutdown();
     AssetManager::Instance().Stop();
     AssetPathCache::Instance().CloseDB();
     UserRecord::Instance().CloseDB();
