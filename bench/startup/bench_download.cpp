@@ -344,9 +344,10 @@ int main() {
     std::printf("data set %s: %zu files, %.1f MiB (paced runs: %zu files)\n", d.name.c_str(), d.files.size(), totalMb,
                 d.pacedFiles);
 
-    // Unpaced runs and curl take turns, three rounds, each figure the median of its rounds;
-    // paced runs go by the frame clock and run once.
-    constexpr int kRounds = 3;
+    // Unpaced runs and curl take turns, each figure the median of its rounds; paced runs go by
+    // the frame clock and run once. A small-file run lasts seconds (one file per frame), long
+    // enough to be steady in one round; three would take the set past its time budget.
+    const int kRounds = d.name == "small" ? 1 : 3;
     auto oursOnce = [&](bool paced, bool sync) {
         fs::path out = root / "ours";
         fs::remove_all(out);
