@@ -137,6 +137,13 @@ public:
         return *this;
     }
 
+    // `obj:Name(...)` served by a plain raw function, which finds the object at index 1 and
+    // checks it itself (for classes that stay free of the binding layer).
+    Class& RawMethod(std::string_view name, lua_CFunction f) {
+        ReplaceFunction(name, std::make_unique<detail::RawRecord>(f), false);
+        return *this;
+    }
+
     // `obj.name` through a getter (member function, or free function taking T*), and
     // `obj.name = v` through a setter when given.
     template <class G, class S = std::nullptr_t>

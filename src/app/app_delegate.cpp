@@ -1,5 +1,8 @@
 #include "app/app_delegate.h"
 
+#include <ctime>
+
+#include "app/bind_custom.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
 #include "core/asset_config.h"
@@ -10,13 +13,17 @@
 #include "core/user_record.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "lua/class.h"
+#include "script/script_manager.h"
 #include "script/sdk_helper.h"
 #include "startup/res_download_mgr.h"
 #include "startup/startup_states.h"
+#include "ui/async_image_download.h"
 
 namespace GameClient {
 
 void AppDelegate::Start() {
+    BindCustom::Install();
     engine::Application::SetUnhandledExceptionHandler(&UnhandledExceptionEventHandler);
     engine::Application::SetTargetFrameRate(45);
     engine::Application::AddLowMemoryHandler(&OnAppLowMemory);
@@ -29,6 +36,7 @@ void AppDelegate::Start() {
     FileWriter::SweepTemporaries(AssetConfig::PersistentDataPath());
     AssetManager::Instance().Start();
     SdkHelper::Instance().Start();
+    AsyncImageDownload::Instance().Start();
     engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
     InitGameStates();
     GameStateMachine::Instance().ChangeState(GameStateID::Init);
@@ -49,10 +57,10 @@ void AppDelegate::Destroy() {
     UserRecord::Instance().CloseDB();
 }
 
-void AppDelegate::OnPause(bool) {}
-void AppDelegate::OnFocus(bool) {}
-void AppDelegate::OnQuit() {}
-void AppDelegate::OnAppLowMemory() {}
+void AppDelegate::OnPause(bool pauseStatus) { ScriptManager::Instance().CallFunction("OnPause", pauseStatus); }
+void AppDelegate::OnFocus(bool hasFocus) { ScriptManager::Instance().CallFunction("OnFocus", hasFocus); }
+void AppDelegate::OnQuit() { ScriptManager::Instance().CallFunction("OnQuit"); }
+void AppDelegate::OnAppLowMemory() { ScriptManager::Instance().CallFunction("OnAppLowMemory"); }
 
 bool AppDelegate::IsFirstEnterGame() {
     return GameConfig::GetClientConfig("AppDate", "") != UserRecord::Instance().GetString("AppDate", "");
@@ -60,8 +68,42 @@ bool AppDelegate::IsFirstEnterGame() {
 
 void AppDelegate::LogCore(const char* str) { engine::Debug::Log(str ? str : ""); }
 
-void AppDelegate::UnhandledExceptionEventHandler(std::exception_ptr) noexcept {}
+std::string AppDelegate::CrashDumpTime(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    // Only digits, '-' and '_': the name must hold on every file system.
+    size_t n = std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
+    return std::string(text, n);
+}
+
+void AppDelegate::UnhandledExceptionEventHandler(std::exception_ptr) noexcept {
+    // The script state belongs to the main thread: another thread must not touch it, even to
+    // read a traceback, while the main thread may be running scripts.
+    if (!engine::Application::IsMainThread()) return;
+    try {
+        auto traceback = ScriptManager::Instance().GetLuaTraceback();
+        if (!traceback) return;
+        std::string path = AssetConfig::PersistentDataPath() + "exception_" + CrashDumpTime(std::time(nullptr)) + ".txt";
+        FileWriter::WriteAtomic(path, *traceback);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("AppDelegate: the crash dump could not be written: ") + e.what());
+    }
+}
 
 void AppDelegate::InitGameStates() { RegisterStartupStates(GameStateMachine::Instance()); }
+
+void BindAppDelegate(lua_State* L) {
+    luabind::Class<AppDelegate>(L, "GameClient.AppDelegate")
+        .Singleton()
+        .Function("GetInstance", [] { return &AppDelegate::Instance(); })
+        .Method("Start", &AppDelegate::Start)
+        .Method("Update", &AppDelegate::Update)
+        .Method("Destroy", &AppDelegate::Destroy)
+        .Method("OnPause", &AppDelegate::OnPause)
+        .Method("OnFocus", &AppDelegate::OnFocus)
+        .Method("OnQuit", &AppDelegate::OnQuit)
+        .Method("IsFirstEnterGame", &AppDelegate::IsFirstEnterGame);
+}
 
 }  // namespace GameClient

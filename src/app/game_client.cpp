@@ -3,6 +3,7 @@
 #include "app/app_delegate.h"
 #include "core/app_interface.h"
 #include "engine/game_object.h"
+#include "lua/class.h"
 #include "script/sdk_helper.h"
 
 namespace GameClient {
@@ -33,5 +34,9 @@ bool GameClient::ReceiveMessage(std::string_view method, std::string_view argume
 }
 
 void GameClient::OnNativeMessage(const std::string& msg) { SdkHelper::Instance().OnNativeMessage(msg); }
+
+void BindGameClient(lua_State* L) {
+    luabind::Class<GameClient>(L, "GameClient.GameClient").Method("OnNativeMessage", &GameClient::OnNativeMessage);
+}
 
 }  // namespace GameClient

@@ -4,6 +4,8 @@
 
 #include "engine/component.h"
 
+struct lua_State;
+
 namespace GameClient {
 
 class GameClient final : public engine::MonoBehaviour {
@@ -22,5 +24,8 @@ protected:
     void OnApplicationQuit() override;
     void OnDestroy() override;
 };
+
+// The script view, "GameClient.GameClient": OnNativeMessage.
+void BindGameClient(lua_State* L);
 
 }  // namespace GameClient

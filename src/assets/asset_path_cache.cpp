@@ -128,6 +128,13 @@ void AssetPathCache::CloseDB() {
 
 std::string AssetPathCache::GetFileListPath() const { return AssetConfig::StreamingAssetsPath() + _fileListName; }
 
+std::string AssetPathCache::GetPackagedBundlePath(const std::string& bundleName) const {
+    auto name = ResourcePath::Validate(bundleName);
+    if (!name) return {};
+    auto packaged = _bundlePathInternalMap.find(*name);
+    return AssetConfig::StreamingAssetsPath() + (packaged != _bundlePathInternalMap.end() ? packaged->second : *name);
+}
+
 std::string AssetPathCache::GetBundlePath(const std::string& bundleName) {
     auto name = ResourcePath::Validate(bundleName);
     if (!name) {

@@ -42,6 +42,10 @@ public:
     // packaged list, else the streaming folder plus the name itself (that last one uncached).
     // A name the path rule refuses gives the empty text, with an error in the log.
     std::string GetBundlePath(const std::string& bundleName);
+    // Where the package itself holds the bundle, whatever the resource update wrote: the
+    // packaged list's path, else the streaming folder plus the name; the empty text for a name
+    // the path rule refuses. The script host falls back to it when a downloaded file is refused.
+    std::string GetPackagedBundlePath(const std::string& bundleName) const;
     std::optional<std::string> GetFileCrc(const std::string& bundleName) const;
     // Points the bundle at a file and records it; false when the database is not open or the
     // statement failed (the maps are updated either way), and false, changing nothing, when

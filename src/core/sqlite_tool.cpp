@@ -111,10 +111,13 @@ bool SqliteTool::ExecuteCmd(const std::string& sql, const std::vector<SqlValue>&
 }
 
 std::shared_ptr<SqliteReader> SqliteTool::ExecuteQuery(const std::string& sql, std::initializer_list<SqlValue> params) {
+    return ExecuteQuery(sql, std::vector<SqlValue>(params));
+}
+
+std::shared_ptr<SqliteReader> SqliteTool::ExecuteQuery(const std::string& sql, const std::vector<SqlValue>& params) {
     if (_dbReader) _dbReader->Close();
     _dbReader.reset();
-    std::vector<SqlValue> p(params);
-    _dbReader = std::make_shared<SqliteReader>(_dbConnection, Prepare(sql, p.data(), p.size()));
+    _dbReader = std::make_shared<SqliteReader>(_dbConnection, Prepare(sql, params.data(), params.size()));
     return _dbReader;
 }
 

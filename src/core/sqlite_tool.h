@@ -63,6 +63,7 @@ public:
     bool ExecuteCmd(const std::string& sql, const std::vector<SqlValue>& params);
     // Closes the previous reader, runs the query and keeps its reader.
     std::shared_ptr<SqliteReader> ExecuteQuery(const std::string& sql, std::initializer_list<SqlValue> params = {});
+    std::shared_ptr<SqliteReader> ExecuteQuery(const std::string& sql, const std::vector<SqlValue>& params);
     // Closes the reader and the connection; safe to call at any time.
     void CloseDB();
 

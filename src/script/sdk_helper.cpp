@@ -1,8 +1,16 @@
 #include "script/sdk_helper.h"
 
+#include <charconv>
+#include <stdexcept>
+
+#include <lauxlib.h>
+#include <lua.h>
+
 #include "core/game_config.h"
 #include "core/game_tool.h"
 #include "engine/application.h"
+#include "lua/value.h"
+#include "script/script_manager.h"
 
 namespace GameClient {
 
@@ -20,11 +28,64 @@ TextMap One(const char* key, std::string value) {
     m.Set(key, std::move(value));
     return m;
 }
+
+// The text of a key or value of an event's table.
+std::string TextAt(lua_State* L, int index, const char* what) {
+    switch (lua_type(L, index)) {
+        case LUA_TSTRING: {
+            size_t len = 0;
+            const char* s = lua_tolstring(L, index, &len);
+            return std::string(s, len);
+        }
+        case LUA_TNUMBER: {
+            if (lua_isinteger(L, index)) return std::to_string(lua_tointeger(L, index));
+            char buf[64];
+            auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(lua_tonumber(L, index)));
+            return std::string(buf, r.ptr);
+        }
+        case LUA_TBOOLEAN:
+            return lua_toboolean(L, index) ? "True" : "False";
+        default:
+            throw std::invalid_argument(std::string("DoSdkEvent: a ") + what + " of the parameter table is a " +
+                                        lua_typename(L, lua_type(L, index)) + ", not text");
+    }
+}
 }  // namespace
 
 void SdkHelper::Start() {
     _sdkTag = GameTool::CallAndroidFunc<std::string>("GetSdkTag");
     if (_sdkTag != "morvek") _ditchID = GameConfig::GetClientConfig("DitchID", "");
+    GameTool::ScreenshotTaken = [](const std::string& path) { Instance().OnSdkEvent("ScreenShot", One("path", path)); };
+}
+
+void SdkHelper::Update() {
+    ScriptManager& scripts = ScriptManager::Instance();
+    if (_sdkEventList.empty() || !scripts.IsLoadFinish()) return;
+    SdkEvent e = std::move(_sdkEventList.front());
+    _sdkEventList.pop_front();
+    auto table = luabind::TableRef::Create(scripts.GetLuaState());
+    if (e._params)
+        for (const auto& [key, value] : *e._params) table.Set(key, value);
+    scripts.CallFunction("OnSdkEvent", luabind::Value(e._event), luabind::Value(std::move(table)));
+}
+
+void SdkHelper::DoSdkEvent(const std::string& ev, const luabind::TableRef& paramTable) {
+    lua_State* L = paramTable.State();
+    if (!L) throw std::invalid_argument("DoSdkEvent: the parameters must be a table");
+    TextMap params;
+    luabind::detail::StackRestore restore(L);
+    luaL_checkstack(L, 3, nullptr);
+    paramTable.Push(L);
+    int table = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, table)) {
+        // Converted from copies: lua_next needs the key as it was.
+        lua_pushvalue(L, -2);
+        std::string key = TextAt(L, -1, "key");
+        params.Add(key, TextAt(L, -2, "value"));
+        lua_pop(L, 2);
+    }
+    OnSdkEvent(ev, std::move(params));
 }
 
 void SdkHelper::OnSdkEvent(const std::string& ev, std::optional<TextMap> param) {

@@ -11,6 +11,9 @@
 
 #include "core/singleton.h"
 #include "core/text_map.h"
+#include "lua/reference.h"
+
+struct lua_State;
 
 namespace GameClient {
 
@@ -22,9 +25,11 @@ public:
     };
 
     // Takes the SDK tag from the activity and, unless it is "morvek", the channel id from the
-    // configuration ("DitchID").
+    // configuration ("DitchID"); from here a screenshot queues "ScreenShot" with its "path".
     void Start();
-    // Delivers the oldest queued event to the scripts' "OnSdkEvent", if there is one.
+    // Delivers the oldest queued event to the scripts' "OnSdkEvent" with its name and a table
+    // of its parameters (empty for none). Events wait, in order, until the main module has
+    // loaded: one taken off the queue always reaches the scripts.
     void Update();
 
     const std::string& GetSdkTag() const { return _sdkTag; }
@@ -35,6 +40,10 @@ public:
 
     // Queues an event; a map of none means no parameters.
     void OnSdkEvent(const std::string& ev, std::optional<TextMap> param);
+    // A script's event: the table's pairs in its traversal order, keys and values as text
+    // (numbers in decimal, booleans "True"/"False"). Two keys of the same text (1 and "1")
+    // or a key or value of another type raise to the script, and nothing is queued.
+    void DoSdkEvent(const std::string& ev, const luabind::TableRef& paramTable);
     // The activity's message, by the fixed table of message forms (first match wins).
     void OnNativeMessage(const std::string& msg);
 
@@ -65,5 +74,11 @@ private:
     std::optional<std::string> _ditchID;
     bool _permissionGranted = false;
 };
+
+// The script view: the SDK calls, the tag, the channel id and DoSdkEvent; the queue's own
+// operations, the permission flag's and Start stay the shell's.
+void BindSdkHelper(lua_State* L);
+// The event record, "GameClient.SdkHelper.SdkEvent".
+void BindSdkEvent(lua_State* L);
 
 }  // namespace GameClient

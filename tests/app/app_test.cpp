@@ -1,3 +1,11 @@
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include <lauxlib.h>
+#include <lua.h>
+
 #include "app/app_delegate.h"
 #include "app/game_client.h"
 #include "assets/asset_manager.h"
@@ -9,8 +17,11 @@
 #include "native/resolver.h"
 #include "android/activity.h"
 #include "build_settings.h"
+#include "core/file_writer.h"
+#include "script/script_manager.h"
 #include "script/sdk_helper.h"
 #include "startup/res_download_mgr.h"
+#include "ui/async_image_download.h"
 
 using namespace GameClient;
 
@@ -131,4 +142,121 @@ TEST_F(AppTest, StartSweepsStaleTemporariesAndDestroyJoinsTheDownloadSaveThread)
     engine::Object::Destroy(client->gameObject());
     Step();
     EXPECT_FALSE(downloader.IsStarted());
+}
+
+namespace {
+// The delegate with the script host loaded in raw mode from data/scripts.
+struct AppScriptTest : AppTest {
+    void SetUp() override {
+        AppTest::SetUp();
+        ScriptManager::Instance().ResetForTests();
+    }
+    void TearDown() override {
+        FileWriter::SetFaultInjector({});
+        ScriptManager::Instance().ResetForTests();
+        AppTest::TearDown();
+    }
+    void LoadScripts(const std::string& main) {
+        dir.Write("data/scripts/main.lua", main);
+        GameConfig::SetClientConfig("ScriptRawMode", "true");
+        GameConfig::SetClientConfig("ScriptRawPath", "scripts");
+        ScriptManager::Instance().Init();
+        ScriptManager::Instance().StartLoadScript();
+        ASSERT_TRUE(ScriptManager::Instance().IsLoadFinish());
+    }
+    std::string Global(const char* name) {
+        lua_State* L = ScriptManager::Instance().GetLuaState();
+        lua_getglobal(L, name);
+        std::string out = luaL_tolstring(L, -1, nullptr);
+        lua_pop(L, 2);
+        return out;
+    }
+    std::vector<std::string> Dumps() {
+        std::vector<std::string> out;
+        for (auto& e : std::filesystem::directory_iterator(dir / "persistent"))
+            if (e.path().filename().string().rfind("exception_", 0) == 0) out.push_back(e.path().string());
+        return out;
+    }
+};
+}  // namespace
+
+TEST_F(AppScriptTest, LifeCycleNoticesReachTheScripts) {
+    Launch();
+    LoadScripts(R"(
+        notes = ''
+        local M = {}
+        function M.OnPause(p) notes = notes .. 'pause:' .. tostring(p) .. ' ' end
+        function M.OnFocus(f) notes = notes .. 'focus:' .. tostring(f) .. ' ' end
+        function M.OnQuit() notes = notes .. 'quit ' end
+        function M.OnAppLowMemory() notes = notes .. 'low ' end
+        return M)");
+    auto& app = AppDelegate::Instance();
+    app.OnPause(true);
+    app.OnFocus(false);
+    engine::Application::RaiseLowMemory();
+    app.OnQuit();
+    EXPECT_EQ(Global("notes"), "pause:true focus:false low quit ");
+}
+
+TEST_F(AppScriptTest, TheRegistryShowsTheShellClassesToScripts) {
+    Launch();
+    LoadScripts(R"(
+        return {
+            seen = type(GameClient.ScriptManager) .. type(GameClient.AppDelegate) .. type(GameClient.GameClient)
+                .. tostring(GameClient.ScriptManager.GetInstance().GetLuaTraceback)
+                .. tostring(GameClient.AppDelegate.GetInstance():IsFirstEnterGame()),
+        })");
+    lua_State* L = ScriptManager::Instance().GetLuaState();
+    luaL_dostring(L, "return require('main').seen");
+    EXPECT_STREQ(lua_tostring(L, -1), "tabletabletablenilfalse");
+    lua_pop(L, 1);
+}
+
+TEST_F(AppScriptTest, TheCrashDumpWritesTheScriptTraceback) {
+    dir.Write("streaming/config.game", R"({"LogEnable": true})");
+    Launch();
+    auto crash = [] { engine::Application::ReportUnhandledException(std::make_exception_ptr(std::runtime_error("x"))); };
+    crash();  // no script state yet
+    EXPECT_TRUE(Dumps().empty());
+
+    LoadScripts("return {}");
+    std::thread worker(crash);  // off the main thread: nothing, and nothing touches the state
+    worker.join();
+    EXPECT_TRUE(Dumps().empty());
+
+    crash();
+    auto dumps = Dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    std::string name = std::filesystem::path(dumps[0]).filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(exception_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.txt)"))) << name;
+    std::ifstream in(dumps[0]);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("stack traceback"), std::string::npos);
+
+    // A failing write is logged; the handler never throws.
+    std::filesystem::remove(dumps[0]);
+    FileWriter::SetFaultInjector([](std::string_view step, const std::string&) -> std::optional<int> {
+        return step == "write" ? std::optional<int>(ENOSPC) : std::nullopt;
+    });
+    EXPECT_NO_THROW(crash());
+    EXPECT_TRUE(Logged(engine::LogType::Error, "the crash dump could not be written"));
+    EXPECT_TRUE(Dumps().empty());
+}
+
+TEST(CrashDumpTime, IsLocalTimeInAFileNameSafeForm) {
+    const char* old = std::getenv("TZ");
+    std::string saved = old ? old : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(AppDelegate::CrashDumpTime(0), "1970-01-01_00-00-00");
+    EXPECT_EQ(AppDelegate::CrashDumpTime(1798268953), "2026-12-26_07-09-13");
+    if (old) setenv("TZ", saved.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(AppTest, StartUpStartsTheImageCache) {
+    Launch();
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "persistent/ImageCache"));
+    EXPECT_TRUE(std::filesystem::exists(AsyncImageDownload::Instance().recordPath()));
 }

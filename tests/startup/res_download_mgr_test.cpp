@@ -363,12 +363,16 @@ TEST_F(ResDownloadMgrTest, BytesOfFailedTriesCountAndAFailedFileStaysForTheNextP
 // A comparison made while a pass runs replaces the task map. A task of the old map that
 // finishes then counts for its pass but must not take the new task of its bundle along.
 TEST_F(ResDownloadMgrTest, AFinishedTaskIsMatchedByIdentityNotByName) {
+    engine::web::Limits patient = engine::web::WebRequest::DefaultLimits();
+    patient.lowSpeedSeconds = 10;
+    engine::web::WebRequest::SetDefaultLimits(patient);
     Compare(Serve("a.ab", "a.ab", "old"));
-    server.AddFaults("/res/android/a.ab", {Fault::Delay(0.6)});  // under the low-speed time-out
+    server.AddFaults("/res/android/a.ab", {Fault::Delay(3)});
     Mgr().SetCoroutineNum(3);
     Mgr().StartDownload(0);
     ASSERT_TRUE(RunUntil([&] { return server.RequestCount("/res/android/a.ab") == 1; }));
     Compare(Line("a.ab", "a.ab", "new"));  // served later
+    ASSERT_TRUE(finished.empty());         // the old file is still on its way
     ASSERT_TRUE(RunUntil([&] { return !finished.empty(); }));
     EXPECT_EQ(finished[0], std::make_pair(std::string("a.ab"), true));  // the old file is in place...
     EXPECT_EQ(Mgr().DownloadCurNum(), 1);                                // ...its pass has ended...

@@ -175,9 +175,11 @@ TEST_F(ResDownloaderTest, AFileThatFailsOnceIsSavedOnTheSecondTryAfterAPause) {
     }
 }
 
+// Read from a local file, a try takes no frames, so the game time is the pauses alone.
 TEST_F(ResDownloaderTest, AFileThatNeverMatchesIsTriedThreeTimesAndReportedFailedOnce) {
     auto& d = Make();
     auto task = Task("bad.ab", "bad.ab", "good content");
+    task->_url = dir.Write("served/bad.ab", "good content");
     task->_crc32 += 1;
     float start = engine::Time::time();
     d.AddDownloadTask(task);
@@ -185,9 +187,8 @@ TEST_F(ResDownloaderTest, AFileThatNeverMatchesIsTriedThreeTimesAndReportedFaile
     for (int i = 0; i < 60; ++i) Step();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_FALSE(reports[0].success);
-    EXPECT_EQ(server.RequestCount("/res/android/bad.ab"), 3);
     EXPECT_GE(reports[0].time - start, 3.0f);  // a pause after every try, also the last
-    EXPECT_LT(reports[0].time - start, 3.5f);
+    EXPECT_LT(reports[0].time - start, 3.2f);
     EXPECT_FALSE(std::filesystem::exists(Persistent("bad.ab")));
     EXPECT_EQ(Row("bad.ab"), "");
     EXPECT_EQ(received, 3 * 12);  // the bytes of every try were reported

@@ -1,0 +1,65 @@
+// The shell's call of a main-module function by name (ScriptManager::CallFunction) into a
+// script function that does nothing, beside lua_getglobal and lua_pcall of the same function
+// in the same state (goal: at most 1.5 times the time). Both run in turns of batches and are
+// summed up by their medians.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <lauxlib.h>
+#include <lua.h>
+#include <unistd.h>
+
+#include "core/game_config.h"
+#include "core/timing.h"
+#include "engine/application.h"
+#include "script/script_manager.h"
+
+namespace {
+constexpr int kCallsPerBatch = 20000;
+constexpr int kRounds = 31;
+}  // namespace
+
+int main() {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("bench_script_calls_" + std::to_string(getpid()));
+    fs::create_directories(root / "data/scripts");
+    std::ofstream(root / "data/scripts/main.lua") << "function Nothing() end\nreturn { Nothing = Nothing }\n";
+    engine::Application::SetFolders((root / "streaming").string(), (root / "persistent").string(),
+                                    (root / "data").string(), (root / "resources").string());
+    GameClient::GameConfig::SetClientConfig("ScriptRawMode", "true");
+    GameClient::GameConfig::SetClientConfig("ScriptRawPath", "scripts");
+
+    auto& host = GameClient::ScriptManager::Instance();
+    host.Init();
+    host.StartLoadScript();
+    if (!host.IsLoadFinish()) {
+        std::fprintf(stderr, "bench_script_calls: the main module did not load\n");
+        return 1;
+    }
+    lua_State* L = host.GetLuaState();
+    bool ok = true;
+    auto byName = [&] {
+        for (int i = 0; i < kCallsPerBatch; ++i) ok &= host.CallFunction("Nothing");
+    };
+    auto raw = [&] {
+        for (int i = 0; i < kCallsPerBatch; ++i) {
+            lua_getglobal(L, "Nothing");
+            ok &= lua_pcall(L, 0, 0, 0) == LUA_OK;
+        }
+    };
+    byName();
+    raw();
+    bench::Pair t = bench::MedianOfTurns(kRounds, byName, raw);
+    fs::remove_all(root);
+    if (!ok) {
+        std::fprintf(stderr, "bench_script_calls: a call failed\n");
+        return 1;
+    }
+    double ours = t.candidate / kCallsPerBatch * 1e9, theirs = t.baseline / kCallsPerBatch * 1e9;
+    std::printf("CallFunction by name: %.1f ns per call; lua_getglobal + lua_pcall: %.1f ns (goal: at most 1.5x)\n",
+                ours, theirs);
+    bench::PrintFigure("script_call_by_name", ours, "ns/call", "lua_getglobal+lua_pcall", theirs, theirs / ours);
+    return 0;
+}

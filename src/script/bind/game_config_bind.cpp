@@ -1,0 +1,41 @@
+#include <map>
+#include <string>
+
+#include "core/game_config.h"
+#include "lua/class.h"
+#include "render/assets.h"
+#include "render/sprite.h"
+#include "script/bind/core_bind.h"
+
+namespace GameClient {
+
+namespace {
+// Scripts read the maps as tables made fresh at each read; they change them through the
+// operations, which keep the maps' own rules (SetClientConfig stays the shell's).
+std::map<std::string, std::string> Copy(const TextMap& map) {
+    std::map<std::string, std::string> out;
+    for (const auto& [k, v] : map) out.emplace(k, v);
+    return out;
+}
+}  // namespace
+
+void BindGameConfig(lua_State* L) {
+    luabind::Class<GameConfig>(L, "GameClient.GameConfig")
+        .Function("Init", &GameConfig::Init)
+        .Function("GetClientConfig", &GameConfig::GetClientConfig)
+        .Function("GetClientConfigInt", &GameConfig::GetClientConfigInt)
+        .Function("GetClientConfigBool", &GameConfig::GetClientConfigBool)
+        .Function("SetServerConfig", &GameConfig::SetServerConfig)
+        .Function("AddServerConfig", &GameConfig::AddServerConfig)
+        .Function("GetServerConfig", &GameConfig::GetServerConfig)
+        .Function("ClearServerConfig", &GameConfig::ClearServerConfig)
+        .Function("GetRootUrl", &GameConfig::GetRootUrl)
+        .StaticProperty("ClientConfigMap", [] { return Copy(GameConfig::ClientConfigMap); })
+        .StaticProperty("ServerConfigMap", [] { return Copy(GameConfig::ServerConfigMap); })
+        .StaticField("DefaultFont", &GameConfig::DefaultFont)
+        .StaticField("DefaultSprite", &GameConfig::DefaultSprite)
+        .StaticField("DefaultAnimatorController", &GameConfig::DefaultAnimatorController)
+        .Hidden({"SetClientConfig"});
+}
+
+}  // namespace GameClient

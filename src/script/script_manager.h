@@ -1,0 +1,149 @@
+// The script host: owns the process's one script state, loads the scripts (raw files from a
+// development folder, or the enciphered and signed script archive among the resources), runs
+// the main module "main" and keeps the table it returns. From then on the shell calls that
+// table's functions by name. It also installs the scripts' error hook, gives a script
+// traceback for crash dumps, and controls the script collector. Main thread only.
+//
+//   Constructed --Init--> state exists --StartLoadScript--> loading --main ran--> IsLoadFinish
+//
+// Init and StartLoadScript may be called again (scripts can): a second Init keeps the state it
+// made, and StartLoadScript does nothing while a load runs or once the main module has run.
+//
+// Archive mode: the text asset "data" of the bundle "data.ab" is the enciphered archive, and
+// "data.sig" beside it the Ed25519 signature of the deciphered ZIP bytes. A copy is deciphered
+// with the build's seed; no byte of it runs unless
+//   - the client setting "ScriptPublicKey" (of the packaged "config.game") is set and the
+//     signature verifies against it, or
+//   - no key is set and the archive came with the package (not from the writable folder).
+// A refused downloaded archive gives way to the packaged file, checked the same way. A
+// refused or broken archive leaves the host loading; StartLoadScript may then try again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <lauxlib.h>
+
+#include "core/singleton.h"
+#include "core/zip_reader.h"
+#include "engine/task.h"
+#include "lua/reference.h"
+#include "lua/value.h"
+
+namespace luabind {
+class ScriptServer;
+}
+
+namespace GameClient {
+
+class AssetManager;
+
+class ScriptManager : public Singleton<ScriptManager> {
+public:
+    // Reads "ScriptRawMode" and "ScriptRawPath", installs the error hook and the module loader
+    // and creates the script state with Lua's standard libraries.
+    void Init();
+    // Raw mode starts the script server at once; archive mode starts the task that loads,
+    // verifies and deciphers the archive first.
+    void StartLoadScript();
+    bool IsLoadFinish() const { return _loadFinish; }
+    // The main module's "Update", once loaded; nothing when it has none.
+    void OnUpdate();
+
+    // The interpreter's main state, null before Init. Native services keep it.
+    lua_State* GetLuaState() const;
+    // The registry reference of the binding layer's error function (LUA_NOREF before Init).
+    int GetLuaErrorHandler() const;
+    // The script traceback for a crash dump; none before Init. A debug.traceback that scripts
+    // replaced and that fails gives way to the interpreter's own traceback.
+    std::optional<std::string> GetLuaTraceback() const;
+
+    // Call the main module's function `name` through a protected call. False without a log
+    // before the main module has loaded; "ScriptManager : Function {0} Not Found!" and false
+    // when the name holds no function; true once it was called, also when it raised (the
+    // error went to the error function and the hook).
+    //
+    // The out form hands back the results: nil for none or a failed call, the value for one,
+    // a Value::Array for several. Pass arguments as temporaries or const values: a non-const
+    // Value lvalue picks the out form.
+    bool CallFunction(const std::string& name);
+    bool CallFunction(const std::string& name, luabind::Value& result);
+    bool CallFunction(const std::string& name, const luabind::Value& arg);
+    bool CallFunction(const std::string& name, const luabind::Value& arg1, const luabind::Value& arg2);
+
+    // Kilobytes in use by scripts (whole part); 0 before Init.
+    int GetMemory() const;
+    // step 0: a full collection; otherwise one incremental step of that size (1 when it
+    // finished a cycle). 0 before Init or when a finaliser failed (logged).
+    int RunGC(int step);
+    // From here the collector runs only when scripts call RunGC.
+    void StopGC();
+
+    // Module name to file: every '.' becomes '/', then ".lua" (ui.login.view: ui/login/view.lua).
+    static std::string ModuleFileName(const std::string& moduleName);
+
+    // The asset management the archive is loaded through: the process's one unless a test
+    // hands in its own.
+    void UseAssetManager(AssetManager* assets) { _assets = assets; }
+    static constexpr const char* kSignatureAssetName = "data.sig";
+
+    // Closes the state and forgets everything, hooks included (between tests).
+    void ResetForTests();
+
+private:
+    friend class Singleton<ScriptManager>;
+    ScriptManager();
+    ~ScriptManager();
+
+    void LoadScriptRawMode();
+    void LoadScriptResMode();
+    engine::Task _LoadScriptFromBundle();
+    // After both requests finished: check, open and run the archive, or refuse it.
+    void FinishArchiveLoad(AssetManager& assets, bool archiveOk, bool signatureOk);
+    // The deciphered ZIP bytes when the archive may run (see above); none, with the reason in
+    // the log, otherwise. `enciphered` is copied, never changed.
+    std::optional<std::vector<uint8_t>> AcceptArchive(const std::vector<uint8_t>* enciphered,
+                                                      const std::vector<uint8_t>* signature, bool downloaded,
+                                                      const std::string& origin) const;
+    // The packaged bundle file read directly, its two assets checked as above.
+    std::optional<std::vector<uint8_t>> LoadPackagedArchive() const;
+    // Opens the ZIP bytes and starts the server; false (logged) when they are no archive.
+    bool OpenArchive(std::vector<uint8_t> zip);
+    void FailArchiveLoad(const std::string& reason);
+    void StartScriptServer();
+    void OnLoadComplete();
+    void OnError(const std::string& text);
+    std::optional<std::vector<uint8_t>> RawFileLoader(const std::string& name) const;
+    std::optional<std::vector<uint8_t>> ResFileLoader(const std::string& name) const;
+    // Pushes the error function, the main table and its function `name`, with room for `nargs`
+    // arguments; false (stack as it was, logged) when the name holds no function.
+    bool PushMainFunction(lua_State* L, const std::string& name, int nargs);
+
+    std::unique_ptr<luabind::ScriptServer> _luaServer;
+    std::optional<luabind::TableRef> _luaMainTable;
+    luabind::FunctionRef _luaUpdateFunc;
+    bool _loadFinish = false;
+    bool _isRawMode = false;
+    std::string _scriptPath;
+    std::string _scriptBundleName = "data.ab";
+    std::string _scriptAssetName = "data";
+    uint32_t _scriptDecryptSeed;
+    std::optional<ZipReader> _zipFile;
+    AssetManager* _assets = nullptr;
+    // Registry references of the error function and of _luaMainTable, kept for the calls.
+    int _errorHandlerRef = LUA_NOREF;
+    int _mainTableRef = LUA_NOREF;
+
+    bool _loading = false;              // a load runs or ran; a failed archive load clears it
+    bool _inTracebackHook = false;      // "__G__TRACEBACK__" is running
+    mutable bool _inTraceback = false;  // GetLuaTraceback is running
+    engine::TaskHandle _loadTask;
+};
+
+// The script view of the host: every operation but GetLuaTraceback.
+void BindScriptManager(lua_State* L);
+
+}  // namespace GameClient
