@@ -17,6 +17,7 @@
 #include "script/net_manager.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
+#include "startup/res_download_mgr.h"
 #include "startup/startup_states.h"
 #include "ui/async_image_download.h"
 
@@ -32,6 +33,8 @@ void AppDelegate::Start() {
     GamePlugins::GameToolDll::GameTool_SetLoggerFunc(&LogCore);
     GameConfig::Init();
     engine::Debug::SetLogEnabled(GameConfig::GetClientConfigBool("LogEnable", false));
+    // A writer killed mid-write leaves its temporary file behind; nothing writes yet.
+    FileWriter::SweepTemporaries(AssetConfig::PersistentDataPath());
     AssetManager::Instance().Start();
     SdkHelper::Instance().Start();
     AsyncImageDownload::Instance().Start();
@@ -48,6 +51,10 @@ void AppDelegate::Update() {
 void AppDelegate::Destroy() {
     // The network first: its threads end before the services below go.
     NetManager::Instance().Stop();
+    // The download save thread must not outlive the delegate; asking for the manager would
+    // make one, so only a manager that exists is shut down. It records into the resource
+    // database, so it stops before that closes.
+    if (ResDownloadMgr::IsCreated()) ResDownloadMgr::GetInstance().Shutdown();
     AssetManager::Instance().Stop();
     AssetPathCache::Instance().CloseDB();
     UserRecord::Instance().CloseDB();

@@ -197,6 +197,20 @@ bool AssetPathCache::UpdateDBCache(const std::string& bundleName, const std::str
     }
 }
 
+bool AssetPathCache::InvalidateEntry(const std::string& bundleName) {
+    auto name = ResourcePath::Validate(bundleName);
+    if (!name) return false;
+    _bundlePathMap.erase(*name);
+    _bundleCrcMap.erase(*name);
+    if (!_sqlTool) return true;
+    try {
+        return _sqlTool->ExecuteCmd("delete from ResInfo where BundleName = ?", {*name});
+    } catch (const SqliteError& e) {
+        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+        return false;
+    }
+}
+
 void AssetPathCache::UpdateBundleCrcMap() {
     if (!_sqlTool) return;
     try {
