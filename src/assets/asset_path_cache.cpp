@@ -61,6 +61,13 @@ bool AssetPathCache::OpenChecked(const std::string& path) {
         engine::Debug::LogError(std::string("Sqlite: ") + e.what());
         return false;
     }
+    // The update commits twice per downloaded file; truncating the rollback journal instead of
+    // deleting it halves that cost and keeps each commit as durable as before.
+    try {
+        tool->ExecuteQuery("PRAGMA journal_mode=TRUNCATE")->Close();
+    } catch (const SqliteError& e) {
+        engine::Debug::LogWarning(std::string("Sqlite: ") + e.what());
+    }
     _sqlTool = std::move(tool);
     return true;
 }
