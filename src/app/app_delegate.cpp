@@ -18,6 +18,7 @@
 #include "script/net_manager.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
+#include "startup/res_download_mgr.h"
 #include "startup/startup_states.h"
 #include "ui/async_image_download.h"
 #include "ui/fps_monitor.h"
@@ -38,6 +39,8 @@ void AppDelegate::Start() {
     engine::Debug::SetLogEnabled(GameConfig::GetClientConfigBool("LogEnable", false));
     if (GameConfig::GetClientConfigBool("ShowFPS", false)) AppInterface::Add(engine::TypeOf<FPSMonitor>("FPSMonitor"));
     if (GameConfig::GetClientConfigBool("LogEnable", false)) AppInterface::Add(engine::TypeOf<Logger>("Logger"));
+    // A writer killed mid-write leaves its temporary file behind; nothing writes yet.
+    FileWriter::SweepTemporaries(AssetConfig::PersistentDataPath());
     AssetManager::Instance().Start();
     UIManager::Instance().Start();
     SdkHelper::Instance().Start();
@@ -55,6 +58,10 @@ void AppDelegate::Update() {
 void AppDelegate::Destroy() {
     // The network first: its threads end before the services below go.
     NetManager::Instance().Stop();
+    // The download save thread must not outlive the delegate; asking for the manager would
+    // make one, so only a manager that exists is shut down. It records into the resource
+    // database, so it stops before that closes.
+    if (ResDownloadMgr::IsCreated()) ResDownloadMgr::GetInstance().Shutdown();
     AssetManager::Instance().Stop();
     AssetPathCache::Instance().CloseDB();
     UserRecord::Instance().CloseDB();

@@ -21,6 +21,7 @@
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
 #include "lua/class.h"
+#include "startup/res_download_mgr.h"
 #include "ui/async_image_download.h"
 #include "ui/fps_monitor.h"
 #include "ui/logger.h"
@@ -147,6 +148,20 @@ TEST_F(AppTest, TheChannelIdComesFromTheConfigurationAtStart) {
     dir.Write("streaming/config.game", R"({"DitchID": "1001"})");
     Launch();
     EXPECT_EQ(SdkHelper::Instance().GetDitchID(), "1001");
+}
+
+TEST_F(AppTest, StartSweepsStaleTemporariesAndDestroyJoinsTheDownloadSaveThread) {
+    std::string stale = dir.Write("persistent/ui/a.ab.123.0.part", "half a file");
+    std::string kept = dir.Write("persistent/ui/a.ab", "whole");
+    auto* client = Launch();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+
+    auto& downloader = ResDownloadMgr::GetInstance().GetResDownloader();
+    EXPECT_TRUE(downloader.IsStarted());
+    engine::Object::Destroy(client->gameObject());
+    Step();
+    EXPECT_FALSE(downloader.IsStarted());
 }
 
 namespace {
