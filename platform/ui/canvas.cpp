@@ -37,6 +37,20 @@ void Canvas::OnDisable() {
 
 void Canvas::OnTransformParentChanged() {
     CanvasUpdateRegistry::DrawingChanged();
+    if (_authored && !isRootCanvas()) {
+        if (auto* rt = rectTransform()) {
+            const AuthoredRect a = *_authored;
+            rt->SetAnchorMin(a.anchorMin);
+            rt->SetAnchorMax(a.anchorMax);
+            rt->SetPivot(a.pivot);
+            rt->SetSizeDelta(a.sizeDelta);
+            rt->SetLocalPosition(a.localPosition);
+            rt->SetLocalRotation(a.localRotation);
+            rt->SetLocalScale(a.localScale);
+        }
+        _authored.reset();
+        return;
+    }
     UpdateRootRect();
 }
 
@@ -140,6 +154,9 @@ void Canvas::UpdateRootRect() {
     if (!IsActive() || !isRootCanvas() || _renderMode == RenderMode::WorldSpace) return;
     auto* rt = rectTransform();
     if (!rt) return;
+    if (!_authored)
+        _authored = AuthoredRect{rt->anchorMin(), rt->anchorMax(), rt->pivot(), rt->sizeDelta(),
+                                 rt->localPosition(), rt->localScale(), rt->localRotation()};
     RectInt px = pixelRect();
     float s = _scaleFactor > 0 ? _scaleFactor : 1.0f;
     Vector2 size{px.width / s, px.height / s};

@@ -14,6 +14,8 @@
 // to date before layout runs.
 #pragma once
 
+#include <optional>
+
 #include "engine/math.h"
 #include "render/camera.h"
 #include "ui/ui_behaviour.h"
@@ -87,6 +89,15 @@ private:
     float _scaleFactor = 1, _referencePixelsPerUnit = 100;
     bool _pixelPerfect = false;
     bool _claimed = false;
+    // The rectangle as authored, kept while the canvas drives it as a root canvas; a canvas
+    // that becomes nested (a layout hung under the UI root) gets it back, so its parent lays
+    // it out as its author meant rather than by the screen.
+    struct AuthoredRect {
+        Vector2 anchorMin, anchorMax, pivot, sizeDelta;
+        Vector3 localPosition, localScale;
+        Quaternion localRotation;
+    };
+    std::optional<AuthoredRect> _authored;
     Canvas* ParentCanvas() const;
 };
 

@@ -151,3 +151,24 @@ TEST_F(RectCanvasTest, NestedCanvasesTakeTheirRootsScaleAndSortingUnlessTheyOver
     EXPECT_EQ(nested->sortingRoot(), nested);
     EXPECT_EQ(root->rectTransform()->rect().width, 640);
 }
+
+TEST_F(RectCanvasTest, ALayoutWhoseRootCanvasIsHungUnderAnotherCanvasGetsItsAuthoredRectangleBack) {
+    Canvas* root = MakeCanvas("_UIRoot");
+    // A layout made on its own first: while it is a root canvas it is sized to the screen.
+    auto* layout = engine::GameObject::Create("Layout");
+    auto* rt = layout->ReplaceTransform<RectTransform>();
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({1, 1});
+    rt->SetSizeDelta({0, 0});
+    layout->AddComponent<Canvas>();
+    EXPECT_EQ(rt->sizeDelta(), (engine::Vector2{1280, 720}));
+    rt->SetParent(root->transform(), false);
+    EXPECT_EQ(rt->anchorMin(), (engine::Vector2{0, 0}));
+    EXPECT_EQ(rt->anchorMax(), (engine::Vector2{1, 1}));
+    EXPECT_EQ(rt->sizeDelta(), (engine::Vector2{0, 0}));
+    Step();
+    auto r = rt->rect();
+    EXPECT_FLOAT_EQ(r.width, 1280);
+    EXPECT_FLOAT_EQ(r.height, 720);
+    EXPECT_NEAR(rt->position().x, root->transform()->position().x, 1e-3);
+}
