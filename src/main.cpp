@@ -3,7 +3,7 @@
 //
 //   gameshell --streaming DIR --persistent DIR --data DIR --resources DIR
 //             [--frames N] [--until STATE[+N]] [--root-url MODE=URL] [--secret-file PATH]
-//             [--screen WxH]
+//             [--screen WxH] [--show-loading-text]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include "core/game_config.h"
 #include "core/game_state.h"
 #include "core/game_tool.h"
+#include "startup/init_module.h"
 #include "engine/scene.h"
 #include "web/web_request.h"
 
@@ -31,13 +32,14 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> rootUrls;
     std::string secretFile;
     int width = 1280, height = 720;
+    bool showLoadingText = false;
 };
 
 [[noreturn]] void Usage(const std::string& why) {
     std::cerr << "gameshell: " << why << "\n"
               << "usage: gameshell --streaming DIR --persistent DIR --data DIR --resources DIR\n"
                  "                 [--frames N] [--until STATE[+N]] [--root-url MODE=URL]\n"
-                 "                 [--secret-file PATH] [--screen WxH]\n";
+                 "                 [--secret-file PATH] [--screen WxH] [--show-loading-text]\n";
     std::exit(2);
 }
 
@@ -84,6 +86,8 @@ Options Parse(int argc, char** argv) {
             if (x == std::string::npos) Usage("--screen takes WxH");
             o.width = ParseCount(v.substr(0, x), "width");
             o.height = ParseCount(v.substr(x + 1), "height");
+        } else if (a == "--show-loading-text") {
+            o.showLoadingText = true;
         } else Usage("unknown option " + a);
     }
     return o;
@@ -127,6 +131,18 @@ int main(int argc, char** argv) {
     player.AddHook(engine::FramePhase::Destroy, [&] {
         if (enteredFrame && engine::Time::frameCount() >= *enteredFrame + o.untilExtraFrames) engine::Application::Quit();
     });
+
+    // --show-loading-text: the loading view's status text on standard output as it changes.
+    std::string shownText;
+    if (o.showLoadingText) {
+        player.AddHook(engine::FramePhase::LateUpdate, [&shownText] {
+            const std::string& text = GameClient::InitModule::Instance().GetInitLoadingView().loadingText();
+            if (text == shownText) return;
+            shownText = text;
+            std::printf("loading: %s\n", text.c_str());
+            std::fflush(stdout);
+        });
+    }
 
     auto* entry = engine::GameObject::Create("GameClient");
     entry->AddComponent<GameClient::GameClient>();

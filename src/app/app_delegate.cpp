@@ -72,9 +72,7 @@ void AppDelegate::OnFocus(bool hasFocus) { ScriptManager::Instance().CallFunctio
 void AppDelegate::OnQuit() { ScriptManager::Instance().CallFunction("OnQuit"); }
 void AppDelegate::OnAppLowMemory() { ScriptManager::Instance().CallFunction("OnAppLowMemory"); }
 
-bool AppDelegate::IsFirstEnterGame() {
-    return GameConfig::GetClientConfig("AppDate", "") != UserRecord::Instance().GetString("AppDate", "");
-}
+bool AppDelegate::IsFirstEnterGame() { return UserRecord::IsFirstLaunchOfBuild(); }
 
 void AppDelegate::LogCore(const char* str) { engine::Debug::Log(str ? str : ""); }
 

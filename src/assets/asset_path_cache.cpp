@@ -41,6 +41,7 @@ void AssetPathCache::InitFileList() {
         }
         if (!_bundlePathInternalMap.emplace(*name, *path).second) continue;  // the first entry of a name stands
         _bundleCrcMap[*name] = std::string(line.checksum);
+        _packagedCrcMap[*name] = std::string(line.checksum);
     }
 }
 
@@ -229,11 +230,17 @@ void AssetPathCache::UpdateBundleCrcMap() {
     }
 }
 
+void AssetPathCache::RestorePackagedState() {
+    _bundlePathMap.clear();
+    _bundleCrcMap = _packagedCrcMap;
+}
+
 void AssetPathCache::ResetForTests() {
     CloseDB();
     _bundlePathMap.clear();
     _bundlePathInternalMap.clear();
     _bundleCrcMap.clear();
+    _packagedCrcMap.clear();
 }
 
 }  // namespace GameClient

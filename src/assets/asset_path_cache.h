@@ -59,6 +59,9 @@ public:
     void UpdateBundleCrcMap();
     void ClearPathCache() { _bundlePathMap.clear(); }
     void ClearBundleCrcMap() { _bundleCrcMap.clear(); }
+    // Forgets the cached paths and the checksums read from the database, and takes the
+    // packaged list's checksums again (the first launch of a new build, after DropDB).
+    void RestorePackagedState();
 
     // Closes the database and forgets everything (between tests).
     void ResetForTests();
@@ -75,6 +78,7 @@ private:
     std::unordered_map<std::string, std::string> _bundlePathMap;
     std::unordered_map<std::string, std::string> _bundlePathInternalMap;
     std::unordered_map<std::string, std::string> _bundleCrcMap;
+    std::unordered_map<std::string, std::string> _packagedCrcMap;  // as the packaged list gave them
 };
 
 }  // namespace GameClient

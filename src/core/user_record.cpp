@@ -70,6 +70,10 @@ bool UserRecord::GetBool(const std::string& key, bool defaultValue) {
     return ParseTruth(*v).value_or(defaultValue);
 }
 
+bool UserRecord::IsFirstLaunchOfBuild() {
+    return GameConfig::GetClientConfig("AppDate", "") != Instance().GetString("AppDate", "");
+}
+
 void UserRecord::ResetForTests() {
     CloseDB();
     _recordMap.clear();

@@ -26,6 +26,10 @@ public:
     void SetBool(const std::string& key, bool value);
     bool GetBool(const std::string& key, bool defaultValue);
 
+    // True on the first launch of a new application build: the client setting "AppDate"
+    // differs, as exact text, from the record "AppDate" the last launch stored.
+    static bool IsFirstLaunchOfBuild();
+
     // Closes and empties the cache (between tests).
     void ResetForTests();
 

@@ -107,9 +107,10 @@ TEST_F(AppTest, StartUpStartsAssetManagementWhichRunsEachFrameAndDestroyClosesTh
     auto& assets = AssetManager::Instance();
     EXPECT_TRUE(assets.IsStarted());
     assets.UnloadUnusedAsset();
-    Step();
-    Step();
-    EXPECT_EQ(assets.GetTaskNum(), 0);  // the delegate's update ran the queue
+    // The delegate's update runs the queue: the unload and the start-up preload (whose bundles
+    // are missing here, so each load ends at once as a failure) all leave it.
+    for (int i = 0; i < 300 && assets.GetTaskNum() > 0; ++i) Step();
+    EXPECT_EQ(assets.GetTaskNum(), 0);
     AssetPathCache::Instance().InitDB();
     ASSERT_TRUE(AssetPathCache::Instance().IsDBOpen());
     engine::Object::Destroy(client->gameObject());

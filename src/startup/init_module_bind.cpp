@@ -1,0 +1,50 @@
+#include "core/app_interface.h"
+#include "lua/class.h"
+#include "startup/init_module.h"
+
+namespace GameClient {
+
+// Scripts start the two preloads (a per-frame task has no script form) and reach the views,
+// which are shown to them as classes nested in InitModule.
+void BindInitModule(lua_State* L) {
+    using M = InitModule;
+    luabind::Class<InitLoadingView>(L, "GameClient.InitModule.InitLoadingView")
+        .Property("_isOpen", [](InitLoadingView* v) { return v->isOpen(); })
+        .Method("OpenView", &InitLoadingView::OpenView)
+        .Method("CloseView", &InitLoadingView::CloseView)
+        .Method("SetLoadingText", &InitLoadingView::SetLoadingText)
+        .Method("ShowLoadingText", &InitLoadingView::ShowLoadingText)
+        .Method("SetLoadingPercent", &InitLoadingView::SetLoadingPercent)
+        .Method("ShowLoadingBar", &InitLoadingView::ShowLoadingBar)
+        .Method("ShowVersionText", &InitLoadingView::ShowVersionText)
+        .Method("ShowWaitingTips", &InitLoadingView::ShowWaitingTips)
+        .Method("ShowDonwloadTips", [](InitLoadingView* v, const std::string& text, luabind::Callback<void()> ok,
+                                       luabind::Callback<void()> cancel) {
+            v->ShowDonwloadTips(text, [ok] { ok(); }, [cancel] { cancel(); });
+        });
+    luabind::Class<InitMsgBox>(L, "GameClient.InitModule.InitMsgBox")
+        .Property("_isOpen", [](InitMsgBox* b) { return b->isOpen(); })
+        .Method("OpenView", &InitMsgBox::OpenView)
+        .Method("CloseView", &InitMsgBox::CloseView)
+        .Method("SetTitle", &InitMsgBox::SetTitle)
+        .Method("SetContent", &InitMsgBox::SetContent)
+        .Method("SetOKCallback", &InitMsgBox::SetOKCallback);
+    luabind::Class<InitView>(L, "GameClient.InitModule.InitView")
+        .Property("_isOpen", [](InitView* v) { return v->isOpen(); })
+        .Method("OpenView", [](InitView* v, luabind::Callback<void(const std::string&)> cb) {
+            v->OpenView([cb](const std::string& address) { cb(address); });
+        })
+        .Method("CloseView", &InitView::CloseView);
+    luabind::Class<M>(L, "GameClient.InitModule")
+        .Singleton()
+        .Function("GetInstance", [] { return &M::Instance(); })
+        .Method("ShowMsgBox", &M::ShowMsgBox)
+        .Method("CloseLoadingView", &M::CloseLoadingView)
+        .Method("LoadInitRes", [](M* m) { AppInterface::Start(m->LoadInitRes()); })
+        .Method("UnloadInitRes", &M::UnloadInitRes)
+        .Method("LoadDefaultRes", [](M* m) { AppInterface::Start(m->LoadDefaultRes()); })
+        .Property("InitView", [](M* m) { return &m->GetInitView(); })
+        .Property("InitLoadingView", [](M* m) { return &m->GetInitLoadingView(); });
+}
+
+}  // namespace GameClient

@@ -1,0 +1,202 @@
+// The last six start-up states: version check, file list, comparison, downloads, loading, play.
+#include "core/game_config.h"
+#include "core/game_constants.h"
+#include "core/game_tool.h"
+#include "core/user_record.h"
+#include "engine/application.h"
+#include "engine/log.h"
+#include "lua/value.h"
+#include "script/net_manager.h"
+#include "script/script_manager.h"
+#include "script/sdk_helper.h"
+#include "startup/init_module.h"
+#include "startup/res_download_mgr.h"
+#include "startup/startup_states.h"
+#include "startup/startup_texts.h"
+
+namespace GameClient {
+
+namespace {
+InitLoadingView& LoadingView() { return InitModule::Instance().GetInitLoadingView(); }
+const std::string& Words(int i) { return GameConstants::LoadingWords[static_cast<size_t>(i)]; }
+void Change(GameStateID id) { GameStateMachine::Instance().ChangeState(id); }
+bool IsIPhone() { return engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer; }
+
+// A script function's result as a 32-bit integer; no result (or a failed call) counts 0.
+int32_t ResultAsInt(const std::string& function) {
+    luabind::Value result;
+    ScriptManager::Instance().CallFunction(function, result);
+    if (const auto* i = result.As<lua_Integer>()) return static_cast<int32_t>(*i);
+    if (const auto* d = result.As<double>()) return static_cast<int32_t>(*d);
+    return 0;
+}
+}  // namespace
+
+// --- CheckRes ---
+
+void CheckResState::StateEnter() {
+    engine::Debug::Log("GameClient CheckResState Enter!");
+    if (!GameConfig::GetClientConfigBool("UpdateResEnable", false)) {
+        Change(GameStateID::Loading);
+        return;
+    }
+    LoadingView().SetLoadingPercent(0);
+    LoadingView().SetLoadingText(Words(4));
+    ResDownloadMgr::GetInstance().StartGetVersion();
+}
+
+void CheckResState::StateUpdate() {
+    ResDownloadMgr& mgr = ResDownloadMgr::GetInstance();
+    if (!mgr.IsGetVersionFinish()) return;
+    if (!mgr.IsGetVersionSuccess()) {
+        Change(GameStateID::Loading);
+        return;
+    }
+    int stored = UserRecord::Instance().GetInt("ResVersion", 0);
+    int newer = mgr.NewVersion();
+    engine::Debug::Log("CheckVersion : " + std::to_string(stored) + " " + std::to_string(newer));
+    mgr.SetCurVersion(stored);
+    Change(newer == stored ? GameStateID::Loading : GameStateID::GetFileList);
+}
+
+// --- GetFileList ---
+
+void GetFileListState::StateEnter() {
+    engine::Debug::Log("GameClient GetFileListState Enter!");
+    LoadingView().SetLoadingPercent(0);
+    LoadingView().SetLoadingText(Words(5));
+    ResDownloadMgr::GetInstance().StartGetFileList();
+}
+
+void GetFileListState::StateUpdate() {
+    ResDownloadMgr& mgr = ResDownloadMgr::GetInstance();
+    if (!mgr.IsGetFileListFinish()) return;
+    Change(mgr.IsGetFileListSuccess() ? GameStateID::CompareFileList : GameStateID::Loading);
+}
+
+// --- CompareFileList ---
+
+void CompareFileListState::StateEnter() {
+    engine::Debug::Log("GameClient CompareFileListState Enter!");
+    LoadingView().SetLoadingPercent(0);
+    LoadingView().SetLoadingText(Words(8));
+    ResDownloadMgr::GetInstance().StartCompareFileList();
+}
+
+void CompareFileListState::StateUpdate() {
+    ResDownloadMgr& mgr = ResDownloadMgr::GetInstance();
+    if (!mgr.IsCompareFileListFinish()) return;
+    if (!mgr.IsCompareFileListSuccess()) {
+        Change(GameStateID::Loading);
+        return;
+    }
+    // Decided on task counts, not byte sums: a listed size of 0 or one that does not parse
+    // must not let the version be stored while files are missing.
+    if (mgr.GetDownloadCountByPriority(0) == 0) {
+        UserRecord::Instance().SetInt("ResVersion", mgr.NewVersion());
+        Change(GameStateID::Loading);
+        return;
+    }
+    int priority = GameConfig::GetClientConfigInt("DownloadPriority", 0);
+    Change(mgr.GetDownloadCountByPriority(priority) > 0 ? GameStateID::UpdateRes : GameStateID::Loading);
+}
+
+// --- UpdateRes ---
+
+void UpdateResState::StateEnter() {
+    engine::Debug::Log("GameClient UpdateResState Enter!");
+    LoadingView().SetLoadingPercent(0);
+    ResDownloadMgr& mgr = ResDownloadMgr::GetInstance();
+    mgr.SetCoroutineNum(3);
+    auto platform = engine::Application::platform();
+    bool windows = platform == engine::RuntimePlatform::WindowsPlayer || platform == engine::RuntimePlatform::WindowsEditor;
+    mgr.StartDownload(windows ? 0 : GameConfig::GetClientConfigInt("DownloadPriority", 0));
+    DataCurLength = 0;
+    DownloadTotalLength = mgr.DownloadTotalLength() > 0 ? mgr.DownloadTotalLength() : 1;
+}
+
+void UpdateResState::StateUpdate() {
+    ResDownloadMgr& mgr = ResDownloadMgr::GetInstance();
+    if (mgr.DownloadCurNum() >= mgr.DownloadTotalNum()) {
+        Change(GameStateID::Loading);
+        return;
+    }
+    if (mgr.DataCurLength() == DataCurLength) return;
+    DataCurLength = mgr.DataCurLength();
+    if (DataCurLength > DownloadTotalLength) {
+        LoadingView().SetLoadingText(Words(11));
+        return;
+    }
+    const float toMegabytes = 1.0f / 1024.0f;
+    float current = static_cast<float>(DataCurLength) * toMegabytes * toMegabytes;
+    float total = static_cast<float>(DownloadTotalLength) * toMegabytes * toMegabytes;
+    LoadingView().SetLoadingText(FormatWithN2(Words(6), current, total));
+    LoadingView().SetLoadingPercent(static_cast<float>(DataCurLength) / static_cast<float>(DownloadTotalLength));
+}
+
+void UpdateResState::StateQuit() { ResDownloadMgr::GetInstance().SetCoroutineNum(0); }
+
+// --- Loading ---
+
+void LoadingState::StateEnter() {
+    engine::Debug::Log("GameClient LoadingState Enter!");
+    _loadState = 0;
+    LoadingView().OpenView();
+    bool custom = IsIPhone() && GameConfig::GetClientConfigBool("CustomResMode", false);
+    LoadingView().SetLoadingText(Words(custom ? 10 : 0));
+    LoadingView().SetLoadingPercent(0);
+    engine::Application::SetBackgroundLoadingPriority(engine::ThreadPriority::High);
+    GameTool::CallAndroidFunc("CommonSendData6", {int32_t{18}, std::string(), std::string(), std::string(),
+                                                  std::string(), std::string()});
+}
+
+void LoadingState::StateUpdate() {
+    ScriptManager& scripts = ScriptManager::Instance();
+    switch (_loadState) {
+        case 0:
+            _loadState = 1;
+            scripts.Init();
+            scripts.StartLoadScript();
+            break;
+        case 1:
+            if (!scripts.IsLoadFinish()) return;
+            scripts.CallFunction("Init");
+            _loadState = 2;
+            break;
+        case 2:
+            _loadState = 3;
+            _loadTotalNum = ResultAsInt("Preload");
+            break;
+        case 3:
+            _loadCurNum = ResultAsInt("UpdatePreload");
+            // A total of 0 means nothing to wait for: a full bar rather than a division by zero.
+            LoadingView().SetLoadingPercent(_loadTotalNum > 0 ? static_cast<float>(_loadCurNum) / _loadTotalNum : 1.0f);
+            if (_loadCurNum >= _loadTotalNum) _loadState = 4;
+            break;
+        default:
+            Change(GameStateID::Playing);
+            break;
+    }
+}
+
+void LoadingState::StateQuit() { engine::Application::SetBackgroundLoadingPriority(engine::ThreadPriority::Low); }
+
+// --- Playing ---
+
+void PlayingState::StateEnter() {
+    engine::Debug::Log("GameClient PlayingState Enter!");
+    engine::Application::SetTargetFrameRate(GameConfig::GetClientConfigInt("FPS", 45));
+    NetManager::Instance().Start();
+    ScriptManager::Instance().CallFunction("Start");
+    ScriptManager::Instance().StopGC();
+}
+
+void PlayingState::StateUpdate() {
+    SdkHelper::Instance().Update();
+    NetManager::Instance().Update();
+    ScriptManager::Instance().OnUpdate();
+}
+
+void PlayingState::StateQuit() { NetManager::Instance().Stop(); }
+
+}  // namespace GameClient
