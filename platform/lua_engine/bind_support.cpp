@@ -36,10 +36,6 @@ void MakeValueMetatable(lua_State* L, std::string_view className) {
     lua_remove(L, -2);
 }
 
-}  // namespace engine::script
-
-namespace engine::script {
-
 int NoMatchedOverride(lua_State* L) { return luabind::ErrorResult(L, "No matched override function to call"); }
 
 }  // namespace engine::script

@@ -49,19 +49,12 @@ void PushPath(lua_State* L, std::string_view dotted);
 // Gives value tables of T the metatable made of the class table at `className`: its functions
 // serve as methods (v:Magnitude()), and the functions named "__add", "__eq", ... in it as the
 // metamethods of the same names.
-template <class T>
-void InstallValueMetatable(lua_State* L, std::string_view className);
 void MakeValueMetatable(lua_State* L, std::string_view className);  // pushes it
-
 template <class T>
 void InstallValueMetatable(lua_State* L, std::string_view className) {
     MakeValueMetatable(L, className);
     luabind::SetValueMetatable<T>(L);
 }
-
-}  // namespace engine::script
-
-namespace engine::script {
 
 // The result of an engine-function override called with a number of arguments it does not take:
 // false and "No matched override function to call".

@@ -1,6 +1,7 @@
 // Scripts make and drive scene objects through the engine's classes.
 #include "engine_script_fixture.h"
 #include "render/camera.h"
+#include "render/shader.h"
 
 TEST_F(EngineScriptTest, ScriptsMakeParentMoveAndDestroySceneObjects) {
     Run(R"(
@@ -58,4 +59,20 @@ TEST_F(EngineScriptTest, TheEngineServicesReadAsTheEngineKeepsThem) {
                    "engine.LayerMask.GetMask('UI', 'Default', 'no such layer'), engine.LayerMask.NameToLayer('UI')"),
               "1,true,33,5");
     EXPECT_NE(ErrorOf("engine.Time.timeScale = -1").find("time scale must be a number of at least 0"), std::string::npos);
+}
+
+TEST_F(EngineScriptTest, MaterialPropertiesGoByNameOrById) {
+    auto* shader = engine::Object::New<engine::Shader>(
+        "fx", std::vector<engine::Shader::Property>{{"_Glow", engine::ShaderPropertyType::Float}});
+    luabind::Push(L, shader);
+    lua_setglobal(L, "shader");
+    Run("m = engine.Material.New(shader) m:SetFloat('_Glow', 0.5) glow = engine.Shader.PropertyToID('_Glow')");
+    EXPECT_EQ(Show("m:GetFloat(glow), m:HasProperty('_Glow'), m:HasProperty('_Nope'), m.shader == shader"),
+              "0.5,true,false,true");
+    Run("m:SetFloat(glow, 2)");
+    EXPECT_EQ(Show("m:GetFloat('_Glow')"), "2");
+    Run("fade = m:DOFloat(0, '_Glow', 1):SetEase(engine.tween.Ease.Linear)");
+    Step(0.5);
+    EXPECT_EQ(Show("m:GetFloat(glow), getmetatable(fade).__name"), "1,engine.tween.FloatTweener");
+    EXPECT_NE(ErrorOf("engine.Material.New(nil)").find("a material needs a shader"), std::string::npos);
 }
