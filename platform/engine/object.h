@@ -63,6 +63,9 @@ public:
 
     // Alive: not null and not destroyed.
     static bool IsAlive(const Object* obj) { return obj != nullptr && !obj->_destroyed; }
+    // Why Destroy would refuse this object (it logs the reason and does nothing), or null when
+    // it may go: for callers that report the refusal themselves.
+    const char* DestroyRefusalReason() const { return DestroyRefusal(); }
 
 protected:
     // A reason why Destroy must refuse this object, or null when it may go.

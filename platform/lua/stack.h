@@ -521,3 +521,6 @@ struct Stack<std::shared_ptr<T>> {
 };
 
 }  // namespace luabind
+
+// The engine's value types convert as tables wherever conversions are seen.
+#include "lua/engine_values.h"

@@ -15,6 +15,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "lua/class.h"
+#include "lua_engine/registration_lists.h"
 #include "script/net_manager.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
@@ -28,6 +29,8 @@
 namespace GameClient {
 
 void AppDelegate::Start() {
+    // The engine's lists (orders 0 to 2) and the shell's registry (3), before any script server starts.
+    engine::script::InstallRegistrationLists();
     BindCustom::Install();
     engine::Application::SetUnhandledExceptionHandler(&UnhandledExceptionEventHandler);
     engine::Application::SetTargetFrameRate(45);

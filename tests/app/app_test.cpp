@@ -244,12 +244,6 @@ TEST_F(AppScriptTest, TheRegistryShowsTheUIClassesAndTheSceneObjectOperations) {
                 .. ' ' .. w .. 'x' .. h,
         })");
     lua_State* L = ScriptManager::Instance().GetLuaState();
-    // The engine's own classes are the engine list's; the test names the two it needs.
-    luabind::Class<engine::Object>(L, "engine.Object");
-    luabind::Class<engine::Transform, engine::Object>(L, "engine.Transform");
-    luabind::Class<engine::GameObject, engine::Object>(L, "engine.GameObject")
-        .Function("Find", [](const std::string& n) { return engine::GameObject::Find(n); })
-        .Property("transform", &engine::GameObject::transform);
     luaL_dostring(L, "return require('main').seen");
     EXPECT_STREQ(lua_tostring(L, -1), "functiontabletabletabletableuserdata 1280.0x720.0");
     lua_pop(L, 1);

@@ -158,3 +158,28 @@ TEST_F(ValuesTest, ValueHoldsEachScriptTypeAndPushesItBack) {
     EXPECT_EQ(RunAs<std::string>("return a[1] .. a[2] .. a[3][1]"), "1two3.5");
     EXPECT_EQ(lua_gettop(L), 0);
 }
+
+TEST_F(ValuesTest, EngineValueTypesAreTablesOfTheirFields) {
+    Class<Echo>(L)
+        .Function("V3", [](engine::Vector3 v) { return v * 2; })
+        .Function("C32", [](engine::Color32 c) { return c; })
+        .Function("Pick", [](float) { return std::string("number"); })
+        .Function("Pick", [](engine::Vector2) { return std::string("vector"); });
+    // Without a value metatable in the state, plain tables; extra fields are ignored.
+    EXPECT_EQ(RunAs<std::string>("local v = Echo.V3({x = 1, y = 2, z = 3, w = 9}) "
+                                 "return v.x .. ' ' .. v.y .. ' ' .. v.z .. ' ' .. tostring(getmetatable(v))"),
+              "2.0 4.0 6.0 nil");
+    EXPECT_EQ(RunAs<std::string>("local c = Echo.C32({r = 1, g = 2, b = 3, a = 255.0}) return math.type(c.a) .. c.a"),
+              "integer255");
+    EXPECT_EQ(RunAs<std::string>("return Echo.Pick(1) .. Echo.Pick({x = 1, y = 2})"), "numbervector");
+    EXPECT_NE(ErrorOf("Echo.V3({x = 1, y = 'two', z = 3})")
+                  .find("bad argument #1 to 'Echo.V3' (field 'y' of the engine.Vector3 is no number (got string))"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf("Echo.C32({r = 1, g = 2, b = 3, a = -1})").find("field 'a' of the engine.Color32 is no integer"),
+              std::string::npos);
+    // A metatable set for the type goes on every table pushed from then on.
+    Run("meta = {__index = {Sum = function(v) return v.x + v.y + v.z end}}");
+    lua_getglobal(L, "meta");
+    luabind::SetValueMetatable<engine::Vector3>(L);
+    EXPECT_EQ(RunAs<lua_Number>("return Echo.V3({x = 1, y = 1, z = 1}):Sum()"), 6.0);
+}

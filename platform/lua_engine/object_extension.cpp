@@ -1,0 +1,29 @@
+#include "lua_engine/object_extension.h"
+
+#include <lauxlib.h>
+
+#include "engine/game_object.h"
+#include "engine/transform.h"
+#include "lua/error.h"
+#include "lua/stack.h"
+#include "lua_engine/bind_support.h"
+
+int ObjectExtension::Destroy_s(lua_State* L) {
+    int count = lua_gettop(L);
+    if (count != 1 && count != 2) return engine::script::NoMatchedOverride(L);
+    // Raises in the calling script, as a plain bound function would.
+    float delay = count == 2 ? static_cast<float>(luaL_checknumber(L, 2)) : 0.0f;
+    try {
+        auto* obj = luabind::Get<engine::Object*>(L, 1);
+        if (count == 1)
+            if (auto* t = dynamic_cast<engine::Transform*>(obj); t && t->gameObject()) obj = t->gameObject();
+        if (obj)
+            if (const char* why = obj->DestroyRefusalReason())
+                return luabind::ErrorResult(L, std::string(why) + ": " + obj->ToString());
+        engine::Object::Destroy(obj, delay);
+        lua_pushboolean(L, 1);
+        return 1;
+    } catch (const std::exception& e) {
+        return luabind::ErrorResult(L, e);
+    }
+}
