@@ -299,10 +299,10 @@ TEST_F(ClipTest, EffectMaterialsGetTheMaskRectangleAndTinyMovesChangeNothing) {
     EXPECT_EQ(controller->changedMaterialCount(), 2u);  // the same copies, once each
 
     // Its copies go with it.
-    Material* copy = clipped->sharedMaterial();
+    Ref<Material> copy = clipped->sharedMaterial();
     Object::Destroy(controller);
     Step();
-    EXPECT_FALSE(Object::IsAlive(copy));
+    EXPECT_FALSE(copy);
     EXPECT_EQ(clipped->sharedMaterial(), nullptr);
 }
 
