@@ -242,6 +242,7 @@ RectTransform* InfiniteScrollView::MoveForward(bool grid) {
     mActiveChildrenList.erase(mActiveChildrenList.begin());
     mActiveChildrenList.push_back(ref);
     RectTransform* slot = ref.Get();
+    if (!slot) return nullptr;  // destroyed by a callback of this pass
     if (grid && mCornerReverse) slot->SetAsFirstSibling();
     else slot->SetAsLastSibling();
     int dataIndex = mFirstItemIndex + mChildCount;
@@ -259,6 +260,7 @@ RectTransform* InfiniteScrollView::MoveBack(bool grid) {
     mActiveChildrenList.pop_back();
     mActiveChildrenList.insert(mActiveChildrenList.begin(), ref);
     RectTransform* slot = ref.Get();
+    if (!slot) return nullptr;
     if (grid && mCornerReverse) slot->SetAsLastSibling();
     else slot->SetAsFirstSibling();
     --mFirstItemIndex;
