@@ -37,6 +37,15 @@ const Kind* Lookup(std::string_view name) {
 }
 }  // namespace
 
+Transform* TemplateObjects::Find(const Fields& f, std::string_view key) const {
+    if (!f.Has(key)) return nullptr;
+    std::string path = f.String(key);
+    if (path.empty()) return &_root;
+    Transform* t = _root.Find(path);
+    if (!t) f.Fail(key, "no object at '" + path + "' in the template");
+    return t;
+}
+
 bool ComponentKinds::Register(ComponentKind kind) { return kind.add && Add(std::move(kind)); }
 bool ComponentKinds::Unregister(std::string_view typeName) { return Remove<ComponentKind>(typeName); }
 const ComponentKind* ComponentKinds::Find(std::string_view typeName) { return Lookup<ComponentKind>(typeName); }

@@ -46,6 +46,10 @@ const json* Fields::Get(std::string_view key) const {
 bool Fields::Has(std::string_view key) const { return Get(key) != nullptr; }
 
 void Fields::OnlyKeys(std::initializer_list<std::string_view> allowed) const {
+    OnlyKeys(std::span<const std::string_view>(allowed.begin(), allowed.size()));
+}
+
+void Fields::OnlyKeys(std::span<const std::string_view> allowed) const {
     for (auto it = _node->begin(); it != _node->end(); ++it) {
         bool known = false;
         for (auto k : allowed) known |= (it.key() == k);

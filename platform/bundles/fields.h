@@ -9,6 +9,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,6 +51,7 @@ public:
     bool Has(std::string_view key) const;
     // Raises for a key outside the list: a misspelt field is an error, not a default.
     void OnlyKeys(std::initializer_list<std::string_view> allowed) const;
+    void OnlyKeys(std::span<const std::string_view> allowed) const;
 
     std::string String(std::string_view key, std::string fallback = {}) const;
     bool Bool(std::string_view key, bool fallback = false) const;

@@ -98,11 +98,15 @@ public:
             root = go;
             go->SetActive(false);  // stays so until the whole tree is made
         }
-        Transform* t = MakeTransform(*go, n, path);
+        const TransformKind* kind = nullptr;
+        Transform* t = MakeTransform(*go, n, path, kind);
         if (parent) t->SetParent(parent, false);
         t->SetLocalPosition(n.position);
         t->SetLocalRotation(n.rotation);
         t->SetLocalScale(n.scale);
+        // After the pose, as the kind's contract says: a rectangle's anchored position is part
+        // of its local position and must not be overwritten by it.
+        if (kind && kind->apply) kind->apply(*t, Fields(n.transformFields, &_resolver, path + ":transform"));
         if (!isRoot) go->SetActive(n.active);
         go->SetLayer(n.layer);
         go->SetTag(n.tag);
@@ -112,18 +116,14 @@ public:
     }
 
 private:
-    Transform* MakeTransform(GameObject& go, const Prefab::Node& n, const std::string& path) {
-        const TransformKind* kind = TransformKinds::Find(n.transformType);
+    Transform* MakeTransform(GameObject& go, const Prefab::Node& n, const std::string& path, const TransformKind*& kind) {
+        kind = TransformKinds::Find(n.transformType);
         if (!kind) {
             Debug::LogError("Instantiate: " + path + ": unknown transform kind '" + n.transformType +
                             "'; a plain Transform is used");
             return go.transform();
         }
-        auto replace = kind->replace;
-        auto apply = kind->apply;
-        Transform* t = replace ? replace(go) : go.transform();
-        if (apply) apply(*t, Fields(n.transformFields, &_resolver, path + ":transform"));
-        return t;
+        return kind->replace ? kind->replace(go) : go.transform();
     }
 
     void AddComponent(GameObject& go, const Prefab::ComponentEntry& c, const std::string& path) {
@@ -137,10 +137,26 @@ private:
         auto apply = kind->apply;
         Component* comp = add(go);
         if (apply) apply(*comp, Fields(c.fields, &_resolver, path + ":" + c.type));
+        if (kind->link) _links.push_back({kind->link, comp, &c, path + ":" + c.type});
         if (auto* b = dynamic_cast<Behaviour*>(comp)) b->SetEnabled(c.enabled);
     }
 
+public:
+    // The fields that name objects of the template, once every object exists.
+    void Link() {
+        TemplateObjects objects(*root->transform());
+        for (auto& l : _links) l.link(*l.component, Fields(l.entry->fields, &_resolver, l.path), objects);
+    }
+
+private:
+    struct PendingLink {
+        std::function<void(Component&, const Fields&, const TemplateObjects&)> link;
+        Component* component;
+        const Prefab::ComponentEntry* entry;
+        std::string path;
+    };
     TemplateResolver _resolver;
+    std::vector<PendingLink> _links;
 };
 
 }  // namespace
@@ -186,6 +202,7 @@ GameObject* Instantiate(const Prefab* prefab, Transform* parent) {
     GameObject* go = nullptr;
     try {
         go = b.Build(root, nullptr, root.name, true);
+        b.Link();
         if (parent) go->transform()->SetParent(parent, false);
     } catch (const std::exception& e) {
         Debug::LogError("Instantiate " + prefab->name() + ": " + e.what());

@@ -71,7 +71,8 @@ private:
 
 // Builds the template's objects: the root is named after the template's root with "(Clone)"
 // added. The tree is built inactive and woken at the end, so components see their fields
-// applied before Awake. With a parent, the root keeps its local pose below it. A component
+// applied before Awake; fields that name other objects of the template are set once the whole
+// tree exists (ComponentKind::link). With a parent, the root keeps its local pose below it. A component
 // kind that is not registered is left out with an error in the log; a component whose fields
 // fail to apply fails the whole call: the objects made so far are destroyed, the error is
 // logged and the result is null. A null or destroyed template gives null.

@@ -25,8 +25,8 @@
 //   T* (registered class)  the object's userdata, nil for null; a destroyed engine object
 //                      reads as null
 //   engine::Ref<T>     as T*
-//   lua_State*         a light userdata
-//   std::shared_ptr<T> an object scripts share ownership of
+//   lua_State*, void*  a light userdata (the script state, native handles)
+//   std::shared_ptr<T> an object scripts share ownership of, seen as its own registered class
 //   T by value         a copy held by the userdata
 // TableRef, FunctionRef and Value (reference.h, value.h) and Callback (callback.h) add theirs.
 #pragma once
@@ -175,6 +175,15 @@ void PushShared(lua_State* L, std::shared_ptr<T> p) {
         PushPointer(L, p.get());  // the engine owns its objects; scripts hold weak handles
     } else {
         U* q = const_cast<U*>(p.get());
+        if constexpr (std::is_polymorphic_v<U>) {
+            // Scripts see the object's own class when it is registered, as with pointers.
+            if (typeid(*q) != typeid(U))
+                if (ClassInfo* own = FindClass(L, std::type_index(typeid(*q)))) {
+                    void* whole = dynamic_cast<void*>(q);
+                    PushShared(L, *own, std::shared_ptr<void>(std::move(p), whole));
+                    return;
+                }
+        }
         PushShared(L, RequireClass<U>(L), std::shared_ptr<void>(std::move(p), q));
     }
 }
@@ -460,6 +469,19 @@ struct Stack<lua_State*> {
     static lua_State* Get(lua_State* L, int index) {
         if (lua_type(L, index) != LUA_TLIGHTUSERDATA) ThrowTypeMismatch(L, index, "light userdata");
         return static_cast<lua_State*>(lua_touserdata(L, index));
+    }
+    static int Match(lua_State* L, int index) {
+        return lua_type(L, index) == LUA_TLIGHTUSERDATA ? kExact : kNoMatch;
+    }
+};
+
+// A native handle (a pointer that only a native library reads) is a light userdata too.
+template <>
+struct Stack<void*> {
+    static void Push(lua_State* L, void* handle) { lua_pushlightuserdata(L, handle); }
+    static void* Get(lua_State* L, int index) {
+        if (lua_type(L, index) != LUA_TLIGHTUSERDATA) ThrowTypeMismatch(L, index, "light userdata");
+        return lua_touserdata(L, index);
     }
     static int Match(lua_State* L, int index) {
         return lua_type(L, index) == LUA_TLIGHTUSERDATA ? kExact : kNoMatch;

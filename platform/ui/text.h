@@ -70,6 +70,9 @@ protected:
     void OnPopulateMesh(VertexHelper& vh) override;
     void OnEnable() override;
     void OnDisable() override;
+    // Stores the text and marks nothing: for subclasses that decide themselves what a change of
+    // their text rebuilds.
+    void StoreText16(std::u16string text) { _text = std::move(text); }
     // Subclasses that lay out themselves turn the rebuilt-font notice off meanwhile.
     void SetFontTextureRebuiltCallbackDisabled(bool v) { _ignoreFontRebuilt = v; }
     bool fontTextureRebuiltCallbackDisabled() const { return _ignoreFontRebuilt; }

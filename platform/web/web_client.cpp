@@ -142,7 +142,7 @@ size_t OnBody(char* data, size_t one, size_t size, void* user) {
     t.received += size;
     bool accepted;
     try {
-        accepted = t.request.downloadHandler()->ReceiveData(reinterpret_cast<const uint8_t*>(data), size);
+        accepted = t.request.downloadHandler()->Deliver(reinterpret_cast<const uint8_t*>(data), size);
     } catch (const std::exception& e) {
         t.handlerError = e.what();
         accepted = false;

@@ -1,5 +1,6 @@
 #include "web/web_request.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +11,18 @@ namespace engine::web {
 bool DownloadHandler::ReceiveData(const uint8_t* data, size_t length) {
     if (!data) return false;
     _data.insert(_data.end(), data, data + length);
+    return true;
+}
+
+bool DownloadHandler::Deliver(const uint8_t* data, size_t length) {
+    if (_receiveBuffer.empty()) return ReceiveData(data, length);
+    while (length > 0) {
+        size_t n = std::min(length, _receiveBuffer.size());
+        std::memcpy(_receiveBuffer.data(), data, n);
+        if (!ReceiveData(_receiveBuffer.data(), n)) return false;
+        data += n;
+        length -= n;
+    }
     return true;
 }
 
@@ -102,7 +115,7 @@ void WebRequest::Send() {
     bool ok = true;
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (!_handler->ReceiveData(buf, n)) {
+        if (!_handler->Deliver(buf, n)) {
             ok = false;
             break;
         }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,8 +30,16 @@ namespace engine::web {
 enum class Result { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
 
 // Receives the body as it arrives. The default keeps every byte in memory.
+//
+// A streaming handler is built over a receive buffer that its maker supplies: what arrives is
+// copied into that buffer, at most its size at a time, and each piece is handed to
+// ReceiveData. Handlers may share one buffer, since every piece is handed over before the next
+// is copied in (all on the main thread); so a handler that keeps bytes must copy them, and the
+// buffer must outlive every handler built over it.
 class DownloadHandler {
 public:
+    DownloadHandler() = default;
+    explicit DownloadHandler(std::span<uint8_t> receiveBuffer) : _receiveBuffer(receiveBuffer) {}
     virtual ~DownloadHandler() = default;
     // Called for each chunk; returning false ends the transfer as a failure.
     virtual bool ReceiveData(const uint8_t* data, size_t length);
@@ -39,8 +48,16 @@ public:
     virtual void CompleteContent() {}
     virtual const std::vector<uint8_t>& data() const { return _data; }
 
+    // What the transports call with each piece of the body: ReceiveData with the piece itself,
+    // or, for a streaming handler, with its receive buffer refilled piece by piece. False as
+    // soon as ReceiveData refuses.
+    bool Deliver(const uint8_t* data, size_t length);
+
 protected:
     std::vector<uint8_t> _data;
+
+private:
+    std::span<uint8_t> _receiveBuffer;
 };
 
 // Percent-encodes every byte that is not unreserved (letters, digits, "-_.~"); with

@@ -5,6 +5,7 @@
 #include "app/bind_custom.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
+#include "core/app_interface.h"
 #include "core/asset_config.h"
 #include "core/file_writer.h"
 #include "core/game_config.h"
@@ -14,9 +15,15 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "lua/class.h"
+#include "script/net_manager.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
+#include "startup/res_download_mgr.h"
 #include "startup/startup_states.h"
+#include "ui/async_image_download.h"
+#include "ui/fps_monitor.h"
+#include "ui/logger.h"
+#include "ui/ui_manager.h"
 
 namespace GameClient {
 
@@ -30,8 +37,14 @@ void AppDelegate::Start() {
     GamePlugins::GameToolDll::GameTool_SetLoggerFunc(&LogCore);
     GameConfig::Init();
     engine::Debug::SetLogEnabled(GameConfig::GetClientConfigBool("LogEnable", false));
+    if (GameConfig::GetClientConfigBool("ShowFPS", false)) AppInterface::Add(engine::TypeOf<FPSMonitor>("FPSMonitor"));
+    if (GameConfig::GetClientConfigBool("LogEnable", false)) AppInterface::Add(engine::TypeOf<Logger>("Logger"));
+    // A writer killed mid-write leaves its temporary file behind; nothing writes yet.
+    FileWriter::SweepTemporaries(AssetConfig::PersistentDataPath());
     AssetManager::Instance().Start();
+    UIManager::Instance().Start();
     SdkHelper::Instance().Start();
+    AsyncImageDownload::Instance().Start();
     engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
     InitGameStates();
     GameStateMachine::Instance().ChangeState(GameStateID::Init);
@@ -43,6 +56,12 @@ void AppDelegate::Update() {
 }
 
 void AppDelegate::Destroy() {
+    // The network first: its threads end before the services below go.
+    NetManager::Instance().Stop();
+    // The download save thread must not outlive the delegate; asking for the manager would
+    // make one, so only a manager that exists is shut down. It records into the resource
+    // database, so it stops before that closes.
+    if (ResDownloadMgr::IsCreated()) ResDownloadMgr::GetInstance().Shutdown();
     AssetManager::Instance().Stop();
     AssetPathCache::Instance().CloseDB();
     UserRecord::Instance().CloseDB();

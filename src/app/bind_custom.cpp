@@ -4,19 +4,47 @@
 #include "app/game_client.h"
 #include "script/bind/assets_bind.h"
 #include "script/bind/core_bind.h"
+#include "script/aoi_manager.h"
+#include "script/lua_profile.h"
+#include "script/net_manager.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
+#include "ui/click_event_trigger_listener.h"
+#include "ui/desc_create_bind.h"
+#include "ui/drag_event_trigger_listener.h"
+#include "ui/event_trigger_listener.h"
+#include "ui/fps_monitor.h"
+#include "ui/material_controller.h"
+#include "ui/material_manager.h"
+#include "ui/transform_extension.h"
+#include "ui/ui_manager.h"
 
 namespace GameClient {
+
+namespace {
+// A descriptor class with the creation operations that the UI layer defines for it: one entry
+// of the registry, as one class.
+template <void (*Bind)(lua_State*), void (*Creation)(lua_State*)>
+void WithCreation(lua_State* L) {
+    Bind(L);
+    Creation(L);
+}
+}  // namespace
 
 const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
     static const std::vector<luabind::RegisterFunction> list = {
         BindAudioDesc,
+        BindClickEventTriggerListener,
+        BindDragEventTriggerListener,
+        BindEventTriggerListener,
+        BindFPSMonitor,
+        BindMaterialController,
         BindShaderDesc,
-        BindModelPrefabDesc,
-        BindParticleDesc,
+        WithCreation<BindModelPrefabDesc, BindModelPrefabDescCreation>,
+        WithCreation<BindParticleDesc, BindParticleDescCreation>,
         BindUIAtlasDesc,
-        BindUIPrefabDesc,
+        WithCreation<BindUIPrefabDesc, BindUIPrefabDescCreation>,
+        BindAoiManager,
         BindAppDelegate,
         BindAppInterface,
         BindAssetBundleLoader,
@@ -26,9 +54,13 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
         BindGameConfig,
         BindGameConstants,
         BindGameStateMachine,
+        BindLuaProfile,
+        BindMaterialManager,
+        BindNetManager,
         BindScriptManager,
         BindSdkHelper,
         BindSdkEvent,
+        BindUIManager,
         BindUserRecord,
         BindGameClient,
         BindFileUtils,
@@ -43,7 +75,14 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
 
 void BindCustom::Install() {
     static const int id = luabind::AddRegistrationList(kOrder, [] { return GetBindList(); });
+    // The scene-object operations are methods of the engine's transform class: they join the
+    // engine's own list, order 0, whichever registers the class first.
+    static const int engineId = luabind::AddRegistrationList(0, [] {
+        return std::vector<luabind::RegisterFunction>{BindTransformExtensionObjects, BindTransformExtensionMedia,
+                                                      BindTransformExtensionInput, BindTransformExtensionTweens};
+    });
     (void)id;
+    (void)engineId;
 }
 
 }  // namespace GameClient

@@ -14,7 +14,8 @@ public:
     static constexpr int kOrder = 3;
     // The registration functions, made at the first call and reused.
     static const std::vector<luabind::RegisterFunction>& GetBindList();
-    // Adds the list to the binding layer once per process; later calls do nothing.
+    // Adds the list to the binding layer once per process, with the scene-object operations
+    // for the engine's list; later calls do nothing.
     static void Install();
 };
 

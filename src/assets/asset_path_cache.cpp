@@ -61,6 +61,13 @@ bool AssetPathCache::OpenChecked(const std::string& path) {
         engine::Debug::LogError(std::string("Sqlite: ") + e.what());
         return false;
     }
+    // The update commits twice per downloaded file; truncating the rollback journal instead of
+    // deleting it halves that cost and keeps each commit as durable as before.
+    try {
+        tool->ExecuteQuery("PRAGMA journal_mode=TRUNCATE")->Close();
+    } catch (const SqliteError& e) {
+        engine::Debug::LogWarning(std::string("Sqlite: ") + e.what());
+    }
     _sqlTool = std::move(tool);
     return true;
 }
@@ -191,6 +198,20 @@ bool AssetPathCache::UpdateDBCache(const std::string& bundleName, const std::str
     try {
         return _sqlTool->ExecuteCmd("replace into ResInfo (BundleName, FilePath, Crc, Version) values (?, ?, ?, ?)",
                                     {*name, *path, crc, int64_t{version}});
+    } catch (const SqliteError& e) {
+        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+        return false;
+    }
+}
+
+bool AssetPathCache::InvalidateEntry(const std::string& bundleName) {
+    auto name = ResourcePath::Validate(bundleName);
+    if (!name) return false;
+    _bundlePathMap.erase(*name);
+    _bundleCrcMap.erase(*name);
+    if (!_sqlTool) return true;
+    try {
+        return _sqlTool->ExecuteCmd("delete from ResInfo where BundleName = ?", {*name});
     } catch (const SqliteError& e) {
         engine::Debug::LogError(std::string("Sqlite: ") + e.what());
         return false;

@@ -51,6 +51,10 @@ public:
     // statement failed (the maps are updated either way), and false, changing nothing, when
     // the name or the path is refused.
     bool UpdateDBCache(const std::string& bundleName, const std::string& filePath, const std::string& crc, int version);
+    // Forgets a bundle before its file is replaced: deletes its ResInfo row and drops its
+    // cached path and checksum, so that nothing holds it current until the new file is
+    // recorded. False when the row could not be deleted (the maps are cleared either way).
+    bool InvalidateEntry(const std::string& bundleName);
     // Every row's checksum into the checksum map.
     void UpdateBundleCrcMap();
     void ClearPathCache() { _bundlePathMap.clear(); }

@@ -26,6 +26,7 @@
 #include "bundles/fields.h"
 #include "bundles/prefab.h"
 #include "engine/object.h"
+#include "engine/transform.h"
 #include "render/assets.h"
 #include "render/shader.h"
 
@@ -56,6 +57,15 @@ public:
     // The clip's length in seconds; 0 when the model has no such clip.
     float GetAnimTime(const std::string& name);
     const std::vector<std::string>& GetDependentBundleList() const { return _depBundleList; }
+
+    // Made by the UI layer (ui/desc_create.cpp), which owns the material controller they attach.
+    // A new instance of the model: with clips and an animator, an override of the default
+    // animator controller whose same-named clips are replaced; a MaterialController on the mesh
+    // object. Its root transform, or none without a model.
+    engine::Transform* CreateModelObj();
+    // Gives the mesh object's skinned renderer this model's mesh and a copy of its material as
+    // the main material; nothing without a skinned renderer there.
+    void ChangeAvatar(engine::Transform* root, engine::Transform* meshTransform);
 
     const std::vector<engine::Ref<engine::AnimationClip>>& animationClipList() const { return _animationClipList; }
     engine::Mesh* mesh() const { return _mesh.Get(); }

@@ -17,6 +17,7 @@
 #include "bundles/fields.h"
 #include "bundles/prefab.h"
 #include "engine/object.h"
+#include "engine/transform.h"
 
 class ParticleDesc final : public engine::Object {
 public:
@@ -31,6 +32,9 @@ public:
     void SetUIEffect(bool value) { _isUIEffect = value; }
     engine::Prefab* prefab() const { return _prefab.Get(); }
     const std::vector<std::string>& GetDependentBundleList() const { return _depBundleList; }
+    // A new instance of the effect; its root transform, or none without a template. Defined with
+    // the other creation operations by the UI layer (ui/desc_create.cpp).
+    engine::Transform* CreateParticleObj();
 
 private:
     std::vector<std::string> _depBundleList;

@@ -52,3 +52,44 @@ const std::vector<ShaderRuleDesc::ShaderProperty>* ShaderRuleDesc::GetShaderRule
     const ShaderRuleItem* item = GetShaderRuleItem(shaderName);
     return item ? &item->_extendPropList : nullptr;
 }
+
+namespace {
+const std::vector<ShaderRuleDesc::ShaderProperty>* RuleOf(ShaderRuleDesc& desc, const engine::Material* m) {
+    const engine::Shader* shader = m->shader();
+    return shader ? desc.GetShaderRuleList(shader->name()) : nullptr;
+}
+}  // namespace
+
+void ShaderRuleDesc::ApplyRule(engine::Material* material, engine::Material* parent) {
+    if (!engine::Object::IsAlive(material) || !engine::Object::IsAlive(parent)) return;
+    const std::vector<ShaderProperty>* rule = RuleOf(*this, material);
+    if (!rule) return;
+    for (const ShaderProperty& p : *rule) {
+        int id = p._propertyID;
+        if (!material->HasProperty(id) || !parent->HasProperty(id)) continue;
+        switch (p._propertyType) {
+            case ShaderPropType::Texture: material->SetTexture(id, parent->GetTexture(id)); break;
+            case ShaderPropType::Color: material->SetColor(id, parent->GetColor(id)); break;
+            case ShaderPropType::Float: material->SetFloat(id, parent->GetFloat(id)); break;
+            case ShaderPropType::Int: material->SetInt(id, parent->GetInt(id)); break;
+            case ShaderPropType::Vector: material->SetVector(id, parent->GetVector(id)); break;
+        }
+    }
+}
+
+void ShaderRuleDesc::ClearRule(engine::Material* material) {
+    if (!engine::Object::IsAlive(material)) return;
+    const std::vector<ShaderProperty>* rule = RuleOf(*this, material);
+    if (!rule) return;
+    for (const ShaderProperty& p : *rule) {
+        int id = p._propertyID;
+        if (!material->HasProperty(id)) continue;
+        switch (p._propertyType) {
+            case ShaderPropType::Texture: material->SetTexture(id, nullptr); break;
+            case ShaderPropType::Color: material->SetColor(id, engine::Color{0, 0, 0, 1}); break;
+            case ShaderPropType::Float: material->SetFloat(id, 0.0f); break;
+            case ShaderPropType::Int: material->SetInt(id, 0); break;
+            case ShaderPropType::Vector: material->SetVector(id, engine::Vector4{0, 0, 0, 0}); break;
+        }
+    }
+}

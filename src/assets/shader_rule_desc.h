@@ -20,6 +20,7 @@
 
 #include "bundles/fields.h"
 #include "engine/object.h"
+#include "render/shader.h"
 
 class ShaderRuleDesc final : public engine::Object {
 public:
@@ -44,6 +45,13 @@ public:
     // The rule of the shader (Init runs first when it has not); none when absent.
     const ShaderRuleItem* GetShaderRuleItem(const std::string& shaderName);
     const std::vector<ShaderProperty>* GetShaderRuleList(const std::string& shaderName);
+    // Copies, by the rule of the material's shader, each listed property that both materials
+    // have from the parent into the material. Nothing unless both are given and the shader has a
+    // rule; a property whose type is outside the five is passed over.
+    void ApplyRule(engine::Material* material, engine::Material* parent);
+    // Resets, by the rule of the material's shader, each listed property the material has:
+    // texture none, colour black with alpha 1, float and integer 0, vector all 0.
+    void ClearRule(engine::Material* material);
     const std::vector<ShaderRuleItem>& shaderRuleList() const { return _shaderRuleList; }
 
 private:

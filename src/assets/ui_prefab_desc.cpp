@@ -33,7 +33,7 @@ std::shared_ptr<UIPrefabDesc> UIPrefabDesc::FromFields(std::string name, const e
 void UIPrefabDesc::Init() {
     if (_transformPathMap) return;
     _transformPathMap.emplace();
-    for (const TransformPathInfo& p : _transformPathList) _transformPathMap->emplace(p._transformName, p._transformPath);
+    for (const TransformPathInfo& p : _transformPathList) _transformPathMap->insert_or_assign(p._transformName, p._transformPath);
 }
 
 std::optional<std::string> UIPrefabDesc::GetTransformPath(const std::string& transformName) {

@@ -11,7 +11,7 @@
 //
 // Every key may be left out. Bundle names and element paths (names below the layout's root
 // joined by '/'; empty for the root itself) must be safe relative paths, else the asset fails.
-// Element names are unique; where one repeats, the first path wins.
+// Element names are unique; where one repeats, the later path replaces the earlier.
 #pragma once
 
 #include <memory>
@@ -23,6 +23,7 @@
 #include "bundles/fields.h"
 #include "bundles/prefab.h"
 #include "engine/object.h"
+#include "engine/transform.h"
 
 class UIPrefabDesc final : public engine::Object {
 public:
@@ -47,6 +48,11 @@ public:
     std::optional<std::string> GetTransformPath(const std::string& transformName);
     // The atlas bundles the layout needs.
     const std::vector<std::string>& GetDependBundleList() const { return _atlasBundleList; }
+
+    // A new instance of the layout, every listed element given its sprite (an element missing
+    // from the layout is passed over); its root transform, or none without a layout. Defined by
+    // the UI layer (ui/desc_create.cpp), which owns the sprite operation it calls.
+    engine::Transform* CreateUIObj();
 
     engine::Prefab* uiPrefab() const { return _uiPrefab.Get(); }
     const std::vector<SpriteInfo>& spriteInfoList() const { return _spriteInfoList; }

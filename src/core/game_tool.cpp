@@ -7,16 +7,20 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <locale>
 #include <stdexcept>
 
 #include "build_settings.h"
+#include "bundles/image_encode.h"
 #include "core/android_bridge.h"
 #include "core/app_interface.h"
-#include "core/game_tool_dll.h"
 #include "core/file_utils.h"
+#include "core/file_writer.h"
+#include "core/game_tool_dll.h"
 #include "engine/application.h"
+#include "render/texture.h"
 
 namespace GameClient {
 
@@ -26,7 +30,7 @@ using engine::android::JavaObject;
 
 std::string GameTool::HttpSecretKey = build_settings::kHttpSecretKey;
 std::function<void(const std::string&)> GameTool::ScreenshotTaken;
-std::string GameTool::CameraFolder = "/sdcard/DCIM";
+std::string GameTool::CameraFolder;
 
 namespace {
 
@@ -168,6 +172,26 @@ void GameTool::SetScreenBrightValue(float val) {
 
 float GameTool::GetScreenBrightValue() { return CallAndroidFunc<float>("GetScreenBrightness"); }
 
+
+void GameTool::CaptureScreenshot() { AppInterface::Start(TakeSnapshot("Screenshot.jpg")); }
+
+engine::Task GameTool::TakeSnapshot(std::string filename) {
+    co_await engine::WaitForEndOfFrame();
+    int w = engine::Screen::width(), h = engine::Screen::height();
+    engine::Texture2D picture("Screenshot", w, h);
+    picture.ReadPixels(engine::Rect{0, 0, static_cast<float>(w), static_cast<float>(h)}, 0, 0);
+    std::vector<uint8_t> png;
+    std::string error;
+    // PNG data, whatever the file name says, as the platform's screenshot call writes it.
+    if (!engine::EncodePng(picture.width(), picture.height(), picture.pixels(), png, error))
+        throw std::runtime_error("[GameTool.TakeSnapshot]: " + error);
+    std::string folder = CameraFolder.empty() ? engine::Application::persistentDataPath() + "/DCIM" : CameraFolder;
+    std::filesystem::create_directories(folder);
+    std::string path = folder + "/" + filename;
+    FileWriter::WriteAtomic(path, png.data(), png.size());
+    if (ScreenshotTaken) ScreenshotTaken(path);
+    ScanFile({path});
+}
 
 void GameTool::ScanFile(const std::vector<std::string>& path) {
     auto activity = AndroidBridge::Activity();

@@ -86,7 +86,8 @@ public:
     static void ScanFile(const std::vector<std::string>& path);
     // Told of each screenshot written, with its path (the SDK bridge queues its event here).
     static std::function<void(const std::string& path)> ScreenshotTaken;
-    // The folder screenshots go to.
+    // The folder screenshots go to, a setting of the platform; empty means "DCIM" in the
+    // engine's persistent folder (this host has no camera folder of its own).
     static std::string CameraFolder;
 
 private:

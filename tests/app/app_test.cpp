@@ -20,6 +20,12 @@
 #include "core/file_writer.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
+#include "lua/class.h"
+#include "startup/res_download_mgr.h"
+#include "ui/async_image_download.h"
+#include "ui/fps_monitor.h"
+#include "ui/logger.h"
+#include "ui/ui_manager.h"
 
 using namespace GameClient;
 
@@ -113,6 +119,22 @@ TEST_F(AppTest, StartUpStartsAssetManagementWhichRunsEachFrameAndDestroyClosesTh
     AssetPathCache::Instance().ResetForTests();
 }
 
+TEST_F(AppTest, StartUpAttachesTheOverlaysBySettingAndBuildsTheUIRoot) {
+    dir.Write("streaming/config.game", R"({"ShowFPS": "True", "LogEnable": "true"})");
+    auto* client = Launch();
+    EXPECT_NE(client->gameObject()->GetComponent<FPSMonitor>(), nullptr);
+    EXPECT_NE(client->gameObject()->GetComponent<Logger>(), nullptr);
+    EXPECT_NE(UIManager::Instance().GetCamera(), nullptr);
+    EXPECT_NE(engine::GameObject::Find("_UIRoot"), nullptr);
+}
+
+TEST_F(AppTest, WithoutTheSettingsNeitherOverlayIsAttached) {
+    dir.Write("streaming/config.game", R"({"ShowFPS": "False"})");
+    auto* client = Launch();
+    EXPECT_EQ(client->gameObject()->GetComponent<FPSMonitor>(), nullptr);
+    EXPECT_EQ(client->gameObject()->GetComponent<Logger>(), nullptr);
+}
+
 TEST_F(AppTest, PlatformMessagesReachTheEntryComponent) {
     Launch();
     engine::PlatformMessages::Send("GameClient", "OnNativeMessage", "Ping");
@@ -126,6 +148,20 @@ TEST_F(AppTest, TheChannelIdComesFromTheConfigurationAtStart) {
     dir.Write("streaming/config.game", R"({"DitchID": "1001"})");
     Launch();
     EXPECT_EQ(SdkHelper::Instance().GetDitchID(), "1001");
+}
+
+TEST_F(AppTest, StartSweepsStaleTemporariesAndDestroyJoinsTheDownloadSaveThread) {
+    std::string stale = dir.Write("persistent/ui/a.ab.123.0.part", "half a file");
+    std::string kept = dir.Write("persistent/ui/a.ab", "whole");
+    auto* client = Launch();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+
+    auto& downloader = ResDownloadMgr::GetInstance().GetResDownloader();
+    EXPECT_TRUE(downloader.IsStarted());
+    engine::Object::Destroy(client->gameObject());
+    Step();
+    EXPECT_FALSE(downloader.IsStarted());
 }
 
 namespace {
@@ -196,6 +232,31 @@ TEST_F(AppScriptTest, TheRegistryShowsTheShellClassesToScripts) {
     lua_pop(L, 1);
 }
 
+TEST_F(AppScriptTest, TheRegistryShowsTheUIClassesAndTheSceneObjectOperations) {
+    Launch();
+    LoadScripts(R"(
+        local ui = GameClient.UIManager.GetInstance()
+        local w, h = ui:GetFullScreenUISize()
+        return {
+            seen = type(ClickEventTriggerListener.Get) .. type(DragEventTriggerListener) .. type(EventTriggerListener)
+                .. type(FPSMonitor) .. type(MaterialController) .. type(GameClient.MaterialManager.GetInstance())
+                .. ' ' .. w .. 'x' .. h,
+        })");
+    lua_State* L = ScriptManager::Instance().GetLuaState();
+    // The engine's own classes are the engine list's; the test names the two it needs.
+    luabind::Class<engine::Object>(L, "engine.Object");
+    luabind::Class<engine::Transform, engine::Object>(L, "engine.Transform");
+    luabind::Class<engine::GameObject, engine::Object>(L, "engine.GameObject")
+        .Function("Find", [](const std::string& n) { return engine::GameObject::Find(n); })
+        .Property("transform", &engine::GameObject::transform);
+    luaL_dostring(L, "return require('main').seen");
+    EXPECT_STREQ(lua_tostring(L, -1), "functiontabletabletabletableuserdata 1280.0x720.0");
+    lua_pop(L, 1);
+    ASSERT_EQ(luaL_dostring(L, "local t = engine.GameObject.Find('_UIRoot').transform t:SetVisible(false)"), LUA_OK)
+        << lua_tostring(L, -1);
+    EXPECT_FALSE(UIManager::Instance().root()->gameObject()->activeSelf());
+}
+
 TEST_F(AppScriptTest, TheCrashDumpWritesTheScriptTraceback) {
     dir.Write("streaming/config.game", R"({"LogEnable": true})");
     Launch();
@@ -237,4 +298,10 @@ TEST(CrashDumpTime, IsLocalTimeInAFileNameSafeForm) {
     if (old) setenv("TZ", saved.c_str(), 1);
     else unsetenv("TZ");
     tzset();
+}
+
+TEST_F(AppTest, StartUpStartsTheImageCache) {
+    Launch();
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "persistent/ImageCache"));
+    EXPECT_TRUE(std::filesystem::exists(AsyncImageDownload::Instance().recordPath()));
 }

@@ -83,15 +83,16 @@ TEST_F(DescriptorsTest, LayoutPathsDependenciesAndSprites) {
                                     R"({"prefab":{"asset":"view"},
                                         "atlasBundles":["ui/common.ab","ui\\icons.ab"],
                                         "spriteInfos":[{"path":"Panel/Icon","atlasBundle":"ui/icons.ab","sprite":"ok"}],
-                                        "transformPaths":[{"name":"Title","path":"Panel//Title/"},
-                                                          {"name":"Title","path":"Other"},
+                                        "transformPaths":[{"name":"Title","path":"Other"},
+                                                          {"name":"Title","path":"Panel//Title/"},
                                                           {"name":"Root","path":""}]})"},
                                    {"empty", "UIPrefabDesc", "{}"}});
     auto* desc = b->LoadAsset<UIPrefabDesc>("desc");
     ASSERT_NE(desc, nullptr);
     EXPECT_EQ(desc->uiPrefab(), b->LoadAsset("view"));
     EXPECT_EQ(desc->GetDependBundleList(), (std::vector<std::string>{"ui/common.ab", "ui/icons.ab"}));
-    // Before Init the map is built on demand; paths are normalised; the first of a name wins.
+    // Before Init the map is built on demand; paths are normalised; a later entry of a name
+    // replaces an earlier one, as the layout's creation expects.
     EXPECT_EQ(desc->GetTransformPath("Title"), "Panel/Title");
     EXPECT_EQ(desc->GetTransformPath("Root"), "");
     EXPECT_EQ(desc->GetTransformPath("Missing"), std::nullopt);

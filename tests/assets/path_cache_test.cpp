@@ -129,6 +129,31 @@ TEST_F(PathCacheTest, UpdateDBCacheRepointsABundleWithOrWithoutTheDatabase) {
     EXPECT_EQ(cache.GetBundlePath("a.ab"), P() + "dl/a2.ab");
 }
 
+// Before the update replaces a file, its bundle stops being current: no row, no cached path
+// or checksum, so a launch that dies before the new row is written downloads it again.
+TEST_F(PathCacheTest, InvalidateEntryForgetsABundleEverywhere) {
+    WriteFileList("a.ab|a.ab|1|10|0\n");
+    cache.InitFileList();
+    cache.InitDB();
+    ASSERT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "11", 1));
+    ASSERT_TRUE(cache.UpdateDBCache("b.ab", "dl/b.ab", "12", 1));
+    EXPECT_TRUE(cache.InvalidateEntry("a.ab"));
+    EXPECT_EQ(cache.GetFileCrc("a.ab"), std::nullopt);
+    EXPECT_EQ(cache.GetBundlePath("a.ab"), S() + "a.ab");  // the packaged copy again
+    EXPECT_EQ(cache.GetFileCrc("b.ab"), "12");
+    cache.ClearBundleCrcMap();
+    cache.UpdateBundleCrcMap();
+    EXPECT_EQ(cache.GetFileCrc("a.ab"), std::nullopt);  // the row is gone
+    EXPECT_EQ(cache.GetFileCrc("b.ab"), "12");
+
+    EXPECT_TRUE(cache.InvalidateEntry("never.ab"));
+    EXPECT_FALSE(cache.InvalidateEntry("../a.ab"));
+    cache.CloseDB();
+    ASSERT_FALSE(cache.UpdateDBCache("c.ab", "dl/c.ab", "13", 1));
+    EXPECT_TRUE(cache.InvalidateEntry("c.ab"));  // no database: the maps only
+    EXPECT_EQ(cache.GetFileCrc("c.ab"), std::nullopt);
+}
+
 TEST_F(PathCacheTest, DropDBEmptiesTheTableButNotTheMaps) {
     cache.InitDB();
     ASSERT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "7", 1));

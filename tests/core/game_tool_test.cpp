@@ -1,5 +1,7 @@
 #include "core/game_tool.h"
 
+#include "core/file_utils.h"
+
 #include "android/activity.h"
 #include "build_settings.h"
 #include "core_fixture.h"
@@ -94,4 +96,23 @@ TEST_F(GameToolTest, BrightnessIsSetOnTheUiThreadAndReadBack) {
 
 TEST_F(GameToolTest, ScanFileAsksTheMediaScanner) {
     EXPECT_NO_THROW(GameTool::ScanFile({"/sdcard/DCIM/Screenshot.jpg"}));
+}
+
+TEST_F(GameToolTest, ScreenshotWritesPngDataAtTheEndOfTheFrameAndTellsItsPath) {
+    std::string told;
+    GameTool::ScreenshotTaken = [&](const std::string& path) { told = path; };
+    GameTool::CameraFolder = dir / "camera";
+    engine::Screen::SetResolution(64, 32);
+    GameTool::CaptureScreenshot();
+    EXPECT_TRUE(told.empty());
+    Step();
+    GameTool::ScreenshotTaken = nullptr;
+    GameTool::CameraFolder.clear();
+    EXPECT_EQ(told, dir / "camera/Screenshot.jpg");
+    auto bytes = FileUtils::GetFileRawData(told);
+    ASSERT_TRUE(bytes);
+    ASSERT_GT(bytes->size(), 8u);
+    EXPECT_EQ(std::string(bytes->begin() + 1, bytes->begin() + 4), "PNG");
+    auto calls = activity->calls();
+    EXPECT_TRUE(calls.empty());  // the media scan is a static call of the scanner class, not of the activity
 }

@@ -2,6 +2,9 @@
 #include "ui/click_event_trigger_listener.h"
 #include "ui/drag_event_trigger_listener.h"
 #include "ui/event_trigger_listener.h"
+#include "tween/tween.h"
+#include "ui/text.h"
+#include "ui/transform_extension.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -45,4 +48,28 @@ TEST_F(ListenerScriptTest, ScriptsSetCallbacksAndFlagsOnTheListenersTheyGet) {
     EXPECT_EQ(RunAs<long long>("return long"), 2);
     EXPECT_FALSE(l->_onClick);
     EXPECT_FLOAT_EQ(static_cast<float>(RunAs<double>("return ClickEventTriggerListener.LongPressDelayTime")), 0.3f);
+}
+
+TEST_F(ListenerScriptTest, TheSceneObjectOperationsAreMethodsOfTheTransform) {
+    GameClient::BindTransformExtensionObjects(L);
+    GameClient::BindTransformExtensionMedia(L);
+    GameClient::BindTransformExtensionInput(L);
+    GameClient::BindTransformExtensionTweens(L);
+    // The library's tween types are the tweening list's; the test names the one it needs.
+    luabind::Class<tween::RotationTweener>(L, "engine.tween.RotationTweener");
+    GameObject* label = MakeRect("label", GameObject::Find("button")->transform()->parent(), {100, 100}, {300, 0});
+    label->AddComponent<Text>();
+    Run(R"(
+        local t = engine.GameObject.Find('button').transform
+        clicked = ''
+        t:AddClickEventListener(function(x, y) clicked = x .. ',' .. y end)
+        engine.GameObject.Find('label').transform:SetText('from a script')
+        spin = t:DORotateUI(-360, 1)
+    )");
+    Click({640, 360});
+    EXPECT_EQ(RunAs<std::string>("return clicked"), "640.0,360.0");
+    EXPECT_EQ(label->GetComponent<Text>()->text(), "from a script");
+    EXPECT_TRUE(RunAs<bool>("return spin ~= nil"));
+    Run("engine.GameObject.Find('label').transform:SetVisible(false)");
+    EXPECT_FALSE(label->activeSelf());
 }

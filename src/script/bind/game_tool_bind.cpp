@@ -103,6 +103,7 @@ void BindGameTool(lua_State* L) {
         .Function("SetCrashReportAppInfo", &GameTool::SetCrashReportAppInfo)
         .Function("SetScreenBrightValue", &GameTool::SetScreenBrightValue)
         .Function("GetScreenBrightValue", &GameTool::GetScreenBrightValue)
+        .Function("CaptureScreenshot", &GameTool::CaptureScreenshot)
         .RawFunction("CallAndroidFunc", &ScriptRaw::CallAndroidFunc)
         .RawFunction("CallAndroidFuncOnUIThread", &ScriptRaw::CallAndroidFuncOnUIThread)
         // The signing key is a secret of the build: scripts have no use for it.

@@ -215,6 +215,13 @@ struct Agent {
         return 2;
     }
     static int Plain(int x) { return x; }
+    // Raw instance member that checks its object itself: a wrong one is a result, not an error.
+    static int Checked(lua_State* L) {
+        if (!luabind::Get<Agent*>(L, 1)) return luabind::ErrorResult(L, "no agent");
+        lua_pushboolean(L, 1);
+        lua_pushinteger(L, lua_gettop(L) - 1);
+        return 2;
+    }
 };
 }  // namespace
 
@@ -223,11 +230,15 @@ TEST_F(ClassTest, RawFunctionsSeeTheCallingStateAndReplaceTheName) {
         .Constructor<>()
         .RawMethod("Describe", &Agent::Describe)
         .Function("Sum", &Agent::Plain)
-        .RawFunction("Sum", &Agent::Sum);
+        .RawFunction("Sum", &Agent::Sum)
+        .RawMethod("Checked", &Agent::Checked);
     EXPECT_EQ(RunAs<std::string>("local ok, id, n = Agent.New():Describe('a', 'b') return tostring(ok)..id..n"),
               "true33");
     EXPECT_EQ(RunAs<double>("local ok, s = Agent.Sum(1, 2, 3.5) return s"), 6.5);
     EXPECT_NE(ErrorOf("Agent.Sum('x')").find("number expected, got string"), std::string::npos);
+    EXPECT_EQ(RunAs<std::string>("local ok, n = Agent.New():Checked(1, 2) return tostring(ok)..n"), "true3");
+    EXPECT_EQ(RunAs<std::string>("local a = Agent.New() local ok, e = a.Checked(nil) return tostring(ok)..e"), "falseno agent");
+    EXPECT_EQ(RunAs<bool>("return Agent.Checked == nil"), true) << "a member, not a static";
 }
 
 namespace {

@@ -112,3 +112,31 @@ TEST_F(ObjectsTest, ScriptOwnedObjectsAreReleasedByTheCollector) {
     held.reset();
     EXPECT_EQ(Tracked::alive, 0);
 }
+
+namespace {
+struct Shape {
+    virtual ~Shape() = default;
+    virtual int Sides() const = 0;
+};
+struct Square final : Shape {
+    int Sides() const override { return 4; }
+    int Diagonals() const { return 2; }
+};
+struct Unlisted final : Shape {
+    int Sides() const override { return 9; }
+};
+}  // namespace
+
+TEST_F(ObjectsTest, ASharedObjectIsSeenAsItsOwnRegisteredClass) {
+    Class<Shape>(L, "Shape")
+        .Method("Sides", &Shape::Sides)
+        .Function("MakeSquare", []() -> std::shared_ptr<Shape> { return std::make_shared<Square>(); })
+        .Function("MakeUnlisted", []() -> std::shared_ptr<const Shape> { return std::make_shared<Unlisted>(); })
+        .Function("SidesOf", [](std::shared_ptr<Shape> s) { return s->Sides(); });
+    Class<Square, Shape>(L, "Square").Method("Diagonals", &Square::Diagonals);
+    EXPECT_EQ(RunAs<lua_Integer>("local s = Shape.MakeSquare() return s:Diagonals() * 10 + Shape.SidesOf(s)"), 24);
+    EXPECT_EQ(RunAs<std::string>("return tostring(Shape.MakeSquare()):match('^%a+')"), "Square");
+    // A class never registered falls back to the static type.
+    EXPECT_EQ(RunAs<std::string>("local u = Shape.MakeUnlisted() return tostring(u):match('^%a+') .. u:Sides()"),
+              "Shape9");
+}

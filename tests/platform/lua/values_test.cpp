@@ -40,6 +40,9 @@ struct Echo {
     }
     static std::unordered_map<int, std::string> IntMap(std::unordered_map<int, std::string> m) { return m; }
     static luabind::Value Any(luabind::Value v) { return v; }
+    static void* Handle() { return &handleTarget; }
+    static bool IsHandle(void* p) { return p == &handleTarget; }
+    static inline int handleTarget = 0;
 };
 
 struct ValuesTest : LuaTest {
@@ -61,7 +64,9 @@ struct ValuesTest : LuaTest {
             .Function("Vec", &Echo::Vec)
             .Function("Map", &Echo::Map)
             .Function("IntMap", &Echo::IntMap)
-            .Function("Any", &Echo::Any);
+            .Function("Any", &Echo::Any)
+            .Function("Handle", &Echo::Handle)
+            .Function("IsHandle", &Echo::IsHandle);
     }
 };
 
@@ -100,6 +105,12 @@ TEST_F(ValuesTest, ValuesRoundTrip) {
             EXPECT_EQ(RunAs<std::string>(code), expected) << expr;
         }
     }
+}
+
+TEST_F(ValuesTest, NativeHandlesAreLightUserdata) {
+    EXPECT_EQ(RunAs<std::string>("return type(Echo.Handle())"), "userdata");
+    EXPECT_TRUE(RunAs<bool>("return Echo.IsHandle(Echo.Handle())"));
+    EXPECT_NE(ErrorOf("Echo.IsHandle({})").find("light userdata expected, got table"), std::string::npos);
 }
 
 TEST_F(ValuesTest, ValuesThatDoNotFitAreArgumentErrors) {

@@ -44,3 +44,41 @@ TEST(WebLocalTest, AbortBeforeSendKeepsTheRequestFromStarting) {
     EXPECT_EQ(r->error(), "Request aborted");
     EXPECT_TRUE(r->bytes().empty());
 }
+
+// A streaming handler sees the body through its maker's buffer, never more than the buffer
+// holds at once; two handlers may share the buffer.
+TEST(WebLocalTest, AStreamingHandlerReceivesPiecesThroughItsBuffer) {
+    struct Pieces : DownloadHandler {
+        using DownloadHandler::DownloadHandler;
+        bool ReceiveData(const uint8_t* data, size_t length) override {
+            pointers.push_back(data);
+            text.append(reinterpret_cast<const char*>(data), length);
+            lengths.push_back(length);
+            return refuseAfter < 0 || static_cast<int>(lengths.size()) < refuseAfter;
+        }
+        std::vector<const uint8_t*> pointers;
+        std::vector<size_t> lengths;
+        std::string text;
+        int refuseAfter = -1;
+    };
+    testsupport::TempDir dir;
+    std::string path = dir.Write("ten.bin", "0123456789");
+    std::vector<uint8_t> shared(4);
+    auto a = std::make_shared<Pieces>(std::span<uint8_t>(shared));
+    auto b = std::make_shared<Pieces>(std::span<uint8_t>(shared));
+    b->refuseAfter = 2;
+
+    auto ra = WebRequest::Get(path);
+    ra->SetDownloadHandler(a);
+    ra->Send();
+    EXPECT_EQ(ra->result(), Result::Success);
+    EXPECT_EQ(a->text, "0123456789");
+    EXPECT_EQ(a->lengths, (std::vector<size_t>{4, 4, 2}));
+    for (const uint8_t* p : a->pointers) EXPECT_EQ(p, shared.data());
+
+    auto rb = WebRequest::Get(path);
+    rb->SetDownloadHandler(b);
+    rb->Send();
+    EXPECT_EQ(rb->result(), Result::DataProcessingError);
+    EXPECT_EQ(b->text, "01234567");  // the refusal of the second piece ends the transfer
+}

@@ -1,0 +1,17 @@
+#include "bt/exec_context.h"
+
+#include <string>
+
+#include "bt/agent.h"
+#include "bt/tree.h"
+#include "engine/log.h"
+
+namespace engine::bt {
+
+void LogNodeError(const ExecContext& ctx, const BehaviorNode& node, std::string_view problem) {
+    engine::Debug::LogError("bt: agent '" + ctx.agent.name() + "', tree '" + (ctx.tree ? ctx.tree->name() : "?") +
+                            "', node " + std::to_string(node.id()) + " (" + node.TypeName() +
+                            "): " + std::string(problem));
+}
+
+}  // namespace engine::bt

@@ -1,0 +1,18 @@
+#include "lua/class.h"
+#include "script/lua_profile.h"
+
+namespace GameClient {
+
+void BindLuaProfile(lua_State* L) {
+    using P = LuaProfile;
+    luabind::Class<P>(L, "GameClient.LuaProfile")
+        .Singleton()
+        .Function("GetInstance", [] { return &P::Instance(); })
+        .Method("Start", &P::Start)
+        .Method("Stop", &P::Stop)
+        .Method("Save", &P::Save)
+        .Method("AddUserData", &P::AddUserData)
+        .Method("GetProfileTime", &P::GetProfileTime);
+}
+
+}  // namespace GameClient

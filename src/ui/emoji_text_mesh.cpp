@@ -1,0 +1,201 @@
+// EmojiText: the mesh of the converted text, the emoji quads, the underline bars, the link hit
+// boxes and the pointer events.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/time.h"
+#include "ui/emoji_text.h"
+#include "ui/emoji_text_modifyer.h"
+
+using engine::Vector2;
+using engine::Vector3;
+using engine::ui::UIVertex;
+
+bool EmojiText::Bounds::Contains(Vector3 p) const {
+    Vector3 e = size * 0.5f;
+    Vector3 lo = center - e, hi = center + e;
+    return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+}
+
+void EmojiText::AddVertexCache(const std::array<UIVertex, 4>& quad, int frameCount, std::optional<std::string> id) {
+    mVertexsList->push_back({quad, frameCount, std::move(id)});
+}
+
+void EmojiText::AddUIVertexQuadEx(const std::array<UIVertex, 4>& quad) { AddVertexCache(quad, 0, std::string()); }
+
+void EmojiText::AddQuad(engine::ui::VertexHelper& vh) const {
+    for (const UIVertexInfo& info : *mVertexsList)
+        if (info.frameCount == 0) vh.AddUIVertexQuad(info.uiVertexs);
+}
+
+void EmojiText::OnPopulateMesh(engine::ui::VertexHelper& vh) {
+    if (!font()) return;
+    const float unitsPerPixel = 1 / pixelsPerUnit();
+    mVertexHelper = true;
+    mVertexsList->clear();
+    SetFontTextureRebuiltCallbackDisabled(true);
+
+    const engine::Rect r = rectTransform()->rect();
+    engine::ui::TextGenerator& generator = cachedTextGenerator();
+    generator.Populate(mStringBuilder, GetGenerationSettings({r.width, r.height}));
+
+    // Snap the text as a whole to screen pixels by its alignment's reference point.
+    const Vector2 ref{r.x + r.width * engine::ui::AnchorX(alignment()), r.y + r.height * engine::ui::AnchorY(alignment())};
+    const Vector2 offset = PixelAdjustPoint(ref) - ref;
+
+    const std::vector<UIVertex>& verts = generator.verts();
+    const int n = std::max(0, static_cast<int>(verts.size()) - 4);  // the trailing quad is not drawn
+    vh.Clear();
+
+    if (offset != Vector2{0, 0}) {
+        // Snapped: the quads move as laid out, placeholders included, and no emoji is drawn.
+        for (int i = 0; i < n; ++i) {
+            UIVertex& v = mTempVerts[i & 3];
+            v = verts[i];
+            v.position = v.position * unitsPerPixel;
+            v.position.x += offset.x;
+            v.position.y += offset.y;
+            if ((i & 3) == 3) AddUIVertexQuadEx(mTempVerts);
+        }
+    } else {
+        UIAtlasDesc* atlas = atalsDesc();
+        int i = 0;
+        while (i < n) {
+            auto emoji = atlas ? mEmojiDic.find(i / 4) : mEmojiDic.end();
+            if (emoji != mEmojiDic.end()) {
+                const EmojiInfo& info = emoji->second;
+                engine::Sprite* sprite = atlas->GetSprite(EmojiSpriteName(info.id, EmojiFrame(engine::Time::time(), info.frameCount)));
+                const float x0 = verts[i].position.x, x1 = verts[i + 1].position.x;
+                const float y0 = verts[i].position.y, y3 = verts[i + 3].position.y;
+                for (int c = 0; c < 4; ++c) {
+                    mTempVerts[c] = verts[i + c];
+                    mTempVerts[c].position = (mTempVerts[c].position + mOffset) * unitsPerPixel;
+                    mTempVerts[c].color = {0, 0, 0, 0};
+                }
+                if (sprite) {
+                    // The quad takes the sprite's size, its bottom-left corner kept.
+                    const float dx = sprite->rect().width - (x1 - x0) * unitsPerPixel;
+                    const float dy = sprite->rect().height - (y0 - y3) * unitsPerPixel;
+                    mTempVerts[0].position.y += dy;
+                    mTempVerts[1].position.x += dx;
+                    mTempVerts[1].position.y += dy;
+                    mTempVerts[2].position.x += dx;
+                    const engine::Vector4 uv = sprite->outerUV();
+                    mTempVerts[0].uv0 = {uv.x, uv.w};
+                    mTempVerts[1].uv0 = {uv.z, uv.w};
+                    mTempVerts[2].uv0 = {uv.z, uv.y};
+                    mTempVerts[3].uv0 = {uv.x, uv.y};
+                } else {
+                    // A frame the atlas lacks: the quad keeps its place in the list (the
+                    // underlines count quads) but shrinks to its corner and shows nothing.
+                    for (int c = 0; c < 3; ++c) mTempVerts[c].position = mTempVerts[3].position;
+                    for (UIVertex& v : mTempVerts) v.uv0 = {0, 0};
+                }
+                AddVertexCache(mTempVerts, info.frameCount, info.id);
+                i += 4;
+            } else {
+                UIVertex& v = mTempVerts[i & 3];
+                v = verts[i];
+                v.position = v.position * unitsPerPixel;
+                if ((i & 3) == 3) AddUIVertexQuadEx(mTempVerts);
+                ++i;
+            }
+        }
+    }
+
+    PopulateUnderLine();
+    AddQuad(vh);
+    SetFontTextureRebuiltCallbackDisabled(false);
+}
+
+void EmojiText::PopulateUnderLine() {
+    _underLineInfoList.clear();
+    _hrefClickAreaList.clear();
+    std::vector<int> segmentCounts;
+    VertexList& quads = *mVertexsList;
+    const int quadCount = static_cast<int>(quads.size());
+    auto open = [&](int q, engine::Color32 colour) {
+        const auto& v = quads[q].uiVertexs;
+        _underLineInfoList.push_back({v[3].position.x, v[2].position.x, v[3].position.y, q, colour});
+    };
+
+    for (const auto& [key, span] : mUnderLineDic) {
+        if (key >= quadCount) break;  // cut off by the rectangle: this span and the later ones
+        open(key, span.col32);
+        int segments = 1, cur = key;
+        for (int next = cur + 1; next < key + span.length && next < quadCount; ++next) {
+            if (quads[next].uiVertexs[0].position.y > quads[cur].uiVertexs[2].position.y) {
+                UnderLineInfo& seg = _underLineInfoList.back();
+                seg.endX = quads[next].uiVertexs[2].position.x;
+                seg.startY = std::min(seg.startY, quads[next].uiVertexs[2].position.y);
+            } else {
+                open(next, span.col32);
+                ++segments;
+            }
+            cur = next;
+        }
+        segmentCounts.push_back(segments);
+    }
+
+    const float f = static_cast<float>(fontSize());
+    const float thickness = f * mUnderLineSize;
+    std::vector<Bounds> boxes;
+    size_t k = 0;
+    for (const UnderLineInfo& seg : _underLineInfoList) {
+        UIVertex bar;
+        bar.normal = {0, 0, 0};
+        bar.tangent = {0, 0, 0, 0};
+        bar.color = seg.col32;
+        bar.uv0 = {2, 0};
+        std::array<UIVertex, 4> quad{bar, bar, bar, bar};
+        quad[0].position = {seg.startX, seg.startY, 0};
+        quad[1].position = {seg.endX, seg.startY, 0};
+        quad[2].position = {seg.endX, seg.startY - thickness, 0};
+        quad[3].position = {seg.startX, seg.startY - thickness, 0};
+        quads.insert(quads.begin() + seg.index, UIVertexInfo{quad, 0, std::nullopt});
+
+        boxes.push_back({{(seg.startX + seg.endX) * 0.5f, seg.startY + std::floor(f / 2), 0}, {seg.endX - seg.startX, f, 0}});
+        if (--segmentCounts[k] == 0) {
+            _hrefClickAreaList.push_back(std::move(boxes));
+            boxes.clear();
+            ++k;
+        }
+    }
+}
+
+void EmojiText::RefreshEmoji() {
+    if (!mVertexHelper) return;
+    if (EmojiTextModifyer* child = mChildModifyer.Get()) child->SetData(mVertexsList, mEmojiStartIndex);
+}
+
+void EmojiText::LateUpdate() {
+    float t = engine::Time::time();
+    if (t > mLastInvokeTime + 1.0f / framePreSec) {
+        mLastInvokeTime = t;
+        RefreshEmoji();
+    }
+}
+
+int EmojiText::HitLink(const engine::ui::PointerEventData& eventData) const {
+    Vector2 p;
+    if (!engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), eventData.position,
+                                                                            eventData.pressEventCamera(), p))
+        p = {0, 0};
+    for (size_t k = 0; k < _hrefClickAreaList.size(); ++k)
+        for (const Bounds& box : _hrefClickAreaList[k])
+            if (box.Contains({p.x, p.y, 0})) return static_cast<int>(k);
+    return -1;
+}
+
+void EmojiText::OnPointerDown(engine::ui::PointerEventData& eventData) {
+    if (!mHrefClickUA) return;
+    int hit = HitLink(eventData);
+    if (hit >= 0) mHrefClickUA(hit + 1);
+}
+
+void EmojiText::OnPointerClick(engine::ui::PointerEventData& eventData) {
+    if (!mHrefClickUA) return;
+    if (HitLink(eventData) < 0) mHrefClickUA(-1);
+}
+
+void EmojiText::OnPointerUp(engine::ui::PointerEventData&) {}

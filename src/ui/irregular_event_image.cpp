@@ -1,0 +1,7 @@
+#include "ui/irregular_event_image.h"
+
+#include "ui/image.h"
+
+void IrregularEventImage::Awake() {
+    if (auto* image = GetComponent<engine::ui::Image>()) image->SetAlphaHitTestMinimumThreshold(kAlphaThreshold);
+}

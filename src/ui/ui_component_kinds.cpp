@@ -1,0 +1,146 @@
+#include "ui/ui_component_kinds.h"
+
+#include "bundles/engine_component_kinds.h"
+#include "bundles/kind_fields.h"
+#include "ui/circle_image.h"
+#include "ui/click_event_trigger_listener.h"
+#include "ui/drag_event_trigger_listener.h"
+#include "ui/emoji_text.h"
+#include "ui/emoji_text_modifyer.h"
+#include "ui/event_trigger_listener.h"
+#include "ui/head_info_image.h"
+#include "ui/image_etc.h"
+#include "ui/image_text.h"
+#include "ui/img_text.h"
+#include "ui/irregular_event_image.h"
+#include "ui/multi_rect_mask.h"
+#include "ui/no_drawing_ray_cast.h"
+#include "ui/text_gradient.h"
+#include "ui/text_spacing.h"
+#include "ui/text_underline.h"
+
+namespace GameClient {
+
+namespace {
+
+using engine::Fields;
+using engine::kinds::FieldNames;
+
+template <class T>
+void Add(const char* name, std::function<void(T&, const Fields&)> apply) {
+    engine::ComponentKinds::Register(engine::ComponentKindOf<T>(name, std::move(apply)));
+}
+
+template <class T>
+void AddTouchListener(const char* name) {
+    Add<T>(name, [](T& l, const Fields& f) {
+        if constexpr (std::is_same_v<T, ClickEventTriggerListener>) {
+            f.OnlyKeys({"touchEnabled", "passEvent"});
+            l._passEvent = f.Bool("passEvent", l._passEvent);
+        } else {
+            f.OnlyKeys({"touchEnabled"});
+        }
+        l._touchEnabled = f.Bool("touchEnabled", l._touchEnabled);
+    });
+}
+
+// The fields of the engine's image and of its graphic, with a kind's own.
+FieldNames ImageAnd(std::initializer_list<std::string_view> own) {
+    FieldNames names = engine::kinds::Join({&engine::kinds::GraphicFields(), &engine::kinds::ImageFields()});
+    names.insert(names.end(), own.begin(), own.end());
+    return names;
+}
+
+void ApplyImageText(ImageText& t, const Fields& f) {
+    engine::kinds::ApplyImage(t, f);
+    if (f.Has("atlasBundlePath")) t.SetAtlasBundlePath(f.String("atlasBundlePath"));
+    if (f.Has("prefix")) t.SetPrefix(f.String("prefix"));
+    if (f.Has("spacing")) t.SetSpacing(f.Float("spacing"));
+    if (f.Has("alignment")) t.SetAlignment(engine::kinds::IntInRange(f, "alignment", 6, 0, 8));
+    if (f.Has("middleHeight")) t.SetMiddleHeight(f.Bool("middleHeight"));
+    if (f.Has("text")) t.SetText(f.String("text"));  // last: it lays out with the rest
+}
+
+void ApplyImgText(ImgText& t, const Fields& f) {
+    f.OnlyKeys({"atlasBundlePath", "prefix", "text", "color", "spacing", "alignment"});
+    if (f.Has("atlasBundlePath")) t.SetAtlasBundlePath(f.String("atlasBundlePath"));
+    if (f.Has("prefix")) t.SetPrefix(f.String("prefix"));
+    if (f.Has("color")) t.SetColor(f.ColorValue("color"));
+    if (f.Has("spacing")) t.SetSpacing(f.Float("spacing"));
+    if (f.Has("alignment")) t.SetAlignment(engine::kinds::IntInRange(f, "alignment", 6, 0, 8));
+    if (f.Has("text")) t.SetText(f.String("text"));
+}
+
+void ApplyCircle(CircleImage& c, const Fields& f) {
+    static const FieldNames names = [] {
+        FieldNames n = engine::kinds::GraphicFields();
+        n.insert(n.end(), {"sprite", "fillPercent", "fill", "thickness", "segements"});
+        return n;
+    }();
+    f.OnlyKeys(names);
+    engine::kinds::ApplyGraphic(c, f);
+    if (f.Has("sprite")) c.SetSprite(f.Reference<engine::Sprite>("sprite"));
+    c.fillPercent = f.Float("fillPercent", c.fillPercent);
+    c.fill = f.Bool("fill", c.fill);
+    c.thickness = f.Float("thickness", c.thickness);
+    c.segements = engine::kinds::IntInRange(f, "segements", c.segements, 1, 1 << 16);
+}
+
+}  // namespace
+
+void RegisterShellComponentKinds() {
+    engine::RegisterEngineComponentKinds();
+
+    AddTouchListener<ClickEventTriggerListener>("ClickEventTriggerListener");
+    AddTouchListener<DragEventTriggerListener>("DragEventTriggerListener");
+    AddTouchListener<EventTriggerListener>("EventTriggerListener");
+    Add<NoDrawingRayCast>("NoDrawingRayCast", [](NoDrawingRayCast& g, const Fields& f) {
+        f.OnlyKeys(engine::kinds::GraphicFields());
+        engine::kinds::ApplyGraphic(g, f);
+    });
+
+    static const FieldNames image = ImageAnd({});
+    static const FieldNames headInfo = ImageAnd({"font"});
+    static const FieldNames imageText =
+        ImageAnd({"atlasBundlePath", "prefix", "text", "spacing", "alignment", "middleHeight"});
+    static const FieldNames none;
+    static const FieldNames text = engine::kinds::Join({&engine::kinds::GraphicFields(), &engine::kinds::TextFields()});
+    Add<ImageEtc>("ImageEtc", [](ImageEtc& i, const Fields& f) {
+        f.OnlyKeys(image);
+        engine::kinds::ApplyImage(i, f);
+    });
+    Add<HeadInfoImage>("HeadInfoImage", [](HeadInfoImage& i, const Fields& f) {
+        f.OnlyKeys(headInfo);
+        engine::kinds::ApplyImage(i, f);
+        if (f.Has("font")) i.SetFont(f.Reference<engine::Font>("font"));
+    });
+    Add<CircleImage>("CircleImage", ApplyCircle);
+    Add<ImageText>("ImageText", [](ImageText& t, const Fields& f) {
+        f.OnlyKeys(imageText);
+        ApplyImageText(t, f);
+    });
+    Add<ImgText>("ImgText", ApplyImgText);
+    Add<EmojiText>("EmojiText", [](EmojiText& t, const Fields& f) {
+        f.OnlyKeys(text);
+        engine::kinds::ApplyText(t, f);
+    });
+    Add<MultiRectMask>("MultiRectMask", [](MultiRectMask&, const Fields& f) { f.OnlyKeys(none); });
+    Add<IrregularEventImage>("IrregularEventImage", [](IrregularEventImage&, const Fields& f) { f.OnlyKeys(none); });
+    Add<TextGradient>("TextGradient", [](TextGradient& g, const Fields& f) {
+        f.OnlyKeys({"gradientDir", "colorSrc", "colorDst"});
+        g.gradientDir = engine::kinds::EnumField(f, "gradientDir", g.gradientDir, TextGradient::GradientDir::VER);
+        g.colorSrc = f.ColorValue("colorSrc", g.colorSrc);
+        g.colorDst = f.ColorValue("colorDst", g.colorDst);
+    });
+    Add<TextSpacing>("TextSpacing", [](TextSpacing& s, const Fields& f) {
+        f.OnlyKeys({"textSpacing"});
+        if (f.Has("textSpacing")) s.SetTextSpacing(f.Float("textSpacing"));
+    });
+    Add<TextUnderline>("TextUnderline", [](TextUnderline& u, const Fields& f) {
+        f.OnlyKeys({"offset", "thick"});
+        u.offset = f.Float("offset", u.offset);
+        u.thick = f.Float("thick", u.thick);
+    });
+}
+
+}  // namespace GameClient

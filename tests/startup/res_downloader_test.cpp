@@ -1,0 +1,419 @@
+// The download workers and the save thread against the loopback fault server, with real
+// files and a real resource database: tries, pauses, checks, the hand-over to the save
+// thread, the one-per-frame recording, and every way a file can fail.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include "startup/res_download_handler.h"
+#include "startup/res_downloader.h"
+#include "startup_fixture.h"
+
+using namespace GameClient;
+using testsupport::Fault;
+
+namespace {
+
+struct Report {
+    std::shared_ptr<ResDownloadTask> task;
+    bool success;
+    int frame;
+    float time;
+};
+
+// Holds the save thread inside its write until released.
+class WriteGate {
+public:
+    void Install() {
+        FileWriter::SetFaultInjector([this](std::string_view step, const std::string&) -> std::optional<int> {
+            if (step != "open") return std::nullopt;
+            std::unique_lock lock(_m);
+            ++_waiting;
+            _cv.notify_all();
+            _cv.wait(lock, [this] { return _open; });
+            return std::nullopt;
+        });
+    }
+    void Open() {
+        std::lock_guard lock(_m);
+        _open = true;
+        _cv.notify_all();
+    }
+    int Waiting() {
+        std::lock_guard lock(_m);
+        return _waiting;
+    }
+
+private:
+    std::mutex _m;
+    std::condition_variable _cv;
+    bool _open = false;
+    int _waiting = 0;
+};
+
+class ResDownloaderTest : public StartupTest {
+protected:
+    void TearDown() override {
+        if (gate) gate->Open();
+        downloader.reset();
+        StartupTest::TearDown();
+    }
+
+    ResDownloader& Make(ResDownloader::Options options = {}) {
+        downloader = std::make_unique<ResDownloader>(std::move(options));
+        downloader->SetDownloadFinishCallback([this](const std::shared_ptr<ResDownloadTask>& t, bool ok) {
+            reports.push_back({t, ok, engine::Time::frameCount(), engine::Time::time()});
+        });
+        downloader->SetReceiveDataCallback([this](int64_t length, int tag) {
+            received += length;
+            tags.push_back(tag);
+        });
+        downloader->Start();
+        downloader->SetCoroutineNum(3);
+        AppInterface::Start(FinishEachFrame(downloader.get()));
+        return *downloader;
+    }
+    static engine::Task FinishEachFrame(ResDownloader* d) {
+        for (;;) {
+            d->Update();
+            co_await engine::WaitForNextFrame();
+        }
+    }
+    std::shared_ptr<ResDownloadTask> Task(const std::string& name, const std::string& path,
+                                          const std::string& content) {
+        server.SetBody("/res/android/" + path, content);
+        auto t = std::make_shared<ResDownloadTask>();
+        t->_bundleName = name;
+        t->_filePath = path;
+        t->_url = server.Url("/res/android/" + path);
+        t->_crc32 = std::stoull(Crc(content));
+        t->_fileSize = static_cast<int64_t>(content.size());
+        t->_tag = 7;
+        return t;
+    }
+    bool RunUntilReported(size_t n, double seconds = 20) {
+        return RunUntil([&] { return reports.size() >= n; }, 100000, seconds);
+    }
+    bool NoTemporaries() {
+        for (auto& e : std::filesystem::recursive_directory_iterator(dir / "persistent"))
+            if (e.path().string().ends_with(".part")) return false;
+        return true;
+    }
+
+    std::unique_ptr<ResDownloader> downloader;
+    std::unique_ptr<WriteGate> gate;
+    std::vector<Report> reports;
+    int64_t received = 0;
+    std::vector<int> tags;
+};
+
+}  // namespace
+
+TEST_F(ResDownloaderTest, AVerifiedFileIsWrittenRecordedAndReportedOnce) {
+    std::string content(200000, 'x');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+    auto& d = Make();
+    auto task = Task("ui/a.ab", "deep/er/a.ab", content);
+    d.AddDownloadTask(task);
+    ASSERT_TRUE(RunUntilReported(1));
+    for (int i = 0; i < 5; ++i) Step();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].success);
+    EXPECT_EQ(reports[0].task, task);
+    EXPECT_EQ(ReadFile(Persistent("deep/er/a.ab")), content);  // the folder chain was made
+    EXPECT_EQ(Row("ui/a.ab"), "deep/er/a.ab|" + Crc(content) + "|1");
+    EXPECT_EQ(AssetPathCache::GetInstance().GetFileCrc("ui/a.ab"), Crc(content));
+    EXPECT_EQ(AssetPathCache::GetInstance().GetBundlePath("ui/a.ab"), Persistent("deep/er/a.ab"));
+    EXPECT_FALSE(task->_data.has_value());  // dropped once written
+    EXPECT_TRUE(NoTemporaries());
+    // Every chunk reached the receive callback with the task's tag, within the shared buffer.
+    EXPECT_EQ(received, static_cast<int64_t>(content.size()));
+    EXPECT_GE(tags.size(), content.size() / ResDownloader::kReceiveBufferSize);
+    for (int t : tags) EXPECT_EQ(t, 7);
+    EXPECT_EQ(d.GetBusyWorkerNum(), 0);
+    EXPECT_EQ(WarningsWith(""), 0);
+}
+
+// Each fault spoils the first try only; the second try, after the 1 second pause, succeeds.
+// Transport failures log a warning; a wrong body (an error page, a bad byte, a short body
+// without a length) only fails its checksum.
+TEST_F(ResDownloaderTest, AFileThatFailsOnceIsSavedOnTheSecondTryAfterAPause) {
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"status 500", Fault::Status(500), false},
+        {"reset mid-body", Fault::ResetAfter(100), true},
+        {"truncated with a length", Fault::Truncate(1000), true},
+        {"truncated without a length", Fault::TruncateNoLength(1000), false},
+        {"one corrupted byte", Fault::CorruptByte(777), false},
+        {"a stall", Fault::Stall(1000, 8), true},
+    };
+    const std::string content(5000, 'q');
+    auto& d = Make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        logs.clear();
+        std::string path = std::string("f/") + std::to_string(&c - cases) + ".ab";
+        auto task = Task(path, path, content);
+        server.AddFaults("/res/android/" + path, {c.fault});
+        float start = engine::Time::time();
+        d.AddDownloadTask(task);
+        ASSERT_TRUE(RunUntilReported(1));
+        EXPECT_TRUE(reports[0].success);
+        EXPECT_EQ(server.RequestCount("/res/android/" + path), 2);
+        EXPECT_GE(reports[0].time - start, 1.0f);
+        EXPECT_EQ(WarningsWith(""), c.warns ? 1 : 0);
+        EXPECT_EQ(ReadFile(Persistent(path)), content);
+        EXPECT_EQ(Row(path), path + "|" + Crc(content) + "|1");
+    }
+}
+
+// Read from a local file, a try takes no frames, so the game time is the pauses alone.
+TEST_F(ResDownloaderTest, AFileThatNeverMatchesIsTriedThreeTimesAndReportedFailedOnce) {
+    auto& d = Make();
+    auto task = Task("bad.ab", "bad.ab", "good content");
+    task->_url = dir.Write("served/bad.ab", "good content");
+    task->_crc32 += 1;
+    float start = engine::Time::time();
+    d.AddDownloadTask(task);
+    ASSERT_TRUE(RunUntilReported(1));
+    for (int i = 0; i < 60; ++i) Step();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].success);
+    EXPECT_GE(reports[0].time - start, 3.0f);  // a pause after every try, also the last
+    EXPECT_LT(reports[0].time - start, 3.2f);
+    EXPECT_FALSE(std::filesystem::exists(Persistent("bad.ab")));
+    EXPECT_EQ(Row("bad.ab"), "");
+    EXPECT_EQ(received, 3 * 12);  // the bytes of every try were reported
+}
+
+TEST_F(ResDownloaderTest, ThreeTransportFailuresAreThreeWarnings) {
+    auto& d = Make();
+    auto task = Task("r.ab", "r.ab", "content");
+    server.AddFaults("/res/android/r.ab", {Fault::Reset(), Fault::Reset(), Fault::Reset()});
+    d.AddDownloadTask(task);
+    ASSERT_TRUE(RunUntilReported(1));
+    EXPECT_FALSE(reports[0].success);
+    EXPECT_EQ(WarningsWith(""), 3);
+}
+
+TEST_F(ResDownloaderTest, AnEmptyFileHasTheStartValueAsItsChecksum) {
+    auto& d = Make();
+    auto task = Task("empty.ab", "empty.ab", "");
+    EXPECT_EQ(task->_crc32, 4294967295u);
+    std::ofstream(Persistent("empty.ab")) << "old content";
+    d.AddDownloadTask(task);
+    ASSERT_TRUE(RunUntilReported(1));
+    EXPECT_TRUE(reports[0].success);
+    EXPECT_TRUE(std::filesystem::exists(Persistent("empty.ab")));
+    EXPECT_EQ(std::filesystem::file_size(Persistent("empty.ab")), 0u);
+}
+
+TEST_F(ResDownloaderTest, NothingIsFetchedWhileNoWorkerMayBeBusy) {
+    auto& d = Make();
+    d.SetCoroutineNum(0);
+    for (int i = 0; i < 5; ++i) d.AddDownloadTask(Task("p" + std::to_string(i), "p" + std::to_string(i), "x"));
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_EQ(d.GetTaskNum(), 5);
+    EXPECT_TRUE(d.IsFullWork());
+    EXPECT_EQ(server.TotalRequests(), 0);
+    d.SetCoroutineNum(3);
+    ASSERT_TRUE(RunUntilReported(5));
+    for (auto& r : reports) EXPECT_TRUE(r.success);
+}
+
+TEST_F(ResDownloaderTest, AtMostThreeFilesAreInFlightAndFinishedFilesAreRecordedOnePerFrame) {
+    auto& d = Make();
+    for (int i = 0; i < 9; ++i) d.AddDownloadTask(Task("n" + std::to_string(i), "n" + std::to_string(i), "body"));
+    int most = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        most = std::max(most, d.GetBusyWorkerNum());
+        return reports.size() == 9;
+    }));
+    EXPECT_EQ(most, 3);
+    for (size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].frame, reports[i - 1].frame);
+}
+
+TEST_F(ResDownloaderTest, AFolderThatCannotBeMadeFailsItsTaskAndTheWorkerGoesOn) {
+    auto& d = Make();
+    std::ofstream(Persistent("blocked")) << "a file where a folder should be";
+    auto blocked = Task("b.ab", "blocked/b.ab", "content");
+    auto next = Task("c.ab", "c.ab", "content");
+    d.AddDownloadTask(blocked);
+    d.AddDownloadTask(next);
+    ASSERT_TRUE(RunUntilReported(2));
+    EXPECT_EQ(reports[0].task, blocked);
+    EXPECT_FALSE(reports[0].success);
+    EXPECT_EQ(server.RequestCount("/res/android/blocked/b.ab"), 0);
+    EXPECT_TRUE(reports[1].success);
+    EXPECT_TRUE(Logged(engine::LogType::Error, "cannot create the folder"));
+}
+
+// A failed write leaves the old file whole and the bundle not current; the save thread and
+// the workers go on with the next file.
+TEST_F(ResDownloaderTest, AWriteErrorFailsTheTaskKeepsTheOldFileAndTheThreadGoesOn) {
+    auto& d = Make();
+    std::ofstream(Persistent("w.ab")) << "old";
+    AssetPathCache::GetInstance().UpdateDBCache("w.ab", "w.ab", Crc("old"), 1);
+    for (const char* step : {"write", "sync", "rename"}) {
+        SCOPED_TRACE(step);
+        reports.clear();
+        logs.clear();
+        FileWriter::SetFaultInjector([step](std::string_view s, const std::string& path) -> std::optional<int> {
+            if (s == step && path.ends_with("w.ab")) return ENOSPC;
+            return std::nullopt;
+        });
+        d.AddDownloadTask(Task("w.ab", "w.ab", "new content"));
+        d.AddDownloadTask(Task("ok.ab", "ok.ab", "fine"));
+        ASSERT_TRUE(RunUntilReported(2));
+        for (auto& r : reports) EXPECT_EQ(r.success, r.task->_bundleName == "ok.ab");
+        EXPECT_EQ(ReadFile(Persistent("w.ab")), "old");
+        EXPECT_EQ(Row("w.ab"), "");  // invalidated before the write, never recorded
+        EXPECT_EQ(AssetPathCache::GetInstance().GetFileCrc("w.ab"), std::nullopt);
+        EXPECT_TRUE(Logged(engine::LogType::Error, "cannot save w.ab"));
+        EXPECT_TRUE(NoTemporaries());
+    }
+}
+
+TEST_F(ResDownloaderTest, TheRowOfAFileIsRemovedBeforeTheFileIsReplaced) {
+    gate = std::make_unique<WriteGate>();
+    gate->Install();
+    auto& d = Make();
+    AssetPathCache::GetInstance().UpdateDBCache("g.ab", "g.ab", Crc("old"), 1);
+    std::ofstream(Persistent("g.ab")) << "old";
+    d.AddDownloadTask(Task("g.ab", "g.ab", "new"));
+    ASSERT_TRUE(RunUntil([&] { return gate->Waiting() == 1; }));
+    // Held inside the write: the old file is still there and no row claims it is current.
+    EXPECT_EQ(Row("g.ab"), "");
+    EXPECT_EQ(ReadFile(Persistent("g.ab")), "old");
+    gate->Open();
+    ASSERT_TRUE(RunUntilReported(1));
+    EXPECT_EQ(Row("g.ab"), "g.ab|" + Crc("new") + "|1");
+}
+
+// With the queue of the save thread full, a worker keeps its verified file (and the bundle's
+// row stays as it was) until there is room.
+TEST_F(ResDownloaderTest, WorkersWaitWhileTheSaveQueueIsFull) {
+    gate = std::make_unique<WriteGate>();
+    gate->Install();
+    ResDownloader::Options options;
+    options.maxPendingSaveBytes = 1500;
+    auto& d = Make(options);
+    for (const char* name : {"q1", "q2", "q3"}) {
+        AssetPathCache::GetInstance().UpdateDBCache(name, name, "1", 1);
+        d.AddDownloadTask(Task(name, name, std::string(1000, name[1])));
+    }
+    // All three fetched and checked: one file in the save thread, two held by their workers.
+    ASSERT_TRUE(RunUntil([&] { return gate->Waiting() == 1 && received == 3000; }));
+    for (int i = 0; i < 10; ++i) Step();
+    EXPECT_EQ(gate->Waiting(), 1);
+    int queuedRows = (Row("q1") == "") + (Row("q2") == "") + (Row("q3") == "");
+    EXPECT_EQ(queuedRows, 1);
+    EXPECT_EQ(d.GetBusyWorkerNum(), 2);
+    gate->Open();
+    ASSERT_TRUE(RunUntilReported(3));
+    for (auto& r : reports) EXPECT_TRUE(r.success);
+}
+
+// Two downloads of one file on their way to the disk: only the later one is recorded, so the
+// row never names bytes that have since been replaced.
+TEST_F(ResDownloaderTest, AFileReplacedAgainBeforeItWasRecordedIsRecordedByTheLaterWrite) {
+    gate = std::make_unique<WriteGate>();
+    gate->Install();
+    auto& d = Make();
+    auto first = Task("s.ab", "s.ab", "first");
+    d.AddDownloadTask(first);
+    ASSERT_TRUE(RunUntil([&] { return gate->Waiting() == 1; }));
+    auto second = Task("s.ab", "s.ab", "second");
+    d.AddDownloadTask(second);
+    // The second is fetched, checked and queued behind the first.
+    ASSERT_TRUE(RunUntil([&] { return d.GetTaskNum() == 0 && d.GetBusyWorkerNum() == 0; }));
+    gate->Open();
+    ASSERT_TRUE(RunUntilReported(2));
+    EXPECT_EQ(reports[0].task, first);
+    EXPECT_FALSE(reports[0].success);
+    EXPECT_TRUE(reports[1].success);
+    EXPECT_EQ(ReadFile(Persistent("s.ab")), "second");
+    EXPECT_EQ(Row("s.ab"), "s.ab|" + Crc("second") + "|1");
+}
+
+TEST_F(ResDownloaderTest, ListedSizesNeitherPresizeBeyondTheCapNorLetATransferGrowPastIt) {
+    ResDownloader::Options options;
+    options.maxPresizeBytes = 4096;
+    options.maxFileBytes = 3000;
+    auto& d = Make(options);
+    auto huge = Task("h.ab", "h.ab", std::string(2000, 'h'));
+    huge->_fileSize = int64_t{1} << 50;  // a list that lies: no petabyte buffer is asked for
+    auto over = Task("o.ab", "o.ab", std::string(5000, 'o'));
+    d.AddDownloadTask(huge);
+    d.AddDownloadTask(over);
+    ASSERT_TRUE(RunUntilReported(2));
+    for (auto& r : reports) EXPECT_EQ(r.success, r.task == huge);
+    EXPECT_EQ(WarningsWith("size cap"), 3);
+}
+
+TEST_F(ResDownloaderTest, ShutdownStopsTheWorkersAndJoinsTheSaveThread) {
+    auto& d = Make();
+    d.AddDownloadTask(Task("z.ab", "z.ab", "zzz"));
+    Step();
+    EXPECT_TRUE(d.IsStarted());
+    d.Shutdown();
+    EXPECT_FALSE(d.IsStarted());
+    for (int i = 0; i < 60; ++i) Step();
+    EXPECT_TRUE(reports.empty());
+    d.Shutdown();  // twice is harmless
+}
+
+TEST(ResDownloadHandlerTest, ChecksumProgressAndCancel) {
+    std::vector<uint8_t> buffer(4);
+    ResDownloadHandler h(buffer, {}, 100, 3);
+    int64_t seen = 0;
+    h.RegisterReceiveDataCallback([&](int64_t length, int tag) {
+        seen += length;
+        EXPECT_EQ(tag, 3);
+    });
+    EXPECT_EQ(h.GetCrc(), 0xFFFFFFFFu);
+    EXPECT_EQ(h.GetProgress(), 0.0f);
+    h.ReceiveContentLength(6);
+    const uint8_t abc[] = {'a', 'b', 'c'};
+    EXPECT_TRUE(h.Deliver(abc, 3));
+    EXPECT_FLOAT_EQ(h.GetProgress(), 0.5f);
+    EXPECT_EQ(h.GetCrc(), 640302372u);  // "abc"
+    EXPECT_FALSE(h.ReceiveData(nullptr, 0));
+    h.Cancel();
+    EXPECT_FALSE(h.Deliver(abc, 3));
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(h.TakeDownloadData(), (std::vector<uint8_t>{'a', 'b', 'c'}));
+}
+
+// Buffers of written files serve the next transfers: a smaller file after a larger one is
+// written with its own bytes only. The kept buffers are bounded and let go once idle.
+TEST_F(ResDownloaderTest, ReusedBuffersHoldOnlyTheirOwnFileAndAreBoundedAndReleased) {
+    ResDownloader::Options options;
+    options.maxSpareBytes = 20000;
+    auto& d = Make(options);
+    d.SetCoroutineNum(1);
+    std::string big(15000, 'B'), small = "small";
+    d.AddDownloadTask(Task("big.ab", "big.ab", big));
+    d.AddDownloadTask(Task("bad.ab", "bad.ab", std::string(9000, 'x')));  // fails, its buffer is kept too
+    d.AddDownloadTask(Task("small.ab", "small.ab", small));
+    server.SetBody("/res/android/bad.ab", std::string(9000, 'y'));
+    uint64_t most = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        most = std::max(most, d.GetSpareBytes());
+        return reports.size() == 3;
+    }));
+    EXPECT_EQ(ReadFile(Persistent("big.ab")), big);
+    EXPECT_EQ(ReadFile(Persistent("small.ab")), small);
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, 20000u);
+    Step();
+    EXPECT_EQ(d.GetSpareBytes(), 0u);
+}
