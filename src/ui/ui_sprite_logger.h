@@ -17,10 +17,11 @@ public:
         std::string _spriteName;
     };
 
-    explicit UISpriteLogger(std::vector<SpriteInfo> spriteInfoList = {}) : _spriteInfoList(std::move(spriteInfoList)) {}
     const char* TypeName() const override { return "UISpriteLogger"; }
 
     const std::vector<SpriteInfo>& spriteInfoList() const { return _spriteInfoList; }
+    // The layout's records, set when the layout is made.
+    void SetSpriteInfoList(std::vector<SpriteInfo> list) { _spriteInfoList = std::move(list); }
 
 private:
     std::vector<SpriteInfo> _spriteInfoList;

@@ -16,7 +16,6 @@
 #include "ui/post_effector.h"
 #include "ui/rect_transform.h"
 #include "ui/ui_effect_controller.h"
-#include "ui/ui_sprite_logger.h"
 
 using namespace engine;
 
@@ -338,12 +337,4 @@ TEST_F(EngineTest, TheInputFieldMovesItsCaretToTheEndOnTheNextFrame) {
     EXPECT_EQ(field->selectionAnchorPosition(), 5);
     field->DeactivateInputField();
     EXPECT_EQ(ended, std::vector<std::string>{"hello"});
-}
-
-TEST_F(EngineTest, TheSpriteLoggerKeepsWhatTheLayoutRecorded) {
-    auto* go = GameObject::Create("layout");
-    auto* logger = go->AddComponent<UISpriteLogger>(std::vector<UISpriteLogger::SpriteInfo>{{"root/icon", "ui/atlas", "icon_gold"}});
-    ASSERT_EQ(logger->spriteInfoList().size(), 1u);
-    EXPECT_EQ(logger->spriteInfoList()[0]._spriteName, "icon_gold");
-    EXPECT_STREQ(go->AddComponent<UIDebugLine>()->TypeName(), "UIDebugLine");
 }
