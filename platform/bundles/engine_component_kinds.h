@@ -65,6 +65,7 @@
 #include "ui/graphic.h"
 #include "ui/image.h"
 #include "ui/input_field.h"
+#include "ui/scroll_rect.h"
 #include "ui/selectable.h"
 #include "ui/text.h"
 
@@ -90,6 +91,9 @@ void LinkSelectable(ui::Selectable& s, const Fields& f, const TemplateObjects& o
 const FieldNames& InputFieldFields();  // without the selectable's
 void ApplyInputField(ui::InputField& field, const Fields& f);
 void LinkInputField(ui::InputField& field, const Fields& f, const TemplateObjects& objects);
+// The scroll area's fields are all its own: its applier checks them itself.
+void ApplyScroll(ui::ScrollRect& s, const Fields& f);
+void LinkScroll(ui::ScrollRect& s, const Fields& f, const TemplateObjects& objects);
 
 // The kinds of the UI layer, and of rendering, physics, animation and sound.
 void RegisterUIKinds();

@@ -114,6 +114,23 @@ void LinkInputField(InputField& field, const Fields& f, const TemplateObjects& o
     if (f.Has("text")) field.SetTextWithoutNotify(f.String("text"));
 }
 
+void ApplyScroll(ScrollRect& s, const Fields& f) {
+    f.OnlyKeys({"content", "viewport", "horizontal", "vertical", "movementType", "elasticity", "inertia",
+                "decelerationRate", "scrollSensitivity"});
+    s.SetHorizontal(f.Bool("horizontal", s.horizontal()));
+    s.SetVertical(f.Bool("vertical", s.vertical()));
+    s.SetMovementType(EnumField(f, "movementType", s.movementType(), ScrollRect::MovementType::Clamped));
+    s.SetElasticity(f.Float("elasticity", s.elasticity()));
+    s.SetInertia(f.Bool("inertia", s.inertia()));
+    s.SetDecelerationRate(f.Float("decelerationRate", s.decelerationRate()));
+    s.SetScrollSensitivity(f.Float("scrollSensitivity", s.scrollSensitivity()));
+}
+
+void LinkScroll(ScrollRect& s, const Fields& f, const TemplateObjects& objects) {
+    if (f.Has("content")) s.SetContent(objects.Get<RectTransform>(f, "content"));
+    if (f.Has("viewport")) s.SetViewport(objects.Get<RectTransform>(f, "viewport"));
+}
+
 namespace {
 
 void ApplyRect(RectTransform& rt, const Fields& f) {
@@ -184,23 +201,6 @@ void LinkSlider(Slider& s, const Fields& f, const TemplateObjects& objects) {
     if (f.Has("handleRect")) s.SetHandleRect(objects.Get<RectTransform>(f, "handleRect"));
     // The value once its visuals exist.
     if (f.Has("value")) s.SetValueWithoutNotify(f.Float("value"));
-}
-
-void ApplyScroll(ScrollRect& s, const Fields& f) {
-    f.OnlyKeys({"content", "viewport", "horizontal", "vertical", "movementType", "elasticity", "inertia",
-                "decelerationRate", "scrollSensitivity"});
-    s.SetHorizontal(f.Bool("horizontal", s.horizontal()));
-    s.SetVertical(f.Bool("vertical", s.vertical()));
-    s.SetMovementType(EnumField(f, "movementType", s.movementType(), ScrollRect::MovementType::Clamped));
-    s.SetElasticity(f.Float("elasticity", s.elasticity()));
-    s.SetInertia(f.Bool("inertia", s.inertia()));
-    s.SetDecelerationRate(f.Float("decelerationRate", s.decelerationRate()));
-    s.SetScrollSensitivity(f.Float("scrollSensitivity", s.scrollSensitivity()));
-}
-
-void LinkScroll(ScrollRect& s, const Fields& f, const TemplateObjects& objects) {
-    if (f.Has("content")) s.SetContent(objects.Get<RectTransform>(f, "content"));
-    if (f.Has("viewport")) s.SetViewport(objects.Get<RectTransform>(f, "viewport"));
 }
 
 RectOffset Padding(const Fields& f) {

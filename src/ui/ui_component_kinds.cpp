@@ -2,22 +2,32 @@
 
 #include "bundles/engine_component_kinds.h"
 #include "bundles/kind_fields.h"
+#include "ui/billboard.h"
 #include "ui/circle_image.h"
 #include "ui/click_event_trigger_listener.h"
+#include "ui/custom_input_text_field.h"
 #include "ui/drag_event_trigger_listener.h"
+#include "ui/effect_controller.h"
 #include "ui/emoji_text.h"
 #include "ui/emoji_text_modifyer.h"
 #include "ui/event_trigger_listener.h"
+#include "ui/follow_target.h"
 #include "ui/head_info_image.h"
 #include "ui/image_etc.h"
 #include "ui/image_text.h"
 #include "ui/img_text.h"
+#include "ui/infinite_scroll_view.h"
 #include "ui/irregular_event_image.h"
 #include "ui/multi_rect_mask.h"
 #include "ui/no_drawing_ray_cast.h"
+#include "ui/page_view.h"
+#include "ui/post_effector.h"
+#include "ui/scroll_view.h"
 #include "ui/text_gradient.h"
 #include "ui/text_spacing.h"
 #include "ui/text_underline.h"
+#include "ui/ui_effect_controller.h"
+#include "ui/ui_sprite_logger.h"
 
 namespace GameClient {
 
@@ -29,6 +39,18 @@ using engine::kinds::FieldNames;
 template <class T>
 void Add(const char* name, std::function<void(T&, const Fields&)> apply) {
     engine::ComponentKinds::Register(engine::ComponentKindOf<T>(name, std::move(apply)));
+}
+
+template <class T>
+void Add(const char* name, std::function<void(T&, const Fields&)> apply,
+         std::function<void(T&, const Fields&, const engine::TemplateObjects&)> link) {
+    engine::ComponentKinds::Register(engine::ComponentKindOf<T>(name, std::move(apply), std::move(link)));
+}
+
+// A kind without fields of its own.
+template <class T>
+void AddPlain(const char* name) {
+    Add<T>(name, [](T&, const Fields& f) { f.OnlyKeys({}); });
 }
 
 template <class T>
@@ -86,6 +108,57 @@ void ApplyCircle(CircleImage& c, const Fields& f) {
     c.segements = engine::kinds::IntInRange(f, "segements", c.segements, 1, 1 << 16);
 }
 
+void ApplyFollow(FollowTarget& follow, const Fields& f) {
+    f.OnlyKeys({"target", "offset", "enable", "followRotation", "followScale"});
+    follow._offset = f.Vec3("offset", follow._offset);
+    follow._enable = f.Bool("enable", follow._enable);
+    follow._followRotation = f.Bool("followRotation", follow._followRotation);
+    follow._followScale = f.Bool("followScale", follow._followScale);
+}
+
+void ApplySpriteLogger(UISpriteLogger& logger, const Fields& f) {
+    f.OnlyKeys({"spriteInfoList"});
+    std::vector<UISpriteLogger::SpriteInfo> list;
+    for (const Fields& info : f.List("spriteInfoList")) {
+        info.OnlyKeys({"transformPath", "assetPath", "spriteName"});
+        list.push_back({info.String("transformPath"), info.String("assetPath"), info.String("spriteName")});
+    }
+    logger.SetSpriteInfoList(std::move(list));
+}
+
+// The list, scroll and page views, and the effect, camera, follow and input-field components.
+void RegisterViewKinds() {
+    AddPlain<InfiniteScrollView>("InfiniteScrollView");
+    Add<ScrollView>(
+        "ScrollView", [](ScrollView& s, const Fields& f) { engine::kinds::ApplyScroll(s, f); },
+        [](ScrollView& s, const Fields& f, const engine::TemplateObjects& o) { engine::kinds::LinkScroll(s, f, o); });
+    Add<PageView>("PageView", [](PageView& p, const Fields& f) {
+        f.OnlyKeys({"smooting", "sensitivity"});
+        p._smooting = f.Float("smooting", p._smooting);
+        p._sensitivity = f.Float("sensitivity", p._sensitivity);
+    });
+    AddPlain<PostEffector>("PostEffector");
+    AddPlain<Billboard>("Billboard");
+    AddPlain<EffectController>("EffectController");
+    AddPlain<UIEffectController>("UIEffectController");
+    Add<FollowTarget>("FollowTarget", ApplyFollow, [](FollowTarget& follow, const Fields& f, const engine::TemplateObjects& o) {
+        if (f.Has("target")) follow._target = o.Find(f, "target");
+    });
+    static const FieldNames input =
+        engine::kinds::Join({&engine::kinds::SelectableFields(), &engine::kinds::InputFieldFields()});
+    Add<CustomInputTextField>(
+        "CustomInputTextField",
+        [](CustomInputTextField& field, const Fields& f) {
+            f.OnlyKeys(input);
+            engine::kinds::ApplyInputField(field, f);
+        },
+        [](CustomInputTextField& field, const Fields& f, const engine::TemplateObjects& o) {
+            engine::kinds::LinkInputField(field, f, o);
+        });
+    Add<UISpriteLogger>("UISpriteLogger", ApplySpriteLogger);
+    AddPlain<UIDebugLine>("UIDebugLine");
+}
+
 }  // namespace
 
 void RegisterShellComponentKinds() {
@@ -141,6 +214,7 @@ void RegisterShellComponentKinds() {
         u.offset = f.Float("offset", u.offset);
         u.thick = f.Float("thick", u.thick);
     });
+    RegisterViewKinds();
 }
 
 }  // namespace GameClient

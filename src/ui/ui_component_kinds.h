@@ -19,6 +19,13 @@
 //   TextGradient                gradientDir (0 HOR, 1 VER), colorSrc, colorDst
 //   TextSpacing                 textSpacing
 //   TextUnderline               offset, thick
+//   ScrollView                  the ScrollRect kind's fields
+//   PageView                    smooting, sensitivity
+//   FollowTarget                target (path), offset ([x, y, z]), enable, followRotation, followScale
+//   CustomInputTextField        the InputField kind's fields
+//   UISpriteLogger              spriteInfoList ([{transformPath, assetPath, spriteName}])
+//   InfiniteScrollView, PostEffector, Billboard, EffectController, UIEffectController,
+//   UIDebugLine                 none
 #pragma once
 
 namespace GameClient {

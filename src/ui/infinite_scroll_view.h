@@ -1,0 +1,152 @@
+// A long list or grid of data items shown with a small, fixed pool of item objects (slots).
+//
+// It sits on the object of a scroll area whose content holds the pool: the content's children,
+// laid out by a vertical, horizontal or grid layout group and sized by a content size fitter.
+// While the user scrolls, slots that leave one end are moved to the other end, the layout's
+// leading padding grows or shrinks by what was moved (so the remaining items stay where they
+// are on screen), and the script is told which data item each slot now shows.
+//
+// Indices: data indices are 0-based inside; a slot callback receives the data index counted
+// from 1. `GetFirstItemIndex` is the 0-based data index of the first active slot. The jump
+// operations take a 0-based data index. Data index d is shown by slot d mod C, C being the
+// number of slots (the content's children at the snapshot, taken on first use).
+//
+// Without a scroll area, a content, a layout group on it or a content size fitter on it, the
+// component is inert: every operation does nothing. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/component.h"
+#include "ui/layout_group.h"
+#include "ui/scroll_rect.h"
+#include "ui/ui_event.h"
+
+class InfiniteScrollView : public engine::MonoBehaviour {
+public:
+    // Raised by nobody here; scripts hang listeners on it through the list-view operations.
+    using ScrollViewEvent = engine::ui::UIEvent<int>;
+    // A slot callback: the 1-based data index the slot now shows.
+    using SlotAction = std::function<void(int)>;
+    using BottomAction = std::function<void()>;
+
+    enum class LayoutGroupType { None = 0, Grid = 1, Horizontal = 2, Vertical = 3 };
+
+    // The geometry recorded by Init (and, for the slots, by the snapshot).
+    struct ResetInfo {
+        float spacingX = 0, spacingY = 0;
+        engine::Vector2 itemSizeDelta;  // the first slot's
+        engine::Vector2 contentSizeDelta, contentAnchoredPosition;
+        engine::Vector2 viewPortanchoredPosition;
+        engine::ui::RectOffset padding;
+        // The slots in order: the content's children, reversed for a right-hand start corner.
+        std::vector<engine::Ref<engine::ui::RectTransform>> itemList;
+    };
+
+    const char* TypeName() const override { return "InfiniteScrollView"; }
+
+    ScrollViewEvent valueChange;
+
+    // Records the geometry; done on first need by SetMaxItemCount and by scrolling.
+    void Init();
+    // Sets the number of data items: hides the slots beyond it (and resets) or shows more.
+    // A negative count changes nothing beyond the set-up.
+    void SetMaxItemCount(int count);
+    // The number of slots.
+    int GetItemCountPerPage() const { return mChildCount; }
+    int GetFirstItemIndex() const { return mFirstItemIndex; }
+
+    // Slot callbacks, one per slot in slot order (front-inserted for a right-hand start corner).
+    // Once there is one for every slot, the next registration starts a new round: the old ones
+    // are dropped first, so a screen that registers again on every opening keeps one set.
+    void RegiseterSlotIndexChange(SlotAction action);
+    void ClearIndexChangeAction() { mActionList.clear(); }
+
+    // Back to the first items: every slot in sibling order, the active ones called with 1..A.
+    void ResetSV();
+    // Jumps so that the 0-based data item shows at the top, the bottom or the left end; an
+    // index out of range is clamped to the list.
+    void ShowItemInTop(int index);
+    void ShowItemInBottom(int index);
+    void ShowItemInLeft(int index);
+    // Calls every active slot's callback with what it shows, changed or not.
+    void Refresh();
+    void ForceRebuildLayoutImmediate();
+
+    // Called once per arrival at the bottom; ResetInButtom re-arms it.
+    void RegiseterEnterBottomEvent(BottomAction action) { mEnterBottomUA = std::move(action); }
+    void ResetInButtom() { mIsInBottom = false; }
+    // Off: a grid cannot be dragged past its first or last line.
+    void SetEdgeDragable(bool value) { mEdgeDragable = value; }
+
+    // State, for the operations that read it and for tests.
+    int maxItemCount() const { return mMaxItemCount; }
+    int activeItemCount() const { return mActiveItemCount; }
+    bool isInit() const { return mIsInit; }
+    bool isInBottom() const { return mIsInBottom; }
+    bool cornerReverse() const { return mCornerReverse; }
+    LayoutGroupType layoutGroupType() const { return mLayoutGroupType; }
+    const ResetInfo& resetInfo() const { return mResetInfo; }
+    const std::vector<int>& slotDataIndices() const { return itemCurrIndexArr; }
+    const std::vector<engine::Ref<engine::ui::RectTransform>>& activeChildren() const { return mActiveChildrenList; }
+    float extentX() const { return mExtentX; }
+    float extentY() const { return mExtentY; }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    int mFirstItemIndex = 0;
+    int mMaxItemCount = 0;
+    int mActiveItemCount = -1;
+    engine::Ref<engine::ui::ScrollRect> mScrollRect;
+    engine::Ref<engine::ui::RectTransform> mContentTran;
+    engine::Ref<engine::ui::GridLayoutGroup> mGridLayoutGroup;
+    engine::Ref<engine::ui::HorizontalLayoutGroup> mHorizontalLayoutGroup;
+    engine::Ref<engine::ui::VerticalLayoutGroup> mVerticalLayoutGroup;
+    engine::Ref<engine::ui::LayoutGroup> mLayoutGroup;
+    engine::Ref<engine::ui::ContentSizeFitter> mContentSizeFitter;
+    ResetInfo mResetInfo;
+    LayoutGroupType mLayoutGroupType = LayoutGroupType::None;
+    std::vector<engine::Ref<engine::ui::RectTransform>> mActiveChildrenList;
+    std::vector<int> itemCurrIndexArr;
+    int mChildCount = 0;
+    float mExtentX = 0, mExtentY = 0;
+    BottomAction mEnterBottomUA;
+    bool mIsInBottom = false;
+    bool mIsInit = false;
+    bool mEdgeDragable = true;
+    bool mCornerReverse = false;
+    std::vector<SlotAction> mActionList;
+
+    bool _indicesMade = false;
+    bool _slotsTaken = false;
+    uint64_t _valueChangedListener = 0;
+
+    enum class Axis { X, Y };
+
+    bool Usable() const;
+    void TakeSlots();
+    engine::ui::RectTransform* Slot(int s) const;
+    void NotifySlot(int s, int dataIndex);
+    void CallSlot(int s, int oneBased);
+    void _Reset(int count);
+    void OnScrollValueChanged();
+    void HandleVertical(engine::Vector2 velocity);
+    void HandleHorizontal(engine::Vector2 velocity);
+    bool HandleGridX(engine::Vector2 velocity);
+    bool HandleGridY(engine::Vector2 velocity);
+    engine::ui::RectTransform* MoveForward(bool grid);
+    engine::ui::RectTransform* MoveBack(bool grid);
+    engine::ui::RectTransform* FirstActive() const;
+    void BottomCheck();
+    void LeaveBottomCheck();
+    bool TrailingClamp(Axis axis);
+    void StoreExtent(Axis axis);
+    int GridLine() const;
+    float ViewLength(Axis axis) const;
+    void ShowRange(int first, bool putLast);
+};

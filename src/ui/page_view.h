@@ -1,0 +1,62 @@
+// A horizontal pager on top of the engine's scroll area on the same object. A released drag
+// snaps to the page nearest to where it was let go (thrown on by _sensitivity times the dragged
+// distance), at most one page away from the current one, with a short glide; the script hears
+// the new 0-based page index at the release.
+//
+// Pages are normalized horizontal positions: 0 for the first, 1 for the last and i × w / (W - w)
+// between, W being the content's width and w the page view's own. The list is made at a drag
+// begin whenever the content's child count differs from its length; until then (or with a
+// content without children) jumps, resets and releases are ignored. Main thread only.
+#pragma once
+
+#include <vector>
+
+#include "engine/component.h"
+#include "ui/click_event_trigger_listener.h"
+#include "ui/event_interfaces.h"
+#include "ui/scroll_rect.h"
+
+class PageView : public engine::MonoBehaviour,
+                 public engine::ui::IBeginDragHandler,
+                 public engine::ui::IEndDragHandler {
+public:
+    const char* TypeName() const override { return "PageView"; }
+
+    // Moves to the page at once; a new page is reported. A glide under way goes on toward its
+    // own target.
+    void jumpToPage(int index);
+    // Makes page 0 current (reported when it was not) and glides to the start.
+    void ResetToTop();
+
+    void OnBeginDrag(engine::ui::PointerEventData& eventData) override;
+    void OnEndDrag(engine::ui::PointerEventData& eventData) override;
+
+    int currentPageIndex() const { return _currentPageIndex; }
+    const std::vector<float>& pagePositions() const { return _posList; }
+    float targetHorizontal() const { return _targetHorizontal; }
+    bool isDragging() const { return _isDraging; }
+    bool isGliding() const { return !_isDraging && !_stopMove; }
+
+    // Called with the new 0-based page index.
+    ClickEventTriggerListener::EventIntDelegate _onPageChange;
+    // Glide speed: the glide takes 1 / _smooting seconds.
+    float _smooting = 4;
+    // How far a release is thrown beyond the drag, as a multiple of the dragged distance.
+    float _sensitivity = 0;
+
+protected:
+    void Update() override;
+
+private:
+    engine::Ref<engine::ui::ScrollRect> _rect;
+    float _targetHorizontal = 0;
+    bool _isDraging = false;
+    std::vector<float> _posList;
+    int _currentPageIndex = 0;
+    bool _stopMove = true;
+    float _startTime = 0;
+    float _startDragHorizontal = 0;
+
+    void RebuildPages();
+    void ChangePage(int page);
+};

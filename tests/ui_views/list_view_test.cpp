@@ -1,0 +1,378 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "drag_fixture.h"
+#include "ui/image.h"
+#include "ui/infinite_scroll_view.h"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+using Calls = std::vector<std::pair<int, int>>;  // (slot, 1-based data index)
+
+struct ListViewTest : DragTest {
+    // A view at the screen's centre (its top at y 510 for a height of 300) with a stretched
+    // content of `count` slots laid out by `L`, sized by a fitter along the scroll axis.
+    template <class L>
+    L* MakeView(Vector2 viewSize, int count, Vector2 slotSize, bool vertical) {
+        view = MakeRect("view", canvas->transform(), viewSize);
+        view->AddComponent<Image>();
+        scroll = view->AddComponent<ScrollRect>();
+        scroll->SetHorizontal(!vertical);
+        scroll->SetVertical(vertical);
+        auto* c = MakeRect("content", view->transform());
+        content = RT(c);
+        Stretch(content, {0.5f, 0.5f});
+        auto* layout = c->AddComponent<L>();
+        auto* fitter = c->AddComponent<ContentSizeFitter>();
+        if (vertical) fitter->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
+        else fitter->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+        for (int i = 0; i < count; ++i) slots.push_back(MakeRect(("slot" + std::to_string(i)).c_str(), content, slotSize));
+        scroll->SetContent(content);
+        return layout;
+    }
+    // 200 x 300, slots 100 high with spacing 10.
+    VerticalLayoutGroup* MakeVertical(int count, RectOffset padding = {}) {
+        auto* v = MakeView<VerticalLayoutGroup>({200, 300}, count, {200, 100}, true);
+        v->SetSpacing(10);
+        v->SetChildControlHeight(false);
+        v->SetChildForceExpandHeight(false);
+        v->SetPadding(padding);
+        Finish();
+        return v;
+    }
+    // 300 x 100, slots 100 wide with spacing 10.
+    void MakeHorizontal(int count) {
+        auto* h = MakeView<HorizontalLayoutGroup>({300, 100}, count, {100, 100}, false);
+        h->SetSpacing(10);
+        h->SetChildControlWidth(false);
+        h->SetChildForceExpandWidth(false);
+        Finish();
+    }
+    // 300 x 300, three columns of 100 x 100 cells, rows 10 apart.
+    GridLayoutGroup* MakeGrid(int count, GridLayoutGroup::Corner corner = GridLayoutGroup::Corner::UpperLeft) {
+        auto* g = MakeView<GridLayoutGroup>({300, 300}, count, {100, 100}, true);
+        g->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
+        g->SetConstraintCount(3);
+        g->SetSpacing({0, 10});
+        g->SetStartCorner(corner);
+        Finish();
+        return g;
+    }
+    void Finish() {
+        Step();
+        list = view->AddComponent<InfiniteScrollView>();
+    }
+    // One callback per slot, in slot order, each logging its slot.
+    void Listen() {
+        for (size_t s = 0; s < slots.size(); ++s)
+            list->RegiseterSlotIndexChange([this, s](int d) { calls.push_back({static_cast<int>(s), d}); });
+    }
+    static Calls Sequence(int from, int to) {
+        Calls out;
+        for (int d = from; d <= to; ++d) out.push_back({d - from, d});
+        return out;
+    }
+    int Padding(bool top = true) const {
+        auto* layout = content->gameObject()->GetComponent<LayoutGroup>();
+        return top ? layout->padding().top : layout->padding().left;
+    }
+
+    GameObject* view = nullptr;
+    ScrollRect* scroll = nullptr;
+    RectTransform* content = nullptr;
+    InfiniteScrollView* list = nullptr;
+    std::vector<GameObject*> slots;
+    Calls calls;
+};
+
+}  // namespace
+
+TEST_F(ListViewTest, AVerticalListRecyclesTheSlotThatLeavesTheTopAndKeepsTheRestInPlace) {
+    MakeVertical(8);
+    EXPECT_EQ(list->layoutGroupType(), InfiniteScrollView::LayoutGroupType::Vertical);
+    EXPECT_EQ(content->pivot().y, 1);
+    list->SetMaxItemCount(100);
+    Listen();
+    list->ResetSV();
+    Step();
+    EXPECT_EQ(calls, Sequence(1, 8));
+    EXPECT_EQ(list->GetItemCountPerPage(), 8);
+    float slot1 = Top(slots[1]);
+
+    // 150 up: the first item (100 high, 10 of spacing) has left the view.
+    calls.clear();
+    BeginDrag();
+    DragTo({0, 150});
+    EXPECT_EQ(calls, (Calls{{0, 9}}));
+    EXPECT_EQ(list->GetFirstItemIndex(), 1);
+    EXPECT_EQ(Padding(), 110);
+    EXPECT_EQ(RT(slots[0])->GetSiblingIndex(), 7);
+    EXPECT_NEAR(Top(slots[1]), slot1 + 150, 1e-3);  // moved by the drag only
+
+    // Within the same items nobody is called again; back past the start slot 0 shows 1 again.
+    calls.clear();
+    DragTo({0, 120});
+    EXPECT_TRUE(calls.empty());
+    DragTo({0, 50});
+    EXPECT_EQ(calls, (Calls{{0, 1}}));
+    EXPECT_EQ(list->GetFirstItemIndex(), 0);
+    EXPECT_EQ(Padding(), 0);
+    EXPECT_EQ(RT(slots[0])->GetSiblingIndex(), 0);
+    EndDrag();
+
+    // Refresh calls every active slot with what it shows, changed or not.
+    calls.clear();
+    list->Refresh();
+    EXPECT_EQ(calls, Sequence(1, 8));
+}
+
+TEST_F(ListViewTest, ItemCountsBelowTheSlotCountHideTheRestAndNeverRecycle) {
+    MakeVertical(8);
+    Listen();
+    struct Case {
+        int count;
+        Calls calls;
+        int active;
+    };
+    for (const Case& c : {Case{3, Sequence(1, 3), 3}, Case{0, {}, 0}, Case{-4, {}, 0}, Case{1, {}, 1}}) {
+        SCOPED_TRACE(c.count);
+        calls.clear();
+        list->SetMaxItemCount(c.count);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(list->activeItemCount(), c.active);
+        for (int s = 0; s < 8; ++s) EXPECT_EQ(slots[s]->activeSelf(), s < c.active) << s;
+        BeginDrag();
+        DragTo({0, 200});
+        DragTo({0, -100});
+        EndDrag();
+        for (int i = 0; i < 20; ++i) Step(kFrame);
+        EXPECT_EQ(calls, c.calls);  // nothing recycled
+        EXPECT_EQ(list->GetFirstItemIndex(), 0);
+    }
+    // A slot shown again by a larger count keeps what it showed until a reset.
+    list->ResetSV();
+    EXPECT_EQ(calls, (Calls{{0, 1}}));
+}
+
+TEST_F(ListViewTest, TheBottomCallbackFiresOncePerArrival) {
+    MakeVertical(8);
+    list->SetMaxItemCount(10);
+    list->ResetSV();
+    int arrivals = 0;
+    list->RegiseterEnterBottomEvent([&] { ++arrivals; });
+    Step();
+    BeginDrag();
+    for (float y = 100; y <= 1000; y += 100) DragTo({0, y});
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_EQ(list->GetFirstItemIndex(), 2);  // the last two items came in, nothing beyond
+    DragTo({0, 1050});
+    EXPECT_EQ(arrivals, 1);
+
+    DragTo({0, 600});  // up, away from the bottom
+    EXPECT_FALSE(list->isInBottom());
+    DragTo({0, 1000});
+    EXPECT_EQ(arrivals, 2);
+
+    list->ResetInButtom();
+    DragTo({0, 1050});
+    EXPECT_EQ(arrivals, 3);
+    EndDrag();
+}
+
+TEST_F(ListViewTest, AHorizontalListGrowsItsLeftPaddingByTheRecycledSlot) {
+    MakeHorizontal(6);
+    list->SetMaxItemCount(20);
+    Listen();
+    list->ResetSV();
+    Step();
+    calls.clear();
+    float slot1 = Left(slots[1]);
+    BeginDrag();
+    DragTo({-150, 0});
+    EXPECT_EQ(calls, (Calls{{0, 7}}));
+    EXPECT_EQ(Padding(false), 110);
+    EXPECT_NEAR(Left(slots[1]), slot1 - 150, 1e-3);
+    DragTo({-20, 0});
+    EXPECT_EQ(calls, (Calls{{0, 7}, {0, 1}}));
+    EXPECT_EQ(Padding(false), 0);
+    EndDrag();
+}
+
+TEST_F(ListViewTest, AGridMovesWholeLinesAndHidesSlotsPastTheEnd) {
+    MakeGrid(12);
+    list->SetMaxItemCount(14);
+    Listen();
+    list->ResetSV();
+    Step();
+    EXPECT_EQ(calls, Sequence(1, 12));
+    calls.clear();
+    BeginDrag();
+    DragTo({0, 150});
+    // The first row goes to the end: data 12 and 13 (1-based 13, 14); the third has no data.
+    EXPECT_EQ(calls, (Calls{{0, 13}, {1, 14}}));
+    EXPECT_FALSE(slots[2]->activeSelf());
+    EXPECT_EQ(list->GetFirstItemIndex(), 3);
+    EXPECT_EQ(Padding(), 110);
+
+    calls.clear();
+    DragTo({0, 50});
+    EXPECT_EQ(calls, (Calls{{1, 2}, {0, 1}}));  // slot 2 still shows data 2
+    EXPECT_TRUE(slots[2]->activeSelf());
+    EXPECT_EQ(list->GetFirstItemIndex(), 0);
+    EndDrag();
+}
+
+TEST_F(ListViewTest, WithoutEdgeDraggingAGridStopsAtItsFirstAndLastLine) {
+    MakeGrid(12);
+    list->SetMaxItemCount(14);
+    list->ResetSV();
+    list->SetEdgeDragable(false);
+    Step();
+    BeginDrag();
+    DragTo({0, -50});
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 0);
+    EXPECT_EQ(scroll->velocity(), Vector2{});
+    EndDrag();
+
+    // Five lines of 110 less the last spacing make 540; the view shows 300 of them.
+    BeginDrag();
+    DragTo({0, 150});
+    DragTo({0, 400});
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 240);
+    EndDrag();
+}
+
+TEST_F(ListViewTest, AGridWithAStartCornerOnTheRightCountsItsSlotsFromTheRight) {
+    MakeGrid(6, GridLayoutGroup::Corner::UpperRight);
+    EXPECT_TRUE(list->cornerReverse());
+    list->SetMaxItemCount(20);
+    EXPECT_EQ(list->slotDataIndices(), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+    // Slot callbacks go in front: the one registered last belongs to slot 0.
+    std::vector<int> heard;
+    for (int k = 0; k < 6; ++k) list->RegiseterSlotIndexChange([&heard, k](int) { heard.push_back(k); });
+    list->ResetSV();
+    EXPECT_EQ(heard, (std::vector<int>{5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(list->resetInfo().itemList.front().Get(), RT(slots[5]));
+}
+
+TEST_F(ListViewTest, JumpsPutTheItemAtTheTopOrTheBottomAndClampTheIndex) {
+    MakeVertical(8);
+    list->SetMaxItemCount(100);
+    Listen();
+    list->ResetSV();
+    Step();
+
+    calls.clear();
+    list->ShowItemInTop(50);
+    Step();
+    EXPECT_EQ(list->GetFirstItemIndex(), 50);
+    EXPECT_NEAR(Top(slots[50 % 8]), Top(view), 1e-3);
+    EXPECT_EQ(calls.front(), (std::pair<int, int>{2, 51}));
+    EXPECT_EQ(calls.size(), 8u);
+
+    list->ShowItemInBottom(99);
+    Step();
+    EXPECT_EQ(list->GetFirstItemIndex(), 92);
+    EXPECT_NEAR(Bottom(slots[99 % 8]), Bottom(view), 1e-3);
+    EXPECT_EQ(list->slotDataIndices()[3], 100);
+
+    // Out of range: the first item, and the last.
+    list->ShowItemInTop(-3);
+    Step();
+    EXPECT_EQ(list->GetFirstItemIndex(), 0);
+    EXPECT_NEAR(Top(slots[0]), Top(view), 1e-3);
+    list->ShowItemInBottom(1000);
+    Step();
+    EXPECT_EQ(list->GetFirstItemIndex(), 92);
+    for (int d : list->slotDataIndices()) EXPECT_LE(d, 100);
+}
+
+TEST_F(ListViewTest, AJumpOnAListThatFitsInTheViewOnlyStopsTheMovement) {
+    MakeVertical(8);
+    list->SetMaxItemCount(2);
+    Listen();
+    list->ResetSV();
+    Step();
+    calls.clear();
+    Vector2 before = content->anchoredPosition();
+    scroll->SetVelocity({0, 500});
+    list->ShowItemInTop(1);
+    list->ShowItemInBottom(1);
+    EXPECT_EQ(scroll->velocity(), Vector2{});
+    EXPECT_EQ(content->anchoredPosition(), before);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ListViewTest, ShowItemInLeftPutsTheItemAtTheLeftEdge) {
+    MakeHorizontal(6);
+    list->SetMaxItemCount(20);
+    list->ResetSV();
+    Step();
+    list->ShowItemInLeft(5);
+    Step();
+    EXPECT_EQ(list->GetFirstItemIndex(), 5);
+    EXPECT_FLOAT_EQ(content->anchoredPosition().x, -550);
+    EXPECT_NEAR(Left(slots[5]), Left(view), 1e-3);
+}
+
+TEST_F(ListViewTest, RegisteringAgainReplacesTheSetAndCallbacksMayClearIt) {
+    MakeVertical(8);
+    list->SetMaxItemCount(100);
+    std::vector<std::string> heard;
+    for (int round = 0; round < 3; ++round)
+        for (int s = 0; s < 8; ++s)
+            list->RegiseterSlotIndexChange([&heard, round, s](int d) {
+                heard.push_back(std::to_string(round) + ":" + std::to_string(s) + "=" + std::to_string(d));
+            });
+    list->ResetSV();
+    ASSERT_EQ(heard.size(), 8u);
+    EXPECT_EQ(heard.front(), "2:0=1");
+    EXPECT_EQ(heard.back(), "2:7=8");
+
+    // A callback that drops every callback while it runs.
+    list->ClearIndexChangeAction();
+    int ran = 0;
+    list->RegiseterSlotIndexChange([&](int) {
+        ++ran;
+        list->ClearIndexChangeAction();
+    });
+    list->ResetSV();
+    list->Refresh();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(ListViewTest, ADestroyedListViewLeavesTheScrollAreaAlone) {
+    MakeVertical(8);
+    list->SetMaxItemCount(100);
+    Listen();
+    list->ResetSV();
+    EXPECT_EQ(scroll->onValueChanged().listenerCount(), 1u);
+    Object::Destroy(list);
+    Step();
+    EXPECT_EQ(scroll->onValueChanged().listenerCount(), 0u);
+    calls.clear();
+    BeginDrag();
+    DragTo({0, 200});
+    EndDrag();
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ListViewTest, WithoutALayoutGroupOrFitterTheListViewIsInert) {
+    view = MakeRect("view", canvas->transform(), {200, 300});
+    scroll = view->AddComponent<ScrollRect>();
+    auto* c = MakeRect("content", view->transform());
+    c->AddComponent<VerticalLayoutGroup>();  // no size fitter
+    for (int i = 0; i < 3; ++i) MakeRect("slot", RT(c));
+    scroll->SetContent(RT(c));
+    list = view->AddComponent<InfiniteScrollView>();
+    list->SetMaxItemCount(10);
+    list->ResetSV();
+    list->ShowItemInTop(2);
+    EXPECT_FALSE(list->isInit());
+    EXPECT_EQ(list->GetItemCountPerPage(), 0);
+    EXPECT_EQ(scroll->onValueChanged().listenerCount(), 0u);
+}
