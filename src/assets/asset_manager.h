@@ -72,6 +72,9 @@ public:
     void Update();
     // Nothing to stop: loaded bundles stay until the process ends.
     void Stop() {}
+    // Unloads every bundle and forgets every record, request and queue, as in a new process;
+    // Start is needed again (between tests that launch the shell more than once).
+    void ResetForTests();
 
     // Keeps the direct dependencies of a bundle; the first list registered for a name stays.
     // A list applies only to a record made after it (records are wired when made).

@@ -63,6 +63,9 @@ public:
     int32_t Version() const { return _version.load(); }
     void SetVersion(int32_t version) { _version.store(version); }
 
+    // The server underneath: tests add faults or their own handlers and count requests.
+    testsupport::HttpServer& server() { return *_server; }
+
 private:
     testsupport::HttpReply ServerList(const testsupport::HttpRequestInfo& request) const;
     testsupport::HttpReply VersionFile(const testsupport::HttpRequestInfo& request);

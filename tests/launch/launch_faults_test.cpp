@@ -1,0 +1,103 @@
+// Launches whose server misbehaves or whose channel id is unusable: the retry box of the
+// server-list step, and the update steps that fall back to Loading with what is installed.
+#include <algorithm>
+
+#include "core/game_config.h"
+#include "launch_fixture.h"
+
+using namespace GameClient;
+using testsupport::Fault;
+
+namespace {
+
+const char* const kServerList = "/pz/api_active.php";
+const std::string kPackagedHero = "hero v1: a knight with a wooden sword";
+
+}  // namespace
+
+TEST_F(LaunchTest, TheServerListFailingTwiceIsRetriedThroughTheBoxesOKButtonAndThenSucceeds) {
+    publisher->server().AddFaults(kServerList, {Fault::Status(500), Fault::Status(503)});
+    launcher->Begin();
+    for (int failure = 1; failure <= 2; ++failure) {
+        SCOPED_TRACE(failure);
+        ASSERT_TRUE(RunUntil([&] { return Find("OKButton") != nullptr; }));
+        // Each failure opens its own box; the one before was closed by its button.
+        EXPECT_EQ(CountObjects("OKButton"), 1);
+        EXPECT_EQ(TextOf("Title"), Words(2));
+        EXPECT_EQ(TextOf("Content"), Words(3));
+        EXPECT_EQ(launcher->current(), GameStateID::GetServerInfo);
+        // Nothing happens until the player answers.
+        for (int i = 0; i < 30; ++i) Step();
+        EXPECT_EQ(publisher->server().RequestCount(kServerList), failure);
+        Tap(Find("OKButton"));
+        Step();  // the box goes at the end of the frame it was closed in
+        EXPECT_EQ(Find("OKButton"), nullptr);
+    }
+    ASSERT_TRUE(RunToState(GameStateID::Playing)) << launcher->Path();
+    EXPECT_EQ(launcher->Path(),
+              "Init FirstEnter GetServerInfo GetServerInfo GetServerInfo CheckRes GetFileList CompareFileList "
+              "UpdateRes Loading Playing");
+    EXPECT_EQ(publisher->server().RequestCount(kServerList), 3);
+    EXPECT_EQ(LogCount("Root Url: "), 3);
+    EXPECT_EQ(HeroText(), "hero v2: a knight with a steel sword");
+}
+
+// The channel id is sent as it is, so one that is missing, empty or outside [A-Za-z0-9_.-]
+// sends nothing and shows the retry box; a usable one from the platform then goes through.
+TEST_F(LaunchTest, AnUnusableChannelIdSendsNoRequestAndShowsTheRetryBox) {
+    const char* const cases[] = {
+        R"({"DitchID": ""})",        R"({"DitchID": "10 01"})",  R"({"DitchID": "1001&time=1"})",
+        R"({"DitchID": "1001#2"})",  R"({"DitchID": "채널"})",     R"({"DitchID": "1001/../x"})",
+    };
+    for (const char* config : cases) {
+        SCOPED_TRACE(config);
+        install->WriteConfig(config);
+        ClearLogs();
+        launcher->Begin();
+        ASSERT_TRUE(RunUntil([&] { return Find("OKButton") != nullptr; }));
+        for (int i = 0; i < 10; ++i) Step();
+        EXPECT_EQ(publisher->server().RequestCount(kServerList), 0);
+        EXPECT_EQ(LogCount("GetServerInfo Error: DitchID Or RootUrl is Null!"), 1);
+        EXPECT_EQ(LogCount("Root Url: "), 0);
+        EXPECT_EQ(launcher->current(), GameStateID::GetServerInfo);
+        launcher->End();
+    }
+
+    // The platform reports a usable id; the box's OK takes it over and the launch goes on.
+    launcher->Begin();
+    ASSERT_TRUE(RunUntil([&] { return Find("OKButton") != nullptr; }));
+    engine::PlatformMessages::Send("GameClient", "OnNativeMessage", "SyncDitchID#2002");
+    Step();
+    Tap(Find("OKButton"));
+    ASSERT_TRUE(RunToState(GameStateID::Playing)) << launcher->Path();
+    auto lists = Requests("/pz/api_active.php?channel=2002&");
+    EXPECT_EQ(lists.size(), 1u);
+    EXPECT_EQ(GameConfig::GetClientConfig("DitchID", ""), "2002");
+}
+
+TEST_F(LaunchTest, AVersionBodyThatIsNoNumberGoesStraightToLoadingWithThePackagedResources) {
+    publisher->server().SetHandler("/ver/android/version", [](const testsupport::HttpRequestInfo&) {
+        return testsupport::HttpReply{200, "two", "text/plain", {}};
+    });
+    ASSERT_TRUE(LaunchToPlaying()) << launcher->Path();
+    EXPECT_EQ(launcher->Path(), "Init FirstEnter GetServerInfo CheckRes Loading Playing");
+    // A reply is not retried: a body that is no number will not become one.
+    auto queries = publisher->server().Queries("/ver/android/version");
+    EXPECT_EQ(std::count_if(queries.begin(), queries.end(), [](const std::string& q) { return q.rfind("n=", 0) == 0; }), 1);
+    EXPECT_TRUE(Requests("/res/").empty());
+    EXPECT_EQ(StoredVersion(), 0);
+    EXPECT_EQ(HeroText(), kPackagedHero);
+}
+
+TEST_F(LaunchTest, AFileListThatFailsThreeTimesFallsBackToLoadingWithTheInstalledResources) {
+    publisher->server().AddFaults("/res/android/filelist_2.db",
+                                  {Fault::Status(500), Fault::Status(503), Fault::Status(404)});
+    ASSERT_TRUE(LaunchToPlaying()) << launcher->Path();
+    EXPECT_EQ(launcher->Path(), "Init FirstEnter GetServerInfo CheckRes GetFileList Loading Playing");
+    EXPECT_EQ(publisher->server().RequestCount("/res/android/filelist_2.db"), 3);
+    EXPECT_EQ(publisher->server().PendingFaults("/res/android/filelist_2.db"), 0u);
+    EXPECT_EQ(Requests("/res/").size(), 3u);  // the list's three tries, nothing more
+    EXPECT_EQ(StoredVersion(), 0);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(HeroText(), kPackagedHero);
+}
