@@ -9,6 +9,7 @@
 #include "script/net_manager.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
+#include "startup/init_module.h"
 #include "ui/click_event_trigger_listener.h"
 #include "ui/desc_create_bind.h"
 #include "ui/drag_event_trigger_listener.h"
@@ -63,6 +64,7 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
         BindUIManager,
         BindUserRecord,
         BindGameClient,
+        BindInitModule,
         BindFileUtils,
         BindGameTool,
         BindHttpRequest,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,10 @@ protected:
             launchtest::Launcher::Options{dir.path(), ServerListUrl(), install->signingKey(), 320, 180});
     }
     void TearDown() override {
+        // A failed launch is read from its errors and warnings.
+        if (HasFailure())
+            for (const auto& m : logs)
+                if (m.type != engine::LogType::Log) std::printf("[%s] %s\n", engine::LogTypeName(m.type), m.message.c_str());
         launcher.reset();
         launchtest::ResetShellProcessState();
         GameClient::AppInterface::Unbind();
@@ -134,6 +139,13 @@ protected:
     int StoredVersion() { return GameClient::UserRecord::Instance().GetInt("ResVersion", -1); }
 
     static const std::string& Words(int i) { return GameClient::GameConstants::LoadingWords[static_cast<size_t>(i)]; }
+    // Every error and warning logged, one a line.
+    std::string ProblemsLogged() const {
+        std::string out;
+        for (const auto& m : logs)
+            if (m.type != engine::LogType::Log) out += std::string(engine::LogTypeName(m.type)) + ": " + m.message + "\n";
+        return out;
+    }
     // The frame of the first log line that starts with `prefix`, or -1.
     int FrameLogged(const std::string& prefix) const {
         for (size_t i = 0; i < logs.size(); ++i)

@@ -53,6 +53,7 @@ TEST_F(LaunchTest, AFreshInstallUpdatesTheNextLaunchStoresTheVersionAndTheThirdO
         EXPECT_EQ(TextOf("LoadingTxt"), Words(0));
         EXPECT_FLOAT_EQ(FillOf("LoadingBar"), 1.0f);
         EXPECT_EQ(TextOf("AppVersionTxt"), "AppVersion: 1.0.0");
+        EXPECT_EQ(ProblemsLogged(), "");
         launcher->End();
     }
     {
@@ -81,6 +82,7 @@ TEST_F(LaunchTest, AFreshInstallUpdatesTheNextLaunchStoresTheVersionAndTheThirdO
         EXPECT_EQ(LogCount("CheckVersion : 2 2"), 1);
         EXPECT_EQ(TextOf("ResVersionTxt"), "ResVersion:0.0.2");
         EXPECT_EQ(HeroText(), "hero v2: a knight with a steel sword");
+        EXPECT_EQ(ProblemsLogged(), "");
     }
 }
 

@@ -64,8 +64,11 @@ void Launcher::Begin() {
     _activity = engine::android::InstallActivity(build_settings::kAndroidPlayerClass);
 
     _entered.clear();
-    GameStateMachine::Instance().SetEnteredListener(
-        [this](GameStateID id) { _entered.push_back({id, engine::Time::frameCount()}); });
+    _begun = std::chrono::steady_clock::now();
+    GameStateMachine::Instance().SetEnteredListener([this](GameStateID id) {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _begun).count();
+        _entered.push_back({id, engine::Time::frameCount(), seconds});
+    });
     engine::GameObject::Create("GameClient")->AddComponent<GameClient::GameClient>();
     _running = true;
 }
@@ -73,7 +76,7 @@ void Launcher::Begin() {
 void Launcher::End() {
     if (!_running) return;
     _running = false;
-    engine::Player::Instance().Shutdown();
+    if (!engine::Player::Instance().HasShutDown()) engine::Player::Instance().Shutdown();
     engine::android::UninstallActivity(build_settings::kAndroidPlayerClass);
     _activity.reset();
 }

@@ -3,11 +3,12 @@
 // configuration, every manager); then the entry component GameClient goes on a scene object of
 // its own, as the player program puts it, and the caller runs the frames. End takes the quit
 // path of the player program: the application quit notices, then every object destroyed,
-// which closes the stores.
+// which closes the stores (unless the player has taken that path already, as Player::Run does).
 //
 // The launcher records each state the state machine enters, with the frame it entered in.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@ public:
     struct Entered {
         GameClient::GameStateID id;
         int frame;
+        double seconds;  // on the steady real clock, from Begin
     };
 
     explicit Launcher(Options options);
@@ -55,6 +57,7 @@ private:
     bool _running = false;
     std::vector<Entered> _entered;
     std::shared_ptr<engine::android::Activity> _activity;
+    std::chrono::steady_clock::time_point _begun;
 };
 
 // Every process-wide part of the shell as a new process finds it, the player included; the
