@@ -56,6 +56,18 @@ struct Site {
         launcher = std::make_unique<launchtest::Launcher>(launchtest::Launcher::Options{
             dir.path(), publisher->BaseUrl() + "/pz/api_active.php", install.signingKey()});
     }
+    // Frames and seconds spent in each state of the last launch, up to Playing.
+    std::string Breakdown() const {
+        std::string out;
+        const auto& e = launcher->entered();
+        for (size_t i = 0; i + 1 < e.size(); ++i) {
+            char part[96];
+            std::snprintf(part, sizeof part, "%s%s %d/%.3fs", out.empty() ? "" : ", ", GameClient::GameStateName(e[i].id),
+                          e[i + 1].frame - e[i].frame, e[i + 1].seconds - e[i].seconds);
+            out += part;
+        }
+        return out;
+    }
     Run Measured() const {
         auto init = launcher->entered().front();
         for (const auto& e : launcher->entered())
@@ -74,9 +86,11 @@ struct Site {
         });
         player.Run(static_cast<int>(60 * kFps));
         Run r = Measured();
+        breakdown = Breakdown();
         launcher->End();
         return r;
     }
+    std::string breakdown;
     // Back to back on a manual clock: the real time is the launch's own work.
     Run Unpaced() {
         engine::ManualClock clock{100.0};
@@ -112,11 +126,13 @@ int main() {
         };
         if (kUpdate || !site) fresh();
         Run p = site->Paced();
+        std::string breakdown = site->breakdown;
         paced.push_back(p.seconds);
         pacedFrames.push_back(p.frames);
         if (kUpdate) fresh();
         work.push_back(site->Unpaced().seconds);
-        std::printf("round %d: paced %.3f s in %d frames, unpaced %.3f s\n", round, p.seconds, p.frames, work.back());
+        std::printf("round %d: paced %.3f s in %d frames (%s), unpaced %.3f s\n", round, p.seconds, p.frames,
+                    breakdown.c_str(), work.back());
     }
     site.reset();
     launchtest::ResetShellProcessState();

@@ -65,6 +65,7 @@ TEST_F(LaunchTest, AFreshInstallUpdatesTheNextLaunchStoresTheVersionAndTheThirdO
         EXPECT_EQ(StoredVersion(), 2);
         EXPECT_EQ(Requests("/res/android/").size(), 1u);  // the list only
         EXPECT_EQ(HeroText(), "hero v2: a knight with a steel sword");
+        EXPECT_EQ(ProblemsLogged(), "");
         launcher->End();
     }
     {
