@@ -1,4 +1,8 @@
 // The last six start-up states: version check, file list, comparison, downloads, loading, play.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "core/game_config.h"
 #include "core/game_constants.h"
 #include "core/game_tool.h"
@@ -23,11 +27,18 @@ void Change(GameStateID id) { GameStateMachine::Instance().ChangeState(id); }
 bool IsIPhone() { return engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer; }
 
 // A script function's result as a 32-bit integer; no result (or a failed call) counts 0.
+// Scripts may return any number: one beyond the 32-bit range counts as its nearest end (a
+// float cast there is undefined, and a count that wrapped round would never finish the
+// preload), a fraction is cut toward zero, and NaN counts 0.
 int32_t ResultAsInt(const std::string& function) {
+    constexpr int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
     luabind::Value result;
     ScriptManager::Instance().CallFunction(function, result);
-    if (const auto* i = result.As<lua_Integer>()) return static_cast<int32_t>(*i);
-    if (const auto* d = result.As<double>()) return static_cast<int32_t>(*d);
+    if (const auto* i = result.As<lua_Integer>()) return static_cast<int32_t>(std::clamp<lua_Integer>(*i, lowest, highest));
+    if (const auto* d = result.As<double>()) {
+        if (std::isnan(*d)) return 0;
+        return static_cast<int32_t>(std::clamp<double>(*d, lowest, highest));
+    }
     return 0;
 }
 }  // namespace

@@ -70,6 +70,47 @@ TEST_F(LaunchScriptsTest, APreloadOfNothingGivesAFullBarAndPlayingTheUpdateAfter
     EXPECT_EQ(FrameLogged("[test] Start"), init + 3);
 }
 
+// Scripts may return any number from the preload: the counts are 32-bit, saturated, and the
+// step still ends once the progress reaches the total.
+TEST_F(LaunchScriptsTest, PreloadCountsBeyondThe32BitRangeNaNAndFractionsStillEndThePreload) {
+    struct Case {
+        const char* total;
+        const char* progress;  // the results of the calls of "UpdatePreload", in turn
+        int calls;             // of "UpdatePreload" until Playing
+        float bar;
+    };
+    const Case cases[] = {
+        {"3", "{2^40}", 1, 1.0f},           // a float past the range is its top, not a wrapped value
+        {"3", "{1 << 40}", 1, 1.0f},        // an integer past the range as well
+        {"0/0", "{}", 1, 1.0f},             // NaN counts 0: nothing to wait for
+        {"-5", "{-7, -5}", 2, 1.0f},        // a total below 1 shows a full bar
+        {"4.9", "{1.5, 4}", 2, 1.0f},       // cut toward zero: 4 of 4
+        {"-(2^40)", "{-(2^41)}", 1, 1.0f},  // both at the bottom of the range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.total) + " " + c.progress);
+        std::string main = std::string(R"(
+local M = {}
+local progress = )") + c.progress + R"(
+local calls = 0
+function M.Preload() return )" + c.total + R"( end
+function M.UpdatePreload()
+    calls = calls + 1
+    engine.Debug.Log("[test] UpdatePreload " .. calls)
+    return progress[calls]
+end
+return M
+)";
+        PackageMain(main.c_str());
+        ClearLogs();
+        launcher->Begin();
+        ASSERT_TRUE(RunToState(GameStateID::Playing, 600)) << launcher->Path();
+        EXPECT_EQ(LogCount("[test] UpdatePreload"), c.calls);
+        EXPECT_FLOAT_EQ(FillOf("LoadingBar"), c.bar);
+        launcher->End();
+    }
+}
+
 TEST_F(LaunchScriptsTest, APermissionStepEnteredByTheScriptsWaitsForTheGrantThenLaunchesAgain) {
     PackageMain(kAsksForPermission);
     launcher->Begin();
