@@ -2,6 +2,8 @@
 
 #include "app/app_delegate.h"
 #include "app/game_client.h"
+#include "bt/registry.h"
+#include "lua_engine/registry_types.h"
 #include "script/bind/assets_bind.h"
 #include "script/bind/core_bind.h"
 #include "script/aoi_manager.h"
@@ -17,7 +19,10 @@
 #include "ui/material_controller.h"
 #include "ui/material_manager.h"
 #include "ui/transform_extension.h"
+#include "ui/post_effector.h"
 #include "ui/ui_manager.h"
+#include "startup/init_module.h"
+#include "startup/res_download_mgr_bind.h"
 
 namespace GameClient {
 
@@ -32,7 +37,8 @@ void WithCreation(lua_State* L) {
 }  // namespace
 
 const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
-    static const std::vector<luabind::RegisterFunction> list = {
+    static const std::vector<luabind::RegisterFunction> list = [] {
+    std::vector<luabind::RegisterFunction> shell = {
         BindAudioDesc,
         BindClickEventTriggerListener,
         BindDragEventTriggerListener,
@@ -42,6 +48,7 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
         BindShaderDesc,
         WithCreation<BindModelPrefabDesc, BindModelPrefabDescCreation>,
         WithCreation<BindParticleDesc, BindParticleDescCreation>,
+        BindPostEffector,
         BindUIAtlasDesc,
         WithCreation<BindUIPrefabDesc, BindUIPrefabDescCreation>,
         BindAoiManager,
@@ -57,12 +64,15 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
         BindLuaProfile,
         BindMaterialManager,
         BindNetManager,
+        BindResUpdate,
+        BindResDownloadMgr,
         BindScriptManager,
         BindSdkHelper,
         BindSdkEvent,
         BindUIManager,
         BindUserRecord,
         BindGameClient,
+        BindInitModule,
         BindFileUtils,
         BindGameTool,
         BindHttpRequest,
@@ -70,6 +80,16 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
         BindSqliteTool,
         BindZipUtility,
     };
+    // Then the behaviour-tree runtime's classes, the two containers and the text type, and the
+    // two tweener types of 3D vectors.
+    const auto& bt = engine::bt::GetRegistrationFunctions();
+    shell.insert(shell.end(), bt.begin(), bt.end());
+    for (luabind::RegisterFunction f : {engine::script::BindListInt, engine::script::BindDictIntStr,
+                                         engine::script::BindString, engine::script::BindVector3Tweener,
+                                         engine::script::BindRotationTweener})
+        shell.push_back(std::move(f));
+    return shell;
+    }();
     return list;
 }
 

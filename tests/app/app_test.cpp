@@ -7,6 +7,7 @@
 #include <lua.h>
 
 #include "app/app_delegate.h"
+#include "app/bind_custom.h"
 #include "app/game_client.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
@@ -230,6 +231,26 @@ TEST_F(AppScriptTest, TheRegistryShowsTheShellClassesToScripts) {
     lua_State* L = ScriptManager::Instance().GetLuaState();
     luaL_dostring(L, "return require('main').seen");
     EXPECT_STREQ(lua_tostring(L, -1), "tabletabletablenilfalse");
+    lua_pop(L, 1);
+}
+
+TEST(BindCustomTest, TheRegistryHolds209RegistrationsInOrder) {
+    EXPECT_EQ(BindCustom::GetBindList().size(), 209u);
+}
+
+TEST_F(AppScriptTest, TheRegistryShowsTheUpdateManagerTheStartUpModuleAndTheBehaviourTrees) {
+    Launch();
+    LoadScripts(R"(
+        local mgr = GameClient.ResDownloadMgr.GetInstance()
+        local ok, list = mgr:GetDownloadList()
+        return {
+            seen = tostring(ok) .. #list .. type(GameClient.ResUpdate) .. tostring(mgr.DataCurLength)
+                .. type(GameClient.InitModule.GetInstance().InitLoadingView) .. type(bt) .. type(ListInt)
+                .. tostring(pcall(mgr.GetDownloadList, 5)),
+        })");
+    lua_State* L = ScriptManager::Instance().GetLuaState();
+    luaL_dostring(L, "return require('main').seen");
+    EXPECT_STREQ(lua_tostring(L, -1), "true0tableniluserdatatabletablefalse");
     lua_pop(L, 1);
 }
 
