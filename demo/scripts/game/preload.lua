@@ -26,7 +26,7 @@ function M.poll()
         done = done + 1
         local info = assets:GetTextAsset("game/hero.ab", "hero_info")
         print("[demo] preload: request " .. id .. (ok and " loaded" or " failed") ..
-              (info and (", hero: " .. info) or ""))
+              (info and (", hero: " .. info.text) or ""))
     end
     return done
 end
