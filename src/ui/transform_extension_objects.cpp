@@ -235,9 +235,9 @@ void TransformExtension::SetColor(engine::Transform* t, uint8_t r, uint8_t g, ui
 
 void TransformExtension::SetColor(engine::Transform* t, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     engine::Transform& self = Require(t, "SetColor");
-    tempColor = {r, g, b, a};
-    if (engine::ui::Graphic* graphic = TransformLookup::Graphic(self)) graphic->SetColor(tempColor.ToColor());
-    if (::ImgText* glyphs = TransformLookup::ImgText(self)) glyphs->SetColor(tempColor.ToColor());
+    tempColorF = engine::Color32{r, g, b, a}.ToColor();
+    if (engine::ui::Graphic* graphic = TransformLookup::Graphic(self)) graphic->SetColor(tempColorF);
+    if (::ImgText* glyphs = TransformLookup::ImgText(self)) glyphs->SetColor(tempColorF);
 }
 
 void TransformExtension::SetAlpha(engine::Transform* t, uint8_t a) {
