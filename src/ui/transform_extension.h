@@ -40,7 +40,6 @@
 #include "ui/click_event_trigger_listener.h"
 #include "ui/drag_event_trigger_listener.h"
 #include "ui/post_effector.h"
-#include "ui/text_gradient.h"
 
 namespace engine::ui {
 class Canvas;

@@ -3,6 +3,7 @@
 #include "tween/shortcuts.h"
 #include "ui/async_image_download.h"
 #include "ui/mesh_effect.h"
+#include "ui/text_gradient.h"
 #include "ui/transform_extension.h"
 #include "ui/transform_extension_lookup.h"
 
