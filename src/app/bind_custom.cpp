@@ -18,6 +18,9 @@
 #include "ui/fps_monitor.h"
 #include "ui/material_controller.h"
 #include "ui/material_manager.h"
+#include "ui/camera_extension.h"
+#include "ui/physics_raycaster_extension.h"
+#include "ui/scene_object_extension.h"
 #include "ui/transform_extension.h"
 #include "ui/post_effector.h"
 #include "ui/ui_manager.h"
@@ -95,11 +98,14 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
 
 void BindCustom::Install() {
     static const int id = luabind::AddRegistrationList(kOrder, [] { return GetBindList(); });
-    // The scene-object operations are methods of the engine's transform class: they join the
-    // engine's own list, order 0, whichever registers the class first.
+    // The scene-object operations are methods of the engine's transform, scene object, camera and
+    // physics raycaster classes: they join the engine's own list, order 0, whichever registers
+    // the classes first.
     static const int engineId = luabind::AddRegistrationList(0, [] {
         return std::vector<luabind::RegisterFunction>{BindTransformExtensionObjects, BindTransformExtensionMedia,
-                                                      BindTransformExtensionInput, BindTransformExtensionTweens};
+                                                      BindTransformExtensionInput,   BindTransformExtensionTweens,
+                                                      BindSceneObjectExtension,      BindCameraExtension,
+                                                      BindPhysicsRaycasterExtension};
     });
     (void)id;
     (void)engineId;
