@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -109,8 +110,10 @@ TEST_F(AppTest, StartUpStartsAssetManagementWhichRunsEachFrameAndDestroyClosesTh
     EXPECT_TRUE(assets.IsStarted());
     assets.UnloadUnusedAsset();
     // The delegate's update runs the queue: the unload and the start-up preload (whose bundles
-    // are missing here, so each load ends at once as a failure) all leave it.
-    for (int i = 0; i < 300 && assets.GetTaskNum() > 0; ++i) Step();
+    // are missing here, so each load ends at once as a failure) all leave it. The queue spends a
+    // real-time slice per frame, so a loaded machine needs more frames: bound the wait by real time.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (assets.GetTaskNum() > 0 && std::chrono::steady_clock::now() < giveUp) Step();
     EXPECT_EQ(assets.GetTaskNum(), 0);
     AssetPathCache::Instance().InitDB();
     ASSERT_TRUE(AssetPathCache::Instance().IsDBOpen());
