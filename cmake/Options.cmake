@@ -21,6 +21,7 @@ function(shell_add_test name)
   set(labels unit)
   if(T_THREADS)
     set(labels threads)
+    set_property(GLOBAL APPEND PROPERTY SHELL_THREADED_TESTS ${name})
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

@@ -73,6 +73,12 @@ protected:
 // Places a table (at the top of the stack, popped) at a dotted path from the globals.
 void PlaceTable(lua_State* L, std::string_view dotted);
 
+// Whether a call signature R(P0, ...) takes a T as its first parameter, by pointer.
+template <class T, class Sig>
+struct TakesPointerFirst : std::false_type {};
+template <class T, class R, class P0, class... P>
+struct TakesPointerFirst<T, R(P0, P...)> : std::bool_constant<std::is_pointer_v<P0> && std::is_convertible_v<T*, P0>> {};
+
 }  // namespace detail
 
 template <class T, class Base = void>
@@ -120,6 +126,22 @@ public:
     template <class F>
     Class& Method(std::string_view name, F f) {
         AddFunction(name, detail::MakeRecord<true>(std::move(f)), false);
+        return *this;
+    }
+
+    // `obj:Name(...)` for operations that report their failures to the script as the error
+    // result (false and the error's text, error.h) instead of raising. f is a free function or
+    // callable whose first parameter is a pointer to T: nil and a destroyed object reach it as
+    // null, and f decides what that means. A std::exception thrown while f runs gives the error
+    // result; an argument that does not convert still raises, as for Method.
+    template <class F>
+    Class& MethodWithErrorResult(std::string_view name, F f) {
+        static_assert(detail::TakesPointerFirst<T, typename detail::Signature<F>::Type>::value,
+                      "the first parameter must be a pointer to the class");
+        auto record = detail::MakeRecord<false>(std::move(f));
+        record->site = detail::Site::Method;
+        record->errorResult = true;
+        AddFunction(name, std::move(record), false);
         return *this;
     }
 

@@ -25,7 +25,7 @@ void PushArgumentMessage(lua_State* L, const std::string& name, Site site, const
 
 int CallRecord(lua_State* L) {
     auto* record = static_cast<const RecordBase*>(lua_touserdata(L, lua_upvalueindex(1)));
-    return Guard(L, record->name, record->site, [&] { return record->invoke(L, *record); });
+    return Guard(L, record->name, record->site, [&] { return record->invoke(L, *record); }, record->errorResult);
 }
 
 namespace {
@@ -61,7 +61,7 @@ int CallOverloads(lua_State* L) {
     }
     // The only one taking this many: its own conversions say best what is wrong.
     if (takingCount == 1) best = byCount;
-    if (best) return Guard(L, best->name, best->site, [&] { return best->invoke(L, *best); });
+    if (best) return Guard(L, best->name, best->site, [&] { return best->invoke(L, *best); }, best->errorResult);
     return Guard(L, set->name, Site::Function, [&]() -> int {
         // Messages count the arguments as the script wrote them: without the object of a method.
         int self = !set->candidates.empty() && set->candidates.front()->site == Site::Method ? 1 : 0;

@@ -50,6 +50,8 @@ struct RecordBase : Keeper {
     Site site = Site::Function;
     int minArgs = 0;  // script arguments taken, the object of a method included
     int maxArgs = 0;
+    // Failures of the call itself come back as the error result (error.h) instead of raising.
+    bool errorResult = false;
     int (*invoke)(lua_State* L, const RecordBase& self) = nullptr;
     // 0 when the arguments do not fit, otherwise higher for a better fit.
     int (*score)(lua_State* L, const RecordBase& self, int nargs) = nullptr;
@@ -63,15 +65,17 @@ struct OverloadSet : Keeper {
 // Pushes the message of an argument error as the function at `site` words it.
 void PushArgumentMessage(lua_State* L, const std::string& name, Site site, const ArgumentError& e);
 
-// Runs `body`, turning a C++ exception into a Lua error with its text. The one place where
-// bound code catches: std::exception only, so Lua's own errors pass through untouched.
+// Runs `body`, turning a C++ exception into a Lua error with its text, or, with `errorResult`,
+// every exception but an argument that did not convert into the error result. The one place
+// where bound code catches: std::exception only, so Lua's own errors pass through untouched.
 template <class F>
-int Guard(lua_State* L, const std::string& name, Site site, F&& body) {
+int Guard(lua_State* L, const std::string& name, Site site, F&& body, bool errorResult = false) {
     try {
         return body();
     } catch (const ArgumentError& e) {
         PushArgumentMessage(L, name, site, e);
     } catch (const std::exception& e) {
+        if (errorResult) return ErrorResult(L, e);
         lua_pushstring(L, e.what());
     }
     return lua_error(L);

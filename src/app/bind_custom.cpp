@@ -2,6 +2,8 @@
 
 #include "app/app_delegate.h"
 #include "app/game_client.h"
+#include "bt/registry.h"
+#include "lua_engine/registry_types.h"
 #include "script/bind/assets_bind.h"
 #include "script/bind/core_bind.h"
 #include "script/aoi_manager.h"
@@ -9,7 +11,6 @@
 #include "script/net_manager.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
-#include "startup/init_module.h"
 #include "ui/click_event_trigger_listener.h"
 #include "ui/desc_create_bind.h"
 #include "ui/drag_event_trigger_listener.h"
@@ -17,8 +18,14 @@
 #include "ui/fps_monitor.h"
 #include "ui/material_controller.h"
 #include "ui/material_manager.h"
+#include "ui/camera_extension.h"
+#include "ui/physics_raycaster_extension.h"
+#include "ui/scene_object_extension.h"
 #include "ui/transform_extension.h"
+#include "ui/post_effector.h"
 #include "ui/ui_manager.h"
+#include "startup/init_module.h"
+#include "startup/res_download_mgr_bind.h"
 
 namespace GameClient {
 
@@ -33,7 +40,8 @@ void WithCreation(lua_State* L) {
 }  // namespace
 
 const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
-    static const std::vector<luabind::RegisterFunction> list = {
+    static const std::vector<luabind::RegisterFunction> list = [] {
+    std::vector<luabind::RegisterFunction> shell = {
         BindAudioDesc,
         BindClickEventTriggerListener,
         BindDragEventTriggerListener,
@@ -43,6 +51,7 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
         BindShaderDesc,
         WithCreation<BindModelPrefabDesc, BindModelPrefabDescCreation>,
         WithCreation<BindParticleDesc, BindParticleDescCreation>,
+        BindPostEffector,
         BindUIAtlasDesc,
         WithCreation<BindUIPrefabDesc, BindUIPrefabDescCreation>,
         BindAoiManager,
@@ -58,6 +67,8 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
         BindLuaProfile,
         BindMaterialManager,
         BindNetManager,
+        BindResUpdate,
+        BindResDownloadMgr,
         BindScriptManager,
         BindSdkHelper,
         BindSdkEvent,
@@ -72,16 +83,29 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
         BindSqliteTool,
         BindZipUtility,
     };
+    // Then the behaviour-tree runtime's classes, the two containers and the text type, and the
+    // two tweener types of 3D vectors.
+    const auto& bt = engine::bt::GetRegistrationFunctions();
+    shell.insert(shell.end(), bt.begin(), bt.end());
+    for (luabind::RegisterFunction f : {engine::script::BindListInt, engine::script::BindDictIntStr,
+                                         engine::script::BindString, engine::script::BindVector3Tweener,
+                                         engine::script::BindRotationTweener})
+        shell.push_back(std::move(f));
+    return shell;
+    }();
     return list;
 }
 
 void BindCustom::Install() {
     static const int id = luabind::AddRegistrationList(kOrder, [] { return GetBindList(); });
-    // The scene-object operations are methods of the engine's transform class: they join the
-    // engine's own list, order 0, whichever registers the class first.
+    // The scene-object operations are methods of the engine's transform, scene object, camera and
+    // physics raycaster classes: they join the engine's own list, order 0, whichever registers
+    // the classes first.
     static const int engineId = luabind::AddRegistrationList(0, [] {
         return std::vector<luabind::RegisterFunction>{BindTransformExtensionObjects, BindTransformExtensionMedia,
-                                                      BindTransformExtensionInput, BindTransformExtensionTweens};
+                                                      BindTransformExtensionInput,   BindTransformExtensionTweens,
+                                                      BindSceneObjectExtension,      BindCameraExtension,
+                                                      BindPhysicsRaycasterExtension};
     });
     (void)id;
     (void)engineId;

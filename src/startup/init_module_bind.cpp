@@ -1,4 +1,5 @@
 #include "core/app_interface.h"
+#include "lua/callback.h"
 #include "lua/class.h"
 #include "startup/init_module.h"
 

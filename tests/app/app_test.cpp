@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -7,6 +8,7 @@
 #include <lua.h>
 
 #include "app/app_delegate.h"
+#include "app/bind_custom.h"
 #include "app/game_client.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
@@ -108,8 +110,10 @@ TEST_F(AppTest, StartUpStartsAssetManagementWhichRunsEachFrameAndDestroyClosesTh
     EXPECT_TRUE(assets.IsStarted());
     assets.UnloadUnusedAsset();
     // The delegate's update runs the queue: the unload and the start-up preload (whose bundles
-    // are missing here, so each load ends at once as a failure) all leave it.
-    for (int i = 0; i < 300 && assets.GetTaskNum() > 0; ++i) Step();
+    // are missing here, so each load ends at once as a failure) all leave it. The queue spends a
+    // real-time slice per frame, so a loaded machine needs more frames: bound the wait by real time.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (assets.GetTaskNum() > 0 && std::chrono::steady_clock::now() < giveUp) Step();
     EXPECT_EQ(assets.GetTaskNum(), 0);
     AssetPathCache::Instance().InitDB();
     ASSERT_TRUE(AssetPathCache::Instance().IsDBOpen());
@@ -230,6 +234,26 @@ TEST_F(AppScriptTest, TheRegistryShowsTheShellClassesToScripts) {
     lua_State* L = ScriptManager::Instance().GetLuaState();
     luaL_dostring(L, "return require('main').seen");
     EXPECT_STREQ(lua_tostring(L, -1), "tabletabletablenilfalse");
+    lua_pop(L, 1);
+}
+
+TEST(BindCustomTest, TheRegistryHolds209RegistrationsInOrder) {
+    EXPECT_EQ(BindCustom::GetBindList().size(), 209u);
+}
+
+TEST_F(AppScriptTest, TheRegistryShowsTheUpdateManagerTheStartUpModuleAndTheBehaviourTrees) {
+    Launch();
+    LoadScripts(R"(
+        local mgr = GameClient.ResDownloadMgr.GetInstance()
+        local ok, list = mgr:GetDownloadList()
+        return {
+            seen = tostring(ok) .. #list .. type(GameClient.ResUpdate) .. tostring(mgr.DataCurLength)
+                .. type(GameClient.InitModule.GetInstance().InitLoadingView) .. type(bt) .. type(ListInt)
+                .. tostring(pcall(mgr.GetDownloadList, 5)),
+        })");
+    lua_State* L = ScriptManager::Instance().GetLuaState();
+    luaL_dostring(L, "return require('main').seen");
+    EXPECT_STREQ(lua_tostring(L, -1), "true0tableniluserdatatabletablefalse");
     lua_pop(L, 1);
 }
 

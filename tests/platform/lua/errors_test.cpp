@@ -118,3 +118,34 @@ TEST_F(ErrorsTest, ARawFunctionCanReportFailureAsFalseAndTheText) {
     EXPECT_EQ(RunAs<std::string>("local ok, e = Thrower.Reports() return tostring(ok) .. ':' .. e"),
               "false:reported failure");
 }
+
+namespace {
+// Operations on a scene object that report their own failures: the object may arrive as null.
+int Renamed(engine::GameObject* go, const std::string& name, int& length) {
+    if (!go) throw std::invalid_argument("Rename: the object is null");
+    go->SetName(name);
+    length = static_cast<int>(name.size());
+    return 1;
+}
+}  // namespace
+
+TEST_F(ErrorsTest, AMethodWithErrorResultReportsFailuresAndStillRaisesForBadArguments) {
+    Class<engine::Object>(L, "engine.Object");
+    Class<engine::GameObject, engine::Object>(L, "engine.GameObject")
+        .Function("New", [] { return engine::GameObject::Create("made"); })
+        .MethodWithErrorResult("Rename", &Renamed)
+        .MethodWithErrorResult("Rename", [](engine::GameObject* go) {
+            int length = 0;
+            return Renamed(go, "default", length) + length;
+        });
+    // Results, out values and overloads by count as Method gives them.
+    EXPECT_EQ(RunAs<std::string>("go = engine.GameObject.New() local r, n = go:Rename('abc') return r .. ',' .. n"),
+              "1,3");
+    EXPECT_EQ(RunAs<lua_Integer>("return go:Rename()"), 8);
+    // A destroyed object reaches the function as null: false and the text, nothing raised.
+    engine::Object::DestroyImmediate(engine::GameObject::Find("default"));
+    EXPECT_EQ(RunAs<std::string>("local ok, e = go:Rename('x') return tostring(ok) .. ':' .. e"),
+              "false:Rename: the object is null");
+    // A value that does not convert is the caller's mistake: it raises.
+    EXPECT_NE(ErrorOf("engine.GameObject.New():Rename({})").find("bad argument #1 to"), std::string::npos);
+}
