@@ -2,7 +2,11 @@
 // server-list step, and the update steps that fall back to Loading with what is installed.
 #include <algorithm>
 
+#include <filesystem>
+
 #include "core/game_config.h"
+#include "startup/init_module.h"
+#include "startup/startup_texts.h"
 #include "launch_fixture.h"
 
 using namespace GameClient;
@@ -100,4 +104,44 @@ TEST_F(LaunchTest, AFileListThatFailsThreeTimesFallsBackToLoadingWithTheInstalle
     EXPECT_EQ(StoredVersion(), 0);
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(HeroText(), kPackagedHero);
+}
+
+// The status text of the update: megabytes received of the pass's total, until the bytes
+// received pass the total because a file had to be fetched again; then "in a moment".
+TEST_F(LaunchTest, TheUpdateShowsItsMegabytesAndTheInAMomentTextOnceRetriesPassTheTotal) {
+    namespace fs = std::filesystem;
+    const double total = static_cast<double>(fs::file_size(install->server() / "game/hero.ab") +
+                                             fs::file_size(install->server() / "game/map.ab"));
+    const std::string whole = FormatWithN2(Words(6), total / 1048576, total / 1048576);
+    for (bool corrupt : {false, true}) {
+        SCOPED_TRACE(corrupt ? "the hero arrives damaged once" : "every file arrives whole");
+        if (corrupt) publisher->server().AddFaults("/res/android/game/hero.ab", {Fault::CorruptByte(100)});
+        fs::remove_all(install->persistent());
+        fs::create_directories(install->persistent());
+        const int heroRequestsBefore = publisher->server().RequestCount("/res/android/game/hero.ab");
+        launcher->Begin();
+        std::vector<std::string> shown;
+        const auto hook = engine::Player::Instance().AddHook(engine::FramePhase::LateUpdate, [&] {
+            const std::string& text = InitModule::Instance().GetInitLoadingView().loadingText();
+            if (shown.empty() || shown.back() != text) shown.push_back(text);
+        });
+        const bool reached = RunToState(GameStateID::Loading);
+        engine::Player::Instance().RemoveHook(hook);
+        ASSERT_TRUE(reached) << launcher->Path();
+        ASSERT_GE(shown.size(), 3u);
+        // The last texts of the pass, before Loading's own.
+        EXPECT_EQ(shown.back(), Words(0));
+        const std::string& last = shown[shown.size() - 2];
+        if (corrupt) {
+            EXPECT_EQ(last, Words(11));
+            EXPECT_EQ(publisher->server().RequestCount("/res/android/game/hero.ab") - heroRequestsBefore, 2);
+        } else {
+            EXPECT_EQ(last, whole);
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), Words(11)), 0);
+        }
+        ASSERT_TRUE(RunToState(GameStateID::Playing));
+        EXPECT_EQ(Rows(), (std::vector<std::string>{DownloadedRow("game/hero.ab"), DownloadedRow("game/map.ab")}));
+        launcher->End();
+        ClearRequests();
+    }
 }

@@ -162,7 +162,7 @@ TEST_F(WebClientTest, DamageHttpCannotSeeArrivesAsSuccess) {
 }
 
 TEST_F(WebClientTest, ASilentServerEndsInATimeOutButASlowOneFinishes) {
-    server.SetBody("/f", std::string(3000, 'f'));
+    server.SetBody("/f", std::string(4500, 'f'));
     // (libcurl averages the speed over a few seconds, so a stall after body bytes takes that
     // much longer to notice; a stall right after the head shows the same path quickly.)
     server.AddFaults("/f", {Fault::Delay(20), Fault::Stall(0, 20), Fault::Throttle(1500)});
@@ -178,12 +178,14 @@ TEST_F(WebClientTest, ASilentServerEndsInATimeOutButASlowOneFinishes) {
         EXPECT_EQ(r->error().rfind("Timed out: ", 0), 0u) << r->error();
         EXPECT_LT(std::chrono::duration<double>(SteadyClock::now() - start).count(), 5.0);
     }
-    // Two seconds at 1500 bytes per second: longer than the low-speed window, never below it.
+    // Three seconds at 1500 bytes per second: longer than the low-speed window, never below it
+    // (the window of two seconds lets a busy machine pause the server for a moment).
     Limits l = ShortLimits();
     l.lowSpeedBytes = 200;
+    l.lowSpeedSeconds = 2;
     auto slow = Fetch(server.Url("/f"), l);
     EXPECT_EQ(slow->result(), Result::Success) << slow->error();
-    EXPECT_EQ(slow->bytes().size(), 3000u);
+    EXPECT_EQ(slow->bytes().size(), 4500u);
 }
 
 TEST_F(WebClientTest, BodiesOverTheCapFailWithOrWithoutALength) {
