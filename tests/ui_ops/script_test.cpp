@@ -4,6 +4,7 @@
 #include "lua/script_server.h"
 #include "lua/value.h"
 #include "lua/class.h"
+#include "lua_engine/registry_types.h"
 #include "lua_engine/registration_lists.h"
 #include "render/camera.h"
 #include "tween/tween.h"
@@ -127,8 +128,8 @@ TEST_F(OpsScriptTest, CameraSceneObjectAndRaycasterMethods) {
 }
 
 TEST_F(OpsScriptTest, TweensReachScriptsWithTheLibrarysControls) {
-    // The library's own shortcut gives its vector tweener, which this test names itself.
-    luabind::Class<tween::Tweener<Vector3>, tween::Tween>(L, "engine.tween.Vector3Tweener");
+    // The library's own shortcut gives its vector tweener, registered as the shell registers it.
+    engine::script::BindVector3Tweener(L);
     GameObject::Create("mover");
     Run(R"(
         local t = engine.GameObject.Find('mover').transform
