@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,9 @@
 namespace GameClient {
 
 namespace {
+// Large files are written and handed to the device in slices of this size.
+constexpr size_t kWriteSlice = size_t{4} << 20;
+
 std::mutex g_injectorMutex;
 FileWriter::FaultInjector g_injector;
 std::atomic<uint64_t> g_counter{0};
@@ -45,12 +49,13 @@ void FileWriter::WriteAtomic(const std::string& path, const void* data, size_t s
     if (fd < 0) Fail("Cannot create", temp, errno);
     const char* p = static_cast<const char*>(data);
     size_t left = size;
+    off_t startedTo = 0;  // write-back asked for up to here
     while (left > 0) {
         if (auto e = Fault("write", path)) {
             cleanup();
             Fail("Cannot write", temp, *e);
         }
-        ssize_t n = ::write(fd, p, left);
+        ssize_t n = ::write(fd, p, std::min(left, kWriteSlice));
         if (n < 0) {
             if (errno == EINTR) continue;
             int err = errno;
@@ -59,6 +64,13 @@ void FileWriter::WriteAtomic(const std::string& path, const void* data, size_t s
         }
         p += n;
         left -= static_cast<size_t>(n);
+        // Start writing each slice to the device now, so the sync below waits for the last
+        // slice only instead of the whole file (a hint: the sync still decides).
+        off_t written = static_cast<off_t>(size - left);
+        if (written - startedTo >= static_cast<off_t>(kWriteSlice) || left == 0) {
+            ::sync_file_range(fd, startedTo, written - startedTo, SYNC_FILE_RANGE_WRITE);
+            startedTo = written;
+        }
     }
     if (auto e = Fault("sync", path)) {
         cleanup();
