@@ -304,20 +304,17 @@ float InfiniteScrollView::ViewLength(Axis axis) const {
 
 bool InfiniteScrollView::TrailingClamp(Axis axis) {
     TakeSlots();
-    const ResetInfo& r = mResetInfo;
     // The whole length of the list, counted in lines of the grid.
     int line = GridLine();
     int lines = (mMaxItemCount + line - 1) / line;
     Vector2 position = mContentTran->anchoredPosition();
     float view = ViewLength(axis);
+    const auto [step, gap, p0, p1] = RunOf(axis);
+    float total = lines * step - gap + p0 + p1;
     if (axis == Axis::Y) {
-        float step = r.itemSizeDelta.y + r.spacingY;
-        float total = lines * step - r.spacingY + r.padding.top + r.padding.bottom;
         if (view + position.y <= total) return false;
         position.y = total <= view ? 0 : total - view;
     } else {
-        float step = r.itemSizeDelta.x + r.spacingX;
-        float total = lines * step - r.spacingX + r.padding.left + r.padding.right;
         if (view - position.x <= total) return false;
         position.x = total <= view ? 0 : view - total;
     }
@@ -473,58 +470,33 @@ void InfiniteScrollView::ShowRange(int first, bool putLast) {
     }
 }
 
-void InfiniteScrollView::ShowItemInTop(int index) {
-    if (!Usable()) return;
-    if (!mIsInit) Init();
-    mScrollRect->StopMovement();
-    TakeSlots();
-    if (mActiveItemCount <= 0 || mChildCount <= 0) return;
+InfiniteScrollView::Run InfiniteScrollView::RunOf(Axis axis) const {
     const ResetInfo& r = mResetInfo;
-    const int n = mMaxItemCount, a = mActiveItemCount;
-    float step = r.itemSizeDelta.y + r.spacingY, gap = r.spacingY;
-    float p0 = static_cast<float>(r.padding.top), p1 = static_cast<float>(r.padding.bottom);
-    float view = ViewLength(Axis::Y);
-    float total = n * step - gap + p0 + p1;
-    if (total < view) return;
-    mExtentX = static_cast<float>(r.padding.left);
-    mExtentY = p0;
-    int k = std::clamp(index, 0, n);
-    float edge = k * step + p0;
-    int first = k;
-    if (total < edge + a * step - gap + p1) {
-        first = std::max(0, n - a);
-        float shift = 0;
-        int over = k - (n - a);
-        if (over > 0) {
-            float g = (a - over) * step - gap + p1 - view;
-            if (g > 0) shift = -g;
-        }
-        edge = total - view + shift;
-    }
-    Vector2 size = mContentTran->sizeDelta();
-    mContentTran->SetSizeDelta({size.x, (first + a) * step - gap + p0 + p1});
-    ShowRange(first, false);
-    if (!Usable()) return;
-    mContentTran->SetAnchoredPosition({mContentTran->anchoredPosition().x, edge});
-    mExtentY += first * step + p0;
-    StoreExtent(Axis::Y);
+    if (axis == Axis::X)
+        return {r.itemSizeDelta.x + r.spacingX, r.spacingX, static_cast<float>(r.padding.left),
+                static_cast<float>(r.padding.right)};
+    return {r.itemSizeDelta.y + r.spacingY, r.spacingY, static_cast<float>(r.padding.top),
+            static_cast<float>(r.padding.bottom)};
 }
 
-void InfiniteScrollView::ShowItemInLeft(int index) {
+void InfiniteScrollView::ShowItemInTop(int index) { ShowItemAtStart(index, Axis::Y); }
+
+void InfiniteScrollView::ShowItemInLeft(int index) { ShowItemAtStart(index, Axis::X); }
+
+void InfiniteScrollView::ShowItemAtStart(int index, Axis axis) {
     if (!Usable()) return;
     if (!mIsInit) Init();
     mScrollRect->StopMovement();
     TakeSlots();
     if (mActiveItemCount <= 0 || mChildCount <= 0) return;
-    const ResetInfo& r = mResetInfo;
+    const bool x = axis == Axis::X;
     const int n = mMaxItemCount, a = mActiveItemCount;
-    float step = r.itemSizeDelta.x + r.spacingX, gap = r.spacingX;
-    float p0 = static_cast<float>(r.padding.left), p1 = static_cast<float>(r.padding.right);
-    float view = ViewLength(Axis::X);
+    const auto [step, gap, p0, p1] = RunOf(axis);
+    float view = ViewLength(axis);
     float total = n * step - gap + p0 + p1;
     if (total < view) return;
-    mExtentX = p0;
-    mExtentY = static_cast<float>(r.padding.top);
+    mExtentX = static_cast<float>(mResetInfo.padding.left);
+    mExtentY = static_cast<float>(mResetInfo.padding.top);
     int k = std::clamp(index, 0, n);
     float edge = k * step + p0;
     int first = k;
@@ -539,12 +511,15 @@ void InfiniteScrollView::ShowItemInLeft(int index) {
         edge = total - view + shift;
     }
     Vector2 size = mContentTran->sizeDelta();
-    mContentTran->SetSizeDelta({(first + a) * step - gap + p0 + p1, size.y});
-    ShowRange(first, true);
+    float length = (first + a) * step - gap + p0 + p1;
+    mContentTran->SetSizeDelta(x ? Vector2{length, size.y} : Vector2{size.x, length});
+    ShowRange(first, x);
     if (!Usable()) return;
-    mContentTran->SetAnchoredPosition({-edge, mContentTran->anchoredPosition().y});
-    mExtentX += first * step + p0;
-    StoreExtent(Axis::X);
+    // The content moves left to bring later items in, and up.
+    Vector2 at = mContentTran->anchoredPosition();
+    mContentTran->SetAnchoredPosition(x ? Vector2{-edge, at.y} : Vector2{at.x, edge});
+    (x ? mExtentX : mExtentY) += first * step + p0;
+    StoreExtent(axis);
 }
 
 void InfiniteScrollView::ShowItemInBottom(int index) {
@@ -553,14 +528,12 @@ void InfiniteScrollView::ShowItemInBottom(int index) {
     mScrollRect->StopMovement();
     TakeSlots();
     if (mActiveItemCount <= 0 || mChildCount <= 0 || mMaxItemCount <= 0) return;
-    const ResetInfo& r = mResetInfo;
     const int n = mMaxItemCount, a = mActiveItemCount;
-    float step = r.itemSizeDelta.y + r.spacingY, gap = r.spacingY;
-    float p0 = static_cast<float>(r.padding.top), p1 = static_cast<float>(r.padding.bottom);
+    const auto [step, gap, p0, p1] = RunOf(Axis::Y);
     float view = ViewLength(Axis::Y);
     float total = n * step - gap + p0 + p1;
     if (view >= a * step - gap + p0 + p1 || total < view) return;
-    mExtentX = static_cast<float>(r.padding.left);
+    mExtentX = static_cast<float>(mResetInfo.padding.left);
     mExtentY = p0;
     // Past the last item would show slots beyond the list.
     int j = std::clamp(index, 0, n - 1) + 1 - a;

@@ -127,6 +127,11 @@ private:
     uint64_t _valueChangedListener = 0;
 
     enum class Axis { X, Y };
+    // The list's run along one axis: one item and its spacing, the spacing, and the paddings
+    // at the start and the end.
+    struct Run {
+        float step, gap, lead, trail;
+    };
 
     bool Usable() const;
     void TakeSlots();
@@ -149,4 +154,8 @@ private:
     int GridLine() const;
     float ViewLength(Axis axis) const;
     void ShowRange(int first, bool putLast);
+    Run RunOf(Axis axis) const;
+    // Top and left are one jump: the item's leading edge at the start of the view, or the end
+    // of the list at the end of the view when the item is near it.
+    void ShowItemAtStart(int index, Axis axis);
 };
