@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "assets/ui_atlas_desc.h"
 #include "ui/utf.h"
 
 // The sprite name of code unit `c`: the prefix immediately followed by the character in UTF-8.
@@ -14,6 +15,12 @@
 inline std::optional<std::string> GlyphSpriteName(const std::string& prefix, char16_t c) {
     if (c >= 0xD800 && c <= 0xDFFF) return std::nullopt;
     return prefix + engine::ui::Utf16ToUtf8(std::u16string_view(&c, 1));
+}
+
+// The atlas's sprite that draws code unit `c`; none when the atlas has no sprite of that name.
+inline engine::Sprite* GlyphSprite(UIAtlasDesc& atlas, const std::string& prefix, char16_t c) {
+    auto name = GlyphSpriteName(prefix, c);
+    return name ? atlas.GetSprite(*name) : nullptr;
 }
 
 // Glyph sizes round to the nearest integer, a value exactly halfway going to the even one;

@@ -12,13 +12,6 @@ using engine::Vector4;
 engine::Vector3 ImageText::Vertex;
 engine::Vector2 ImageText::UV;
 
-namespace {
-Sprite* GlyphSprite(UIAtlasDesc& atlas, const std::string& prefix, char16_t c) {
-    auto name = GlyphSpriteName(prefix, c);
-    return name ? atlas.GetSprite(*name) : nullptr;
-}
-}  // namespace
-
 void ImageText::Changed() {
     SetVerticesDirty();
     SetLayoutDirty();
@@ -91,23 +84,21 @@ void ImageText::UpdateMaterial() {
     canvasRenderer().SetAlphaTexture(_alphaTexture.Get());
 }
 
-float ImageText::preferredWidth() const {
+Vector2 ImageText::PreferredSize() const {
     UIAtlasDesc* atlas = _atlasDesc.Get();
-    if (!atlas) return 0;
-    float width = 0;
+    if (!atlas) return {0, 0};
+    Vector2 size{0, 0};
     for (char16_t c : _text)
-        if (Sprite* s = GlyphSprite(*atlas, _prefix, c)) width += s->rect().width + _spacing;
-    return width;
+        if (Sprite* s = GlyphSprite(*atlas, _prefix, c)) {
+            size.x += s->rect().width + _spacing;
+            size.y = std::max(size.y, s->rect().height);
+        }
+    return size;
 }
 
-float ImageText::preferredHeight() const {
-    UIAtlasDesc* atlas = _atlasDesc.Get();
-    if (!atlas) return 0;
-    float height = 0;
-    for (char16_t c : _text)
-        if (Sprite* s = GlyphSprite(*atlas, _prefix, c)) height = std::max(height, s->rect().height);
-    return height;
-}
+float ImageText::preferredWidth() const { return PreferredSize().x; }
+
+float ImageText::preferredHeight() const { return PreferredSize().y; }
 
 Vector4 ImageText::GetDrawingDimensions(const Sprite* sprite, Vector2 start) {
     float w = sprite ? RoundHalfEven(sprite->rect().width) : 0;
@@ -117,7 +108,8 @@ Vector4 ImageText::GetDrawingDimensions(const Sprite* sprite, Vector2 start) {
 
 void ImageText::CalcStartPos(Vector2& pos) const {
     engine::Rect r = GetPixelAdjustedRect();
-    float w = r.width, h = r.height, pw = preferredWidth(), ph = preferredHeight();
+    const Vector2 preferred = PreferredSize();  // one walk of the text for both sides
+    float w = r.width, h = r.height, pw = preferred.x, ph = preferred.y;
     float left = 0, centre = (w - pw) * 0.5f, right = w - pw;
     float upper = h - ph, middle = (h - ph) * 0.5f, lower = 0;
     switch (_alignment) {

@@ -88,4 +88,6 @@ private:
     bool _middleHeight = false;
 
     void Changed();
+    // Both preferred sides from one walk of the text.
+    engine::Vector2 PreferredSize() const;
 };

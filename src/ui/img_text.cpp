@@ -151,8 +151,7 @@ void ImgText::UpdateMesh() {
     sTriangles.clear();
     int x = 0, q = 0;
     for (char16_t c : _text) {
-        auto name = GlyphSpriteName(_prefix, c);
-        engine::Sprite* sprite = name ? atlas->GetSprite(*name) : nullptr;
+        engine::Sprite* sprite = GlyphSprite(*atlas, _prefix, c);
         if (!sprite) continue;
         engine::Vector4 uv = sprite->outerUV();
         float w = RoundHalfEven(sprite->rect().width), h = RoundHalfEven(sprite->rect().height);
