@@ -1,3 +1,4 @@
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,18 @@ struct ListenerTest : EventTest {
         for (double held = 0; held + 0.05 <= seconds + 1e-9; held += 0.05) Step(0.05);
         input.Release(0);
         Step(0.05);
+    }
+    // Presses at the first point, moves through the others a frame apart, releases at the last.
+    void Swipe(std::initializer_list<Vector2> path) {
+        const Vector2* at = path.begin();
+        input.Press(0, *at);
+        Step();
+        while (++at != path.end()) {
+            input.MoveTo(0, *at);
+            Step();
+        }
+        input.Release(0);
+        Step();
     }
     void Filter(const std::string& part) {
         std::erase_if(log, [&](const std::string& s) { return s.find(part) != std::string::npos; });
@@ -202,24 +215,12 @@ TEST_F(ListenerTest, DragListenersReportEveryPhaseWithThePointerPosition) {
     drag->_onDragBegin = [this](float x, float y) { Say("begin", x, y); };
     drag->_onDrag = [this](float x, float y) { Say("drag", x, y); };
     drag->_onDragEnd = [this](float x, float y) { Say("end", x, y); };
-    input.Press(0, {640, 360});
-    Step();
-    input.MoveTo(0, {640, 380});
-    Step();
-    input.MoveTo(0, {660, 390});
-    Step();
-    input.Release(0);
-    Step();
+    Swipe({{640, 360}, {640, 380}, {660, 390}});
     EXPECT_EQ(log, (std::vector<std::string>{"begin 640,380", "drag 640,380", "drag 660,390", "end 660,390"}));
 
     log.clear();
     drag->SetTouchEnabled(false);
-    input.Press(0, {640, 360});
-    Step();
-    input.MoveTo(0, {640, 400});
-    Step();
-    input.Release(0);
-    Step();
+    Swipe({{640, 360}, {640, 400}});
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(DragEventTriggerListener::Get(button->transform()), drag);
 }
@@ -237,12 +238,7 @@ TEST_F(ListenerTest, TheEventTriggerListenerHearsEveryPhaseAndClicksWithoutAPosi
     EXPECT_EQ(log, (std::vector<std::string>{"down 640,360", "up 640,360", "click"}));
 
     log.clear();
-    input.Press(0, {640, 360});
-    Step();
-    input.MoveTo(0, {640, 400});
-    Step();
-    input.Release(0);
-    Step();
+    Swipe({{640, 360}, {640, 400}});
     // The object that takes the drag also took the press, so the release over it still clicks.
     EXPECT_EQ(log, (std::vector<std::string>{"down 640,360", "begin 640,400", "drag 640,400", "up 640,400", "click",
                                              "end 640,400"}));

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "voice_fixture.h"
 
@@ -314,19 +313,10 @@ TEST_F(VoiceDispatch, ProgressOfUploadsAndDownloadsIsDroppedAndTheEndsAreDeliver
 
 TEST_F(VoiceDispatch, AMissingReaderOnTheSdkThreadIsLoggedAndTheThreadGoesOn) {
     auto& sdk = StartedSdk();
-    native::Module& module = native::Module::Get("CvImSdk");
-    std::unordered_map<std::string, void*> entries;
-    for (const char* name : {"CloudVoice_IM_SendCmd", "cloudvoice_packet_get_parser", "parser_set_string",
-                             "parser_set_integer", "parser_get_integer", "parser_get_string", "parser_is_empty",
-                             "cloudvoice_test_wait_idle", "cloudvoice_test_reset"})
-        entries[name] = module.Resolve(name);
-    struct Back {
-        native::Module& m;
-        ~Back() { m.UseLibrary(); }
-    } back{module};
-    auto without = entries;
-    without.erase("parser_get_string");
-    module.UseTable(without);
+    cvimtest::EntryTable entries{"CloudVoice_IM_SendCmd", "cloudvoice_packet_get_parser", "parser_set_string",
+                                 "parser_set_integer", "parser_get_integer", "parser_get_string", "parser_is_empty",
+                                 "cloudvoice_test_wait_idle", "cloudvoice_test_reset"};
+    entries.ServeWithout("parser_get_string");
 
     int answered = 0;
     sdk.TextToVoiceRequest("a", 0, 0, "t", [&](const std::shared_ptr<ImTextToVoiceResp>&) { ++answered; });
@@ -336,7 +326,7 @@ TEST_F(VoiceDispatch, AMissingReaderOnTheSdkThreadIsLoggedAndTheThreadGoesOn) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("parser_get_string"), std::string::npos) << errors[0];
 
-    module.UseTable(entries);
+    entries.ServeAll();
     sdk.TextToVoiceRequest("b", 0, 0, "t", [&](const std::shared_ptr<ImTextToVoiceResp>& r) {
         ++answered;
         EXPECT_EQ(r->content.find("/tmp/voice/tts-"), 0u);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <unordered_map>
 
 #include "voice_fixture.h"
 
@@ -130,22 +129,12 @@ TEST_F(VoiceRequests, ResultsComeBackFromTheSdkAndTheRecordingCallbackPrecedesTh
 
 TEST_F(VoiceRequests, AMissingEntryIsNotSupportedByNameAndIsLookedUpAgain) {
     auto& sdk = StartedSdk();
-    native::Module& module = native::Module::Get("CvImSdk");
-    std::unordered_map<std::string, void*> entries;
-    for (const char* name : {"CloudVoice_IM_Init", "CloudVoice_IM_Release", "CloudVoice_IM_SendCmd",
-                             "cloudvoice_packet_get_parser", "parser_set_uint8", "parser_set_integer",
-                             "parser_set_string", "parser_get_integer", "parser_get_string", "parser_is_empty",
-                             "cloudvoice_test_request_count", "cloudvoice_test_request", "cloudvoice_test_reset",
-                             "cloudvoice_test_wait_idle"})
-        entries[name] = module.Resolve(name);
-    struct Back {
-        native::Module& m;
-        ~Back() { m.UseLibrary(); }
-    } back{module};
-
-    auto without = entries;
-    without.erase("parser_set_string");
-    module.UseTable(without);
+    cvimtest::EntryTable entries{"CloudVoice_IM_Init", "CloudVoice_IM_Release", "CloudVoice_IM_SendCmd",
+                                 "cloudvoice_packet_get_parser", "parser_set_uint8", "parser_set_integer",
+                                 "parser_set_string", "parser_get_integer", "parser_get_string", "parser_is_empty",
+                                 "cloudvoice_test_request_count", "cloudvoice_test_request", "cloudvoice_test_reset",
+                                 "cloudvoice_test_wait_idle"};
+    entries.ServeWithout("parser_set_string");
     try {
         sdk.Login("tok", "gs", {}, 0, nullptr);
         FAIL() << "expected NotSupportedError";
@@ -154,7 +143,7 @@ TEST_F(VoiceRequests, AMissingEntryIsNotSupportedByNameAndIsLookedUpAgain) {
     }
     EXPECT_THROW(sdk.UploadFileRequest("/u", "id", nullptr), native::NotSupportedError);
 
-    module.UseTable(entries);  // the entry is there now: the next call finds it
+    entries.ServeAll();  // the entry is there now: the next call finds it
     int before = cvimtest::RequestCount();
     sdk.Login("tok", "gs", {}, 0, nullptr);
     EXPECT_EQ(cvimtest::RequestCount(), before + 1);

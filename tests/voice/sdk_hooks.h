@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "native/cvimsdk/cvimsdk.h"
@@ -67,6 +69,29 @@ public:
 
 private:
     uint32_t _h;
+};
+
+// The library's entries of these names, served as a table while this lives (the library serves
+// again when it goes), so that a test can take one entry away and give it back.
+class EntryTable {
+public:
+    explicit EntryTable(std::initializer_list<const char*> names) : _module(native::Module::Get("CvImSdk")) {
+        for (const char* name : names) _entries[name] = _module.Resolve(name);
+    }
+    ~EntryTable() { _module.UseLibrary(); }
+    EntryTable(const EntryTable&) = delete;
+    EntryTable& operator=(const EntryTable&) = delete;
+
+    void ServeWithout(const std::string& missing) {
+        auto without = _entries;
+        without.erase(missing);
+        _module.UseTable(std::move(without));
+    }
+    void ServeAll() { _module.UseTable(_entries); }
+
+private:
+    native::Module& _module;
+    std::unordered_map<std::string, void*> _entries;
 };
 
 }  // namespace cvimtest
