@@ -58,22 +58,24 @@ void Logger::OnLog(const engine::LogMessage& m) {
 }
 
 bool Logger::WriteEntries(std::string& error) {
+    // One opening for all the entries of the frame, not one per entry: the file ends the same,
+    // without a check and an opening of the file for every line on a frame that logs a lot.
+    std::error_code ec;
+    bool fresh = !std::filesystem::exists(_logFilePath, ec) || std::filesystem::file_size(_logFilePath, ec) == 0;
+    std::ofstream out(_logFilePath, std::ios::binary | std::ios::app);
+    if (!out) {
+        error = "cannot open " + _logFilePath;
+        return false;
+    }
+    if (fresh) out << "\xEF\xBB\xBF";
     for (const LogInfo& e : _logInfoList) {
-        std::error_code ec;
-        bool fresh = !std::filesystem::exists(_logFilePath, ec) || std::filesystem::file_size(_logFilePath, ec) == 0;
-        std::ofstream out(_logFilePath, std::ios::binary | std::ios::app);
-        if (!out) {
-            error = "cannot open " + _logFilePath;
-            return false;
-        }
-        if (fresh) out << "\xEF\xBB\xBF";
         out << e._msg << '\n';
         if (e._stack) out << *e._stack << '\n';
-        out.close();
-        if (!out) {
-            error = "cannot write " + _logFilePath;
-            return false;
-        }
+    }
+    out.close();
+    if (!out) {
+        error = "cannot write " + _logFilePath;
+        return false;
     }
     return true;
 }
