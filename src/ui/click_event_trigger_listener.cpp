@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/transform.h"
+#include "ui/get_or_add.h"
 
 ClickEventTriggerListener::ClickEventTriggerListener() {
     DeclareInvokable(kLongPressMethod, [this] { InvokeLongPress(); });
@@ -10,9 +10,7 @@ ClickEventTriggerListener::ClickEventTriggerListener() {
 
 ClickEventTriggerListener* ClickEventTriggerListener::Get(engine::Transform* t) {
     if (!engine::Object::IsAlive(t)) throw std::invalid_argument("ClickEventTriggerListener.Get: the transform is null");
-    engine::GameObject* go = t->gameObject();
-    if (auto* existing = go->GetComponent<ClickEventTriggerListener>()) return existing;
-    return go->AddComponent<ClickEventTriggerListener>();
+    return GetOrAdd<ClickEventTriggerListener>(*t);
 }
 
 void ClickEventTriggerListener::OnPointerClick(engine::ui::PointerEventData& eventData) {

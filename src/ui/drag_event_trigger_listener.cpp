@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/transform.h"
+#include "ui/get_or_add.h"
 
 namespace {
 void Report(bool enabled, const DragEventTriggerListener::EventPosDelegate& callback,
@@ -13,9 +13,7 @@ void Report(bool enabled, const DragEventTriggerListener::EventPosDelegate& call
 
 DragEventTriggerListener* DragEventTriggerListener::Get(engine::Transform* t) {
     if (!engine::Object::IsAlive(t)) throw std::invalid_argument("DragEventTriggerListener.Get: the transform is null");
-    engine::GameObject* go = t->gameObject();
-    if (auto* existing = go->GetComponent<DragEventTriggerListener>()) return existing;
-    return go->AddComponent<DragEventTriggerListener>();
+    return GetOrAdd<DragEventTriggerListener>(*t);
 }
 
 void DragEventTriggerListener::OnBeginDrag(engine::ui::PointerEventData& e) { Report(_touchEnabled, _onDragBegin, e); }

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/transform.h"
+#include "ui/get_or_add.h"
 
 namespace {
 void Report(bool enabled, const EventTriggerListener::EventPosDelegate& callback, engine::Vector2 at) {
@@ -12,9 +12,7 @@ void Report(bool enabled, const EventTriggerListener::EventPosDelegate& callback
 
 EventTriggerListener* EventTriggerListener::Get(engine::Transform* t) {
     if (!engine::Object::IsAlive(t)) throw std::invalid_argument("EventTriggerListener.Get: the transform is null");
-    engine::GameObject* go = t->gameObject();
-    if (auto* existing = go->GetComponent<EventTriggerListener>()) return existing;
-    return go->AddComponent<EventTriggerListener>();
+    return GetOrAdd<EventTriggerListener>(*t);
 }
 
 void EventTriggerListener::OnPointerClick(engine::ui::PointerEventData&) {

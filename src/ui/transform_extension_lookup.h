@@ -26,6 +26,7 @@
 #include "ui/emoji_text.h"
 #include "ui/emoji_text_modifyer.h"  // emoji_text.h needs it complete
 #include "ui/follow_target.h"
+#include "ui/get_or_add.h"
 #include "ui/graphic.h"
 #include "ui/image.h"
 #include "ui/image_etc.h"
@@ -86,12 +87,7 @@ T* First(const engine::Transform& t) {
 }
 
 // The component of that kind, added when the object has none (the operations whose rows say so).
-template <class T>
-T* GetOrAdd(const engine::Transform& t) {
-    engine::GameObject* go = t.gameObject();
-    if (T* c = go->GetComponent<T>()) return c;
-    return go->AddComponent<T>();
-}
+using ::GetOrAdd;
 
 // ---- Graphics ----
 // Every graphic: images and texts of the engine and the shell, CircleImage, NoDrawingRayCast.
