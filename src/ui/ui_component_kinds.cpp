@@ -176,7 +176,6 @@ void RegisterShellComponentKinds() {
     static const FieldNames headInfo = ImageAnd({"font"});
     static const FieldNames imageText =
         ImageAnd({"atlasBundlePath", "prefix", "text", "spacing", "alignment", "middleHeight"});
-    static const FieldNames none;
     static const FieldNames text = engine::kinds::Join({&engine::kinds::GraphicFields(), &engine::kinds::TextFields()});
     Add<ImageEtc>("ImageEtc", [](ImageEtc& i, const Fields& f) {
         f.OnlyKeys(image);
@@ -197,8 +196,8 @@ void RegisterShellComponentKinds() {
         f.OnlyKeys(text);
         engine::kinds::ApplyText(t, f);
     });
-    Add<MultiRectMask>("MultiRectMask", [](MultiRectMask&, const Fields& f) { f.OnlyKeys(none); });
-    Add<IrregularEventImage>("IrregularEventImage", [](IrregularEventImage&, const Fields& f) { f.OnlyKeys(none); });
+    AddPlain<MultiRectMask>("MultiRectMask");
+    AddPlain<IrregularEventImage>("IrregularEventImage");
     Add<TextGradient>("TextGradient", [](TextGradient& g, const Fields& f) {
         f.OnlyKeys({"gradientDir", "colorSrc", "colorDst"});
         g.gradientDir = engine::kinds::EnumField(f, "gradientDir", g.gradientDir, TextGradient::GradientDir::VER);
