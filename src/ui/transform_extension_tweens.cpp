@@ -1,7 +1,8 @@
-// Tweens of scene objects. Each tween reads and writes its property through an adapter: the
-// getter and setter below, holding the component they change by a weak handle. A tween is
-// bound to that component, so the library kills it when the component goes; a step that finds
-// nothing to change (no component from the start) changes nothing.
+// Tweens of scene objects. A transform's own position and scale go through the tween library's
+// shortcuts; every other tween reads and writes its property through an adapter: the getter and
+// setter below, holding the component they change by a weak handle. A tween is bound to what it
+// changes, so the library kills it when that goes; a step that finds nothing to change (no
+// component from the start) changes nothing.
 #include <algorithm>
 #include <cmath>
 
@@ -21,17 +22,6 @@ std::shared_ptr<tw::Tweener<V>> Start(engine::Object* changes, Get get, Set set,
     auto tween = tw::To<V>(std::move(get), std::move(set), end, duration);
     if (changes) tween->SetTarget(changes);
     return tween;
-}
-
-// A tween of the local position of a transform.
-std::shared_ptr<tw::Tweener<engine::Vector3>> MoveLocal(engine::Transform& t, engine::Vector3 end, float duration) {
-    engine::Ref<engine::Transform> target(&t);
-    return Start<engine::Vector3>(
-        &t, [target] { return target ? target->localPosition() : engine::Vector3{}; },
-        [target](const engine::Vector3& v) {
-            if (target) target->SetLocalPosition(v);
-        },
-        end, duration);
 }
 
 // A tween of the anchored position of a UI rectangle, or of nothing without one.
@@ -93,7 +83,7 @@ struct SpriteAnimation {
 
 std::shared_ptr<tw::Tweener<engine::Vector3>> TransformExtension::DOMove(engine::Transform* target, float x, float y,
                                                                         float z, float duration, bool) {
-    return MoveLocal(Require(target, "DOMove"), {x, y, z}, duration);
+    return tw::DOLocalMove(&Require(target, "DOMove"), {x, y, z}, duration);
 }
 
 std::shared_ptr<tw::Tweener<engine::Vector3>> TransformExtension::DOMoveDelta(engine::Transform* target, float x,
@@ -101,7 +91,7 @@ std::shared_ptr<tw::Tweener<engine::Vector3>> TransformExtension::DOMoveDelta(en
                                                                              bool) {
     engine::Transform& self = Require(target, "DOMoveDelta");
     // The end is fixed now: moving the transform meanwhile does not move the end.
-    return MoveLocal(self, self.localPosition() + engine::Vector3{x, y, z}, duration);
+    return tw::DOLocalMove(&self, self.localPosition() + engine::Vector3{x, y, z}, duration);
 }
 
 std::shared_ptr<tw::Tweener<engine::Vector2>> TransformExtension::DOMoveUI(engine::Transform* target, float x,
@@ -136,13 +126,7 @@ std::shared_ptr<tw::RotationTweener> TransformExtension::DOLookAt(engine::Transf
 std::shared_ptr<tw::Tweener<engine::Vector3>> TransformExtension::DOScaleUI(engine::Transform* target, float x,
                                                                            float y, float duration, bool) {
     engine::ui::RectTransform& rect = TransformLookup::RequireRect(target, "DOScaleUI");
-    engine::Ref<engine::ui::RectTransform> held(&rect);
-    return Start<engine::Vector3>(
-        &rect, [held] { return held ? held->localScale() : engine::Vector3{}; },
-        [held](const engine::Vector3& v) {
-            if (held) held->SetLocalScale(v);
-        },
-        engine::Vector3{x, y, rect.localScale().z}, duration);
+    return tw::DOScale(&rect, engine::Vector3{x, y, rect.localScale().z}, duration);
 }
 
 std::shared_ptr<tw::Tweener<engine::Color>> TransformExtension::DOColor(engine::Transform* target, uint8_t r,
