@@ -9,6 +9,19 @@
 
 namespace engine::bt {
 
+namespace {
+
+// Marks the agent as ticking for a scope, however the scope ends.
+struct TickingScope {
+    bool& ticking;
+    explicit TickingScope(bool& flag) : ticking(flag) { ticking = true; }
+    ~TickingScope() { ticking = false; }
+    TickingScope(const TickingScope&) = delete;
+    TickingScope& operator=(const TickingScope&) = delete;
+};
+
+}  // namespace
+
 std::shared_ptr<Agent> Agent::Create(std::shared_ptr<Workspace> workspace, std::string_view typeName,
                                      std::string name) {
     if (!workspace) throw std::invalid_argument("an agent needs a workspace");
@@ -95,12 +108,8 @@ Status Agent::Exec() {
     // Methods may drop the last outside reference to this agent during the tick.
     std::shared_ptr<Agent> keep = weak_from_this().lock();
     std::shared_ptr<BehaviorTreeTask> task = _task;
-    _ticking = true;
+    TickingScope ticking(_ticking);
     ++_ticks;
-    struct Done {
-        bool& ticking;
-        ~Done() { ticking = false; }
-    } done{_ticking};
     ExecContext ctx = MakeContext();
     return task->Exec(ctx);
 }
@@ -112,11 +121,7 @@ void Agent::Abort() {
         return;
     }
     std::shared_ptr<Agent> keep = weak_from_this().lock();
-    _ticking = true;
-    struct Done {
-        bool& ticking;
-        ~Done() { ticking = false; }
-    } done{_ticking};
+    TickingScope ticking(_ticking);
     ExecContext ctx = MakeContext();
     _task->Abort(ctx);
 }

@@ -15,50 +15,26 @@ std::shared_ptr<BehaviorTask> SelectorLoopNode::NewTask() const { return MakeTas
 std::shared_ptr<BehaviorTask> IfElseNode::NewTask() const { return MakeTask<IfElseTask>(); }
 std::shared_ptr<BehaviorTask> ParallelNode::NewTask() const { return MakeTask<ParallelTask>(); }
 
-Status CompositeTask::RunInOrder(ExecContext& ctx, const std::vector<size_t>& order, size_t& position, Status stop) {
-    for (; position < order.size(); ++position) {
-        Status s = child(order[position]).Exec(ctx);
+Status OrderedTask::RunInOrder(ExecContext& ctx, Status stop) {
+    for (; _position < _order.size(); ++_position) {
+        Status s = child(_order[_position]).Exec(ctx);
         if (s == Status::Running || s == stop) return s;
     }
     return stop == Status::Failure ? Status::Success : Status::Failure;
 }
 
-std::vector<size_t> CompositeTask::Identity() const {
+std::vector<size_t> OrderedTask::Identity() const {
     std::vector<size_t> order(childCount());
     std::iota(order.begin(), order.end(), size_t{0});
     return order;
 }
 
-std::vector<size_t> CompositeTask::Shuffled(ExecContext& ctx) const {
+std::vector<size_t> OrderedTask::Shuffled(ExecContext& ctx) const {
     std::vector<size_t> order = Identity();
     RandomSource& random = ctx.workspace.random();
     for (size_t i = order.size(); i > 1; --i)  // Fisher-Yates, so every order is equally likely
         std::swap(order[i - 1], order[random.Next(static_cast<uint32_t>(i))]);
     return order;
-}
-
-bool SequenceTask::OnEnter(ExecContext&) {
-    _order = Identity();
-    _position = 0;
-    return true;
-}
-
-bool SelectorTask::OnEnter(ExecContext&) {
-    _order = Identity();
-    _position = 0;
-    return true;
-}
-
-bool RandomSequenceTask::OnEnter(ExecContext& ctx) {
-    _order = Shuffled(ctx);
-    _position = 0;
-    return true;
-}
-
-bool RandomSelectorTask::OnEnter(ExecContext& ctx) {
-    _order = Shuffled(ctx);
-    _position = 0;
-    return true;
 }
 
 bool SelectorProbabilityTask::OnEnter(ExecContext& ctx) {

@@ -14,6 +14,7 @@
 // (except in SelectorLoop).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "bt/enum_names.h"
@@ -140,18 +141,12 @@ private:
 class CompositeTask : public BehaviorTask {
 public:
     using BehaviorTask::BehaviorTask;
-
-protected:
-    // Runs the children in `order` from `position` on: a child giving `stop` ends the run with
-    // it, a running child is resumed next time, and when all gave the other status that is
-    // the result.
-    Status RunInOrder(ExecContext& ctx, const std::vector<size_t>& order, size_t& position, Status stop);
-    // 0, 1, ... n-1, or shuffled with the workspace's random source.
-    std::vector<size_t> Identity() const;
-    std::vector<size_t> Shuffled(ExecContext& ctx) const;
 };
 
-class SequenceTask : public CompositeTask {
+// Runs the children one after another in an order fixed when the run starts: a child giving
+// the stop status ends the run with it, a running child is resumed next tick, and when all gave
+// the other status that is the result.
+class OrderedTask : public CompositeTask {
 public:
     using CompositeTask::CompositeTask;
     // The children in the order of this run, and how far the run is.
@@ -159,25 +154,38 @@ public:
     size_t position() const { return _position; }
 
 protected:
-    bool OnEnter(ExecContext& ctx) override;
-    Status Update(ExecContext& ctx) override { return RunInOrder(ctx, _order, _position, Status::Failure); }
+    // Starts a run over `order`; true, for OnEnter to give.
+    bool Begin(std::vector<size_t> order) {
+        _order = std::move(order);
+        _position = 0;
+        return true;
+    }
+    Status RunInOrder(ExecContext& ctx, Status stop);
+    // 0, 1, ... n-1, or shuffled with the workspace's random source.
+    std::vector<size_t> Identity() const;
+    std::vector<size_t> Shuffled(ExecContext& ctx) const;
 
+private:
     std::vector<size_t> _order;
     size_t _position = 0;
 };
 
-class SelectorTask : public CompositeTask {
+class SequenceTask : public OrderedTask {
 public:
-    using CompositeTask::CompositeTask;
-    const std::vector<size_t>& order() const { return _order; }
-    size_t position() const { return _position; }
+    using OrderedTask::OrderedTask;
 
 protected:
-    bool OnEnter(ExecContext& ctx) override;
-    Status Update(ExecContext& ctx) override { return RunInOrder(ctx, _order, _position, Status::Success); }
+    bool OnEnter(ExecContext&) override { return Begin(Identity()); }
+    Status Update(ExecContext& ctx) override { return RunInOrder(ctx, Status::Failure); }
+};
 
-    std::vector<size_t> _order;
-    size_t _position = 0;
+class SelectorTask : public OrderedTask {
+public:
+    using OrderedTask::OrderedTask;
+
+protected:
+    bool OnEnter(ExecContext&) override { return Begin(Identity()); }
+    Status Update(ExecContext& ctx) override { return RunInOrder(ctx, Status::Success); }
 };
 
 class RandomSequenceTask final : public SequenceTask {
@@ -185,7 +193,7 @@ public:
     using SequenceTask::SequenceTask;
 
 protected:
-    bool OnEnter(ExecContext& ctx) override;
+    bool OnEnter(ExecContext& ctx) override { return Begin(Shuffled(ctx)); }
 };
 
 class RandomSelectorTask final : public SelectorTask {
@@ -193,7 +201,7 @@ public:
     using SelectorTask::SelectorTask;
 
 protected:
-    bool OnEnter(ExecContext& ctx) override;
+    bool OnEnter(ExecContext& ctx) override { return Begin(Shuffled(ctx)); }
 };
 
 class SelectorProbabilityTask final : public CompositeTask {

@@ -51,22 +51,12 @@ Status AlwaysRunningTask::Update(ExecContext& ctx) {
     return Status::Running;
 }
 
-bool LoopTask::OnEnter(ExecContext&) {
-    _done = 0;
-    return true;
-}
-
 Status LoopTask::Update(ExecContext& ctx) {
     int64_t count = NodeOf<LoopNode>(*this).count();
     if (count >= 0 && _done >= count) return Status::Success;
     if (!Finished(decorated().Exec(ctx))) return Status::Running;
     ++_done;
     return count >= 0 && _done >= count ? Status::Success : Status::Running;
-}
-
-bool LoopUntilTask::OnEnter(ExecContext&) {
-    _done = 0;
-    return true;
 }
 
 Status LoopUntilTask::Update(ExecContext& ctx) {
@@ -76,11 +66,6 @@ Status LoopUntilTask::Update(ExecContext& ctx) {
     if (s == n.untilStatus()) return Status::Success;
     ++_done;
     return n.count() >= 0 && _done >= n.count() ? Status::Failure : Status::Running;
-}
-
-bool RepeatTask::OnEnter(ExecContext&) {
-    _done = 0;
-    return true;
 }
 
 Status RepeatTask::Update(ExecContext& ctx) {

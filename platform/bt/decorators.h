@@ -144,44 +144,44 @@ protected:
     Status Update(ExecContext& ctx) override;
 };
 
-// Runs of the child finished in this run of the decorator.
-class LoopTask final : public DecoratorTask {
+// Counts the runs of the child finished in this run of the decorator: the count starts again
+// each time the decorator starts.
+class RunCountingTask : public DecoratorTask {
 public:
     using DecoratorTask::DecoratorTask;
     int64_t done() const { return _done; }
 
 protected:
-    bool OnEnter(ExecContext& ctx) override;
-    Status Update(ExecContext& ctx) override;
+    bool OnEnter(ExecContext&) override {
+        _done = 0;
+        return true;
+    }
 
-private:
     int64_t _done = 0;
 };
 
-class LoopUntilTask final : public DecoratorTask {
+class LoopTask final : public RunCountingTask {
 public:
-    using DecoratorTask::DecoratorTask;
-    int64_t done() const { return _done; }
+    using RunCountingTask::RunCountingTask;
 
 protected:
-    bool OnEnter(ExecContext& ctx) override;
     Status Update(ExecContext& ctx) override;
-
-private:
-    int64_t _done = 0;
 };
 
-class RepeatTask final : public DecoratorTask {
+class LoopUntilTask final : public RunCountingTask {
 public:
-    using DecoratorTask::DecoratorTask;
-    int64_t done() const { return _done; }
+    using RunCountingTask::RunCountingTask;
 
 protected:
-    bool OnEnter(ExecContext& ctx) override;
     Status Update(ExecContext& ctx) override;
+};
 
-private:
-    int64_t _done = 0;
+class RepeatTask final : public RunCountingTask {
+public:
+    using RunCountingTask::RunCountingTask;
+
+protected:
+    Status Update(ExecContext& ctx) override;
 };
 
 // Times the child finished, over all runs.

@@ -38,10 +38,6 @@ public:
     // Called by the server before it closes the state: later releases do nothing.
     void Close();
 
-    // The registry reference of the server's error function, kept here for the calls through
-    // references, which reach nothing else of the server.
-    int errorHandlerRef = LUA_NOREF;
-
 private:
     void ReleaseQueued();
     std::atomic<lua_State*> _main;

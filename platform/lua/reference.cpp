@@ -6,6 +6,16 @@ namespace luabind {
 
 namespace detail {
 
+bool CallWithHandler(lua_State* L, int handler, int nargs, int nresults) {
+    int status = lua_pcall(L, nargs, nresults, handler);
+    if (status == LUA_OK) return true;
+    if (status != LUA_ERRRUN) {
+        const char* message = lua_tostring(L, -1);
+        engine::Debug::LogError(std::string("luabind: script call failed: ") + (message ? message : "no message"));
+    }
+    return false;
+}
+
 lua_State* StateForUseSlow(const RefCell* cell, const char* what) {
     if (!cell->anchor->main())
         engine::Debug::LogError(std::string("luabind: a script ") + what + " was used after its script server closed");
@@ -62,17 +72,6 @@ size_t TableRef::Length() const {
 FunctionRef FunctionRef::FromStack(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TFUNCTION) throw Error("function expected, got " + TypeNameAt(L, index));
     return FunctionRef(MakeCell(L, index));
-}
-
-bool FunctionRef::Run(lua_State* L, int handler, int nargs, int nresults) const {
-    int status = lua_pcall(L, nargs, nresults, handler);
-    if (status == LUA_OK) return true;
-    // Only run-time errors pass through the error function; report the others here.
-    if (status != LUA_ERRRUN) {
-        const char* message = lua_tostring(L, -1);
-        engine::Debug::LogError(std::string("luabind: script call failed: ") + (message ? message : "no message"));
-    }
-    return false;
 }
 
 }  // namespace luabind

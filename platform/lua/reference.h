@@ -48,6 +48,10 @@ private:
     int _top;
 };
 
+// lua_pcall with the error function at `handler`. Errors that skip the error function (memory,
+// a failing message handler) are logged here, so every failure is reported once.
+bool CallWithHandler(lua_State* L, int handler, int nargs, int nresults);
+
 // The main state of a live reference on the main thread; otherwise logs why not and gives null.
 // Releases the references queued by other threads first.
 lua_State* StateForUseSlow(const RefCell* cell, const char* what);
@@ -139,7 +143,6 @@ private:
     // index, or 0 when the call cannot be made (logged).
     template <class... A>
     int Prepare(lua_State* L, const A&... args) const;
-    bool Run(lua_State* L, int handler, int nargs, int nresults) const;
 };
 
 // ---- implementation
@@ -198,10 +201,15 @@ int FunctionRef::Prepare(lua_State* L, const A&... args) const {
         engine::Debug::LogError("luabind: no stack space to call a script function");
         return 0;
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->anchor->errorHandlerRef);
+    PushErrorHandler(L);
     int handler = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
-    (luabind::Push(L, args), ...);
+    try {
+        (luabind::Push(L, args), ...);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("luabind: cannot pass an argument to a script function: ") + e.what());
+        return 0;
+    }
     return handler;
 }
 
@@ -210,14 +218,9 @@ CallResult<R> FunctionRef::Call(const A&... args) const {
     lua_State* L = detail::StateForUse(_cell.get(), "function");
     if (!L) return CallResult<R>{};
     detail::StackRestore restore(L);
-    int handler = 0;
-    try {
-        handler = Prepare(L, args...);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("luabind: cannot pass an argument to a script function: ") + e.what());
-    }
+    int handler = Prepare(L, args...);
     if (!handler) return CallResult<R>{};
-    if (!Run(L, handler, static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1)) return CallResult<R>{};
+    if (!detail::CallWithHandler(L, handler, static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1)) return CallResult<R>{};
     if constexpr (std::is_void_v<R>) {
         return true;
     } else {

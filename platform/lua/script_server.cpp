@@ -166,7 +166,7 @@ void SetErrorHook(ErrorHook hook) { H().errorHook = std::move(hook); }
 
 void PushErrorHandler(lua_State* L) {
     luaL_checkstack(L, 1, nullptr);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, detail::ContextOf(L).errorHandlerRef);
+    lua_pushcfunction(L, ErrorFunction);
 }
 
 int GetErrorHandlerRef(lua_State* L) { return detail::ContextOf(L).errorHandlerRef; }
@@ -175,12 +175,7 @@ bool PCall(lua_State* L, int nargs, int nresults) {
     int fn = lua_gettop(L) - nargs;
     PushErrorHandler(L);
     lua_insert(L, fn);
-    int status = lua_pcall(L, nargs, nresults, fn);
-    if (status != LUA_OK) {
-        if (status != LUA_ERRRUN) {  // these skip the error function
-            const char* message = lua_tostring(L, -1);
-            engine::Debug::LogError(std::string("luabind: script call failed: ") + (message ? message : "no message"));
-        }
+    if (!detail::CallWithHandler(L, fn, nargs, nresults)) {
         lua_settop(L, fn - 1);
         return false;
     }
@@ -198,9 +193,9 @@ ScriptServer::ScriptServer() {
     lua_atpanic(_L, Panic);
     luaL_openlibs(_L);
 
-    lua_pushcfunction(_L, ErrorFunction);
+    // Kept in the registry for native code, which reaches the error function by reference.
+    PushErrorHandler(_L);
     _context->errorHandlerRef = luaL_ref(_L, LUA_REGISTRYINDEX);
-    _context->anchor->errorHandlerRef = _context->errorHandlerRef;
 
     lua_newtable(_L);
     lua_createtable(_L, 0, 1);

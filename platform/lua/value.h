@@ -68,14 +68,9 @@ std::optional<std::vector<Value>> FunctionRef::CallForResults(const A&... args) 
     lua_State* L = detail::StateForUse(_cell.get(), "function");
     if (!L) return std::nullopt;
     detail::StackRestore restore(L);
-    int handler = 0;
-    try {
-        handler = Prepare(L, args...);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("luabind: cannot pass an argument to a script function: ") + e.what());
-    }
+    int handler = Prepare(L, args...);
     if (!handler) return std::nullopt;
-    if (!Run(L, handler, static_cast<int>(sizeof...(A)), LUA_MULTRET)) return std::nullopt;
+    if (!detail::CallWithHandler(L, handler, static_cast<int>(sizeof...(A)), LUA_MULTRET)) return std::nullopt;
     std::vector<Value> results;
     for (int i = handler + 1; i <= lua_gettop(L); ++i) results.push_back(Value::FromStack(L, i));
     return results;

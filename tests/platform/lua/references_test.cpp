@@ -36,6 +36,8 @@ struct Point {
     float x = 0, y = 0;
 };
 
+struct NotBound {};
+
 }  // namespace
 
 TEST_F(ReferencesTest, CallsPassArgumentsAndConvertResults) {
@@ -76,6 +78,14 @@ TEST_F(ReferencesTest, AScriptErrorInACallIsReportedNotThrown) {
     // A result that does not convert is logged, and no script error.
     EXPECT_FALSE(Global<FunctionRef>("text").Call<int>().has_value());
     EXPECT_TRUE(Logged(engine::LogType::Error, "result of a script function: number expected, got string"));
+    EXPECT_EQ(hooked.size(), 3u);
+    EXPECT_EQ(lua_gettop(L), 0);
+    // An argument that cannot be passed is logged, and the function is not called.
+    Run("calls = 0 function counts() calls = calls + 1 end");
+    EXPECT_FALSE(Global<FunctionRef>("counts").Call(1, NotBound{}));
+    EXPECT_FALSE(Global<FunctionRef>("counts").CallForResults(NotBound{}).has_value());
+    EXPECT_TRUE(Logged(engine::LogType::Error, "cannot pass an argument to a script function"));
+    EXPECT_EQ(RunAs<lua_Integer>("return calls"), 0);
     EXPECT_EQ(hooked.size(), 3u);
     EXPECT_EQ(lua_gettop(L), 0);
 }

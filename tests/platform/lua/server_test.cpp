@@ -148,6 +148,11 @@ TEST_F(ServerTest, NativeCodeCanCallWithTheErrorHandlerReference) {
     luabind::SetErrorHook([&](const std::string& text) { hooked = text; });
     int ref = server->GetErrorHandlerRef();
     EXPECT_EQ(ref, luabind::GetErrorHandlerRef(L));
+    // Native callers and the layer's own calls use the one error function.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    luabind::PushErrorHandler(L);
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    lua_settop(L, 0);
     Run("function fails() error('native caller') end");
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     lua_getglobal(L, "fails");
