@@ -57,18 +57,14 @@ void Player::RunHooks(FramePhase phase) {
 
 void Player::RunFrame() {
     Application::SetMainThread(std::this_thread::get_id());
-    _inFrame = true;
     Time::BeginFrame();
 
-    _phase = FramePhase::Messages;
     Debug::DeliverPending();
     PlatformMessages::DeliverPending();
     RunHooks(FramePhase::Messages);
 
-    _phase = FramePhase::Input;
     RunHooks(FramePhase::Input);
 
-    _phase = FramePhase::Update;
     auto behaviours = BehaviourList::Snapshot();
     for (auto& b : behaviours)
         if (b->isActiveAndEnabled() && !b->_started) {
@@ -79,43 +75,32 @@ void Player::RunFrame() {
         if (b->_started && b->isActiveAndEnabled()) RunGuarded([&] { b->Update(); });
     RunHooks(FramePhase::Update);
 
-    _phase = FramePhase::Tasks;
     TaskRunner::Main().RunFramePass();
     RunHooks(FramePhase::Tasks);
 
-    _phase = FramePhase::Invokes;
     BehaviourList::RunInvokes();
     RunHooks(FramePhase::Invokes);
 
-    _phase = FramePhase::Tweens;
     RunHooks(FramePhase::Tweens);
 
-    _phase = FramePhase::LateUpdate;
     for (auto& b : BehaviourList::Snapshot())
         if (b->_started && b->isActiveAndEnabled()) RunGuarded([&] { b->LateUpdate(); });
     RunHooks(FramePhase::LateUpdate);
 
-    _phase = FramePhase::Layout;
     RunHooks(FramePhase::Layout);
 
-    _phase = FramePhase::Render;
     RunHooks(FramePhase::Render);
 
-    _phase = FramePhase::Gui;
     for (auto& b : BehaviourList::Snapshot())
         if (b->_started && b->isActiveAndEnabled()) RunGuarded([&] { b->OnGUI(); });
     RunHooks(FramePhase::Gui);
 
-    _phase = FramePhase::EndOfFrame;
     TaskRunner::Main().RunEndOfFramePass();
     RunHooks(FramePhase::EndOfFrame);
 
-    _phase = FramePhase::Destroy;
     Object::ProcessPendingDestroys();
     RunHooks(FramePhase::Destroy);
 
-    _phase = FramePhase::Messages;
-    _inFrame = false;
 }
 
 int Player::Run(int maxFrames) {
@@ -165,8 +150,6 @@ void Player::ResetForTests() {
     Time::Reset();
     Application::ResetForTests();
     _shutDown = false;
-    _inFrame = false;
-    _phase = FramePhase::Messages;
 }
 
 void PlatformMessages::Send(std::string objectName, std::string method, std::string argument) {
