@@ -55,18 +55,7 @@ std::vector<I*> EnabledOn(GameObject* go) {
 }
 }  // namespace
 
-void Camera::Register(bool on) {
-    if (on == _registered) return;
-    _registered = on;
-    auto& cams = Enabled();
-    std::erase_if(cams, [this](const Ref<Camera>& r) { return !r || r.Get() == this; });
-    if (on) {
-        cams.push_back(this);
-        RenderHook().Acquire();
-    } else {
-        RenderHook().Release();
-    }
-}
+void Camera::Register(bool on) { EnlistWithHook(Enabled(), RenderHook(), _registered, this, on); }
 
 void Camera::OnEnable() { Register(true); }
 void Camera::OnDisable() { Register(false); }
