@@ -42,11 +42,7 @@ private:
         while (!_queue.empty() && _queue.front().frame < now) {
             Pending p = std::move(_queue.front());
             _queue.pop_front();
-            try {
-                p.work();
-            } catch (const std::exception& e) {
-                Debug::LogException(e);
-            }
+            RunGuarded(p.work);
             p.op->_done = true;
         }
     }

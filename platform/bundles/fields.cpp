@@ -158,64 +158,65 @@ bool ToFloats(const json& v, float (&out)[N]) {
         if (!ToFloat(v[i], out[i])) return false;
     return true;
 }
+
+// A list field, element by element through `read` (false refuses one). Absent is empty; a value
+// that is not a list fails the field with `expected`, an element `read` refuses with
+// `badElement` (by default the same).
+template <class T, class Read>
+std::vector<T> ReadList(const Fields& fields, const json* v, std::string_view key, const char* expected, Read read,
+                        const char* badElement = nullptr) {
+    std::vector<T> out;
+    if (!v) return out;
+    if (!v->is_array()) fields.Fail(key, expected);
+    out.reserve(v->size());
+    for (auto& e : *v) {
+        T item{};
+        if (!read(e, item)) fields.Fail(key, badElement ? badElement : expected);
+        out.push_back(std::move(item));
+    }
+    return out;
+}
 }  // namespace
 
 std::vector<Vector2> Fields::Vec2List(std::string_view key) const {
-    const json* v = Get(key);
-    std::vector<Vector2> out;
-    if (!v) return out;
-    if (!v->is_array()) Fail(key, "expected a list of [x, y]");
-    out.reserve(v->size());
-    for (auto& e : *v) {
+    return ReadList<Vector2>(*this, Get(key), key, "expected a list of [x, y]", [](const json& e, Vector2& out) {
         float f[2];
-        if (!ToFloats(e, f)) Fail(key, "expected a list of [x, y]");
-        out.push_back({f[0], f[1]});
-    }
-    return out;
+        if (!ToFloats(e, f)) return false;
+        out = {f[0], f[1]};
+        return true;
+    });
 }
 
 std::vector<Vector3> Fields::Vec3List(std::string_view key) const {
-    const json* v = Get(key);
-    std::vector<Vector3> out;
-    if (!v) return out;
-    if (!v->is_array()) Fail(key, "expected a list of [x, y, z]");
-    out.reserve(v->size());
-    for (auto& e : *v) {
+    return ReadList<Vector3>(*this, Get(key), key, "expected a list of [x, y, z]", [](const json& e, Vector3& out) {
         float f[3];
-        if (!ToFloats(e, f)) Fail(key, "expected a list of [x, y, z]");
-        out.push_back({f[0], f[1], f[2]});
-    }
-    return out;
+        if (!ToFloats(e, f)) return false;
+        out = {f[0], f[1], f[2]};
+        return true;
+    });
 }
 
 std::vector<std::string> Fields::Strings(std::string_view key) const {
-    const json* v = Get(key);
-    std::vector<std::string> out;
-    if (!v) return out;
-    if (!v->is_array()) Fail(key, "expected a list of strings");
-    for (auto& e : *v) {
-        if (!e.is_string()) Fail(key, "expected a list of strings");
-        out.push_back(e.get<std::string>());
-    }
-    return out;
+    return ReadList<std::string>(*this, Get(key), key, "expected a list of strings", [](const json& e, std::string& out) {
+        if (!e.is_string()) return false;
+        out = e.get<std::string>();
+        return true;
+    });
 }
 
 std::vector<int> Fields::Ints(std::string_view key) const {
-    const json* v = Get(key);
-    std::vector<int> out;
-    if (!v) return out;
-    if (!v->is_array()) Fail(key, "expected a list of integers");
-    out.reserve(v->size());
-    for (auto& e : *v) {
-        bool ok = e.is_number_integer() || e.is_number_unsigned();
-        int64_t i = 0;
-        if (ok && e.is_number_unsigned()) ok = e.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max());
-        if (ok) i = e.get<int64_t>();
-        if (!ok || i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
-            Fail(key, "expected a list of 32-bit integers");
-        out.push_back(static_cast<int>(i));
-    }
-    return out;
+    auto read = [](const json& e, int& out) {
+        if (e.is_number_unsigned()) {
+            if (e.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
+        } else if (!e.is_number_integer()) {
+            return false;
+        }
+        int64_t i = e.get<int64_t>();
+        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
+        out = static_cast<int>(i);
+        return true;
+    };
+    return ReadList<int>(*this, Get(key), key, "expected a list of integers", read, "expected a list of 32-bit integers");
 }
 
 std::vector<float> Fields::Floats(std::string_view key) const {

@@ -1,12 +1,11 @@
 #include "bundles/image_decode.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <png.h>
 
+#include "bundles/codec_jump.h"
 #include "bundles/limits.h"
 
 namespace engine {
@@ -26,16 +25,12 @@ ImageFormat DetectImageFormat(std::span<const uint8_t> b) {
 
 namespace {
 
-// Both libraries report errors by longjmp. What the decoders change after setjmp lives in this
-// state, reached through a pointer, so nothing the jump skips needs a destructor and no local
-// of the jumping function is read after it.
-struct DecodeState {
+// What the decoders change after setjmp (codec_jump.h).
+struct DecodeState : CodecJump {
     std::span<const uint8_t> input;
     size_t position = 0;
     DecodedImage* out = nullptr;
     std::vector<uint8_t*> rows;  // PNG rows, bottom up
-    char message[JMSG_LENGTH_MAX > 200 ? JMSG_LENGTH_MAX : 200] = {0};
-    std::jmp_buf jump;
 };
 
 // --- PNG ---
@@ -110,19 +105,6 @@ bool DecodePng(std::span<const uint8_t> bytes, DecodedImage& out, std::string& e
 
 // --- JPEG ---
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    DecodeState* state;
-};
-
-void JpegErrorExit(j_common_ptr cinfo) {
-    auto* e = reinterpret_cast<JpegError*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, e->state->message);
-    std::longjmp(e->state->jump, 1);
-}
-
-void JpegOutputMessage(j_common_ptr) {}
-
 struct JpegProgress {
     jpeg_progress_mgr mgr;
     DecodeState* state;
@@ -178,11 +160,8 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedImage& out, std::string& 
     s.out = &out;
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegErrorExit;
-    err.mgr.output_message = JpegOutputMessage;
-    err.state = &s;
+    JpegErrors errors;
+    cinfo.err = UseJpegErrors(errors, s);
     JpegProgress progress;
     progress.mgr.progress_monitor = JpegProgressMonitor;
     progress.state = &s;

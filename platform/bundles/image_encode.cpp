@@ -1,29 +1,25 @@
 #include "bundles/image_encode.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <png.h>
 
+#include "bundles/codec_jump.h"
 #include "bundles/image_decode.h"
 
 namespace engine {
 
 namespace {
 
-// As in the decoder: libjpeg reports errors by longjmp, so whatever the encoder changes after
-// setjmp lives here, reached through a pointer.
-struct EncodeState {
+// What the JPEG encoder changes after setjmp (codec_jump.h).
+struct EncodeState : CodecJump {
     int width = 0, height = 0;
     const uint8_t* rgba = nullptr;
     // The JPEG output grows in a malloc'd buffer: no C++ allocation may throw through libjpeg.
     unsigned char* jpegBuffer = nullptr;
     size_t jpegCapacity = 0, jpegSize = 0;
-    char message[JMSG_LENGTH_MAX > 200 ? JMSG_LENGTH_MAX : 200] = {0};
-    std::jmp_buf jump;
 };
 
 bool CheckInput(int width, int height, std::span<const uint8_t> rgba, std::string& error) {
@@ -39,22 +35,11 @@ bool CheckInput(int width, int height, std::span<const uint8_t> rgba, std::strin
 }
 
 // Textures keep the bottom row first; the file wants the top row first.
-const uint8_t* TopDownRow(const EncodeState* s, int y) {
-    return s->rgba + static_cast<size_t>(s->height - 1 - y) * static_cast<size_t>(s->width) * 4;
+const uint8_t* TopDownRow(const uint8_t* rgba, int width, int height, int y) {
+    return rgba + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
 }
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    EncodeState* state;
-};
-
-void JpegErrorExit(j_common_ptr cinfo) {
-    auto* e = reinterpret_cast<JpegError*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, e->state->message);
-    std::longjmp(e->state->jump, 1);
-}
-
-void JpegOutputMessage(j_common_ptr) {}
+// --- JPEG ---
 
 struct JpegDestination {
     jpeg_destination_mgr mgr;
@@ -104,12 +89,24 @@ bool EncodeJpegInto(EncodeState* s, jpeg_compress_struct* cinfo, JpegDestination
     jpeg_set_quality(cinfo, quality, TRUE);
     jpeg_start_compress(cinfo, TRUE);
     while (cinfo->next_scanline < cinfo->image_height) {
-        auto row = const_cast<JSAMPROW>(TopDownRow(s, static_cast<int>(cinfo->next_scanline)));
+        auto row = const_cast<JSAMPROW>(TopDownRow(s->rgba, s->width, s->height, static_cast<int>(cinfo->next_scanline)));
         jpeg_write_scanlines(cinfo, &row, 1);
     }
     jpeg_finish_compress(cinfo);
     return true;
 }
+
+// --- PNG ---
+
+struct PngOut {
+    std::vector<uint8_t>* bytes;
+};
+
+void PngWriteBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<PngOut*>(png_get_io_ptr(png));
+    out->bytes->insert(out->bytes->end(), data, data + length);
+}
+void PngFlush(png_structp) {}
 
 }  // namespace
 
@@ -127,11 +124,8 @@ bool EncodeJpeg(int width, int height, std::span<const uint8_t> rgba, int qualit
     s.rgba = rgba.data();
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegErrorExit;
-    err.mgr.output_message = JpegOutputMessage;
-    err.state = &s;
+    JpegErrors errors;
+    cinfo.err = UseJpegErrors(errors, s);
     JpegDestination dest;
     dest.mgr.init_destination = JpegInitDestination;
     dest.mgr.empty_output_buffer = JpegEmptyOutputBuffer;
@@ -149,6 +143,48 @@ bool EncodeJpeg(int width, int height, std::span<const uint8_t> rgba, int qualit
         out.clear();
     }
     return ok;
+}
+
+bool EncodePng(int width, int height, std::span<const uint8_t> rgba, std::vector<uint8_t>& out, std::string& error) {
+    out.clear();
+    if (!CheckInput(width, height, rgba, error)) return false;
+    // The colour channels, rows top-down as the file keeps them.
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = TopDownRow(rgba.data(), width, height, y);
+        uint8_t* dst = rgb.data() + static_cast<size_t>(y) * width * 3;
+        for (int x = 0; x < width; ++x) {
+            dst[3 * x] = src[4 * x];
+            dst[3 * x + 1] = src[4 * x + 1];
+            dst[3 * x + 2] = src[4 * x + 2];
+        }
+    }
+    std::vector<png_bytep> rows(height);
+    for (int y = 0; y < height; ++y) rows[y] = rgb.data() + static_cast<size_t>(y) * width * 3;
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        error = "out of memory";
+        return false;
+    }
+    PngOut sink{&out};
+    // libpng reports errors by longjmp; nothing above owns memory that a jump would skip.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        out.clear();
+        error = "the PNG encoder failed";
+        return false;
+    }
+    png_set_write_fn(png, &sink, &PngWriteBytes, &PngFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 }  // namespace engine

@@ -66,13 +66,7 @@ void Application::RemoveLowMemoryHandler(HandlerId id) {
 }
 
 void Application::RaiseLowMemory() {
-    for (auto& [id, fn] : std::vector(A().lowMemory)) {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            Debug::LogException(e);
-        }
-    }
+    for (auto& [id, fn] : std::vector(A().lowMemory)) RunGuarded(fn);
 }
 
 void Application::SetUnhandledExceptionHandler(std::function<void(std::exception_ptr)> handler) {

@@ -43,11 +43,7 @@ MonoBehaviour::~MonoBehaviour() = default;
 void MonoBehaviour::EnsureAwake() {
     if (_awoken) return;
     _awoken = true;
-    try {
-        Awake();
-    } catch (const std::exception& e) {
-        Debug::LogException(e);
-    }
+    RunGuarded([this] { Awake(); });
 }
 
 void Behaviour::OnAttached() { SyncEnabled(); }
@@ -71,12 +67,10 @@ void MonoBehaviour::OnObjectDestroyed() {
     StopAllCoroutines();
     CancelInvoke();
     if (_awoken) {
-        try {
+        RunGuarded([this] {
             if (enabled() && gameObject() && gameObject()->activeInHierarchy()) OnDisable();
             OnDestroy();
-        } catch (const std::exception& e) {
-            Debug::LogException(e);
-        }
+        });
     }
     Component::OnObjectDestroyed();
 }
@@ -199,11 +193,7 @@ void BehaviourList::RunInvokes() {
         auto it = target->_invokables.find(method);
         if (it == target->_invokables.end()) continue;
         auto fn = it->second;
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            Debug::LogException(e);
-        }
+        RunGuarded(fn);
     }
     std::erase_if(all, [](const InvokeEntry& e) { return e.cancelled; });
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace engine {
 
@@ -50,5 +51,16 @@ public:
     // Drops everything queued and every subscriber (between tests).
     static void ResetForTests();
 };
+
+// Runs `f`; a std::exception it throws is logged and stops there. Callbacks into components,
+// scripts and handlers go through it, so one that fails leaves the frame and the others going.
+template <class F>
+void RunGuarded(F&& f) {
+    try {
+        std::forward<F>(f)();
+    } catch (const std::exception& e) {
+        Debug::LogException(e);
+    }
+}
 
 }  // namespace engine

@@ -29,16 +29,6 @@ struct Message {
 };
 std::mutex g_messageMutex;
 std::deque<Message> g_messages;
-
-// Runs one component callback; an exception is logged and the frame goes on.
-template <class F>
-void Guarded(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Debug::LogException(e);
-    }
-}
 }  // namespace
 
 Player& Player::Instance() {
@@ -62,70 +52,55 @@ bool Player::HasHook(HookId id) const {
 
 void Player::RunHooks(FramePhase phase) {
     for (auto& h : std::vector(g_hooks))
-        if (h.phase == phase) Guarded(h.fn);
+        if (h.phase == phase) RunGuarded(h.fn);
 }
 
 void Player::RunFrame() {
     Application::SetMainThread(std::this_thread::get_id());
-    _inFrame = true;
     Time::BeginFrame();
 
-    _phase = FramePhase::Messages;
     Debug::DeliverPending();
     PlatformMessages::DeliverPending();
     RunHooks(FramePhase::Messages);
 
-    _phase = FramePhase::Input;
     RunHooks(FramePhase::Input);
 
-    _phase = FramePhase::Update;
     auto behaviours = BehaviourList::Snapshot();
     for (auto& b : behaviours)
         if (b->isActiveAndEnabled() && !b->_started) {
             b->_started = true;
-            Guarded([&] { b->Start(); });
+            RunGuarded([&] { b->Start(); });
         }
     for (auto& b : behaviours)
-        if (b->_started && b->isActiveAndEnabled()) Guarded([&] { b->Update(); });
+        if (b->_started && b->isActiveAndEnabled()) RunGuarded([&] { b->Update(); });
     RunHooks(FramePhase::Update);
 
-    _phase = FramePhase::Tasks;
     TaskRunner::Main().RunFramePass();
     RunHooks(FramePhase::Tasks);
 
-    _phase = FramePhase::Invokes;
     BehaviourList::RunInvokes();
     RunHooks(FramePhase::Invokes);
 
-    _phase = FramePhase::Tweens;
     RunHooks(FramePhase::Tweens);
 
-    _phase = FramePhase::LateUpdate;
     for (auto& b : BehaviourList::Snapshot())
-        if (b->_started && b->isActiveAndEnabled()) Guarded([&] { b->LateUpdate(); });
+        if (b->_started && b->isActiveAndEnabled()) RunGuarded([&] { b->LateUpdate(); });
     RunHooks(FramePhase::LateUpdate);
 
-    _phase = FramePhase::Layout;
     RunHooks(FramePhase::Layout);
 
-    _phase = FramePhase::Render;
     RunHooks(FramePhase::Render);
 
-    _phase = FramePhase::Gui;
     for (auto& b : BehaviourList::Snapshot())
-        if (b->_started && b->isActiveAndEnabled()) Guarded([&] { b->OnGUI(); });
+        if (b->_started && b->isActiveAndEnabled()) RunGuarded([&] { b->OnGUI(); });
     RunHooks(FramePhase::Gui);
 
-    _phase = FramePhase::EndOfFrame;
     TaskRunner::Main().RunEndOfFramePass();
     RunHooks(FramePhase::EndOfFrame);
 
-    _phase = FramePhase::Destroy;
     Object::ProcessPendingDestroys();
     RunHooks(FramePhase::Destroy);
 
-    _phase = FramePhase::Messages;
-    _inFrame = false;
 }
 
 int Player::Run(int maxFrames) {
@@ -150,7 +125,7 @@ void Player::Shutdown() {
     if (_shutDown) return;
     _shutDown = true;
     for (auto& b : BehaviourList::Snapshot())
-        if (b->_awoken) Guarded([&] { b->OnApplicationQuit(); });
+        if (b->_awoken) RunGuarded([&] { b->OnApplicationQuit(); });
     Object::DestroyAll();
     TaskRunner::Main().StopAll();
     Debug::DeliverPending();
@@ -158,12 +133,12 @@ void Player::Shutdown() {
 
 void Player::SetPaused(bool paused) {
     for (auto& b : BehaviourList::Snapshot())
-        if (b->isActiveAndEnabled()) Guarded([&] { b->OnApplicationPause(paused); });
+        if (b->isActiveAndEnabled()) RunGuarded([&] { b->OnApplicationPause(paused); });
 }
 
 void Player::SetFocus(bool focus) {
     for (auto& b : BehaviourList::Snapshot())
-        if (b->isActiveAndEnabled()) Guarded([&] { b->OnApplicationFocus(focus); });
+        if (b->isActiveAndEnabled()) RunGuarded([&] { b->OnApplicationFocus(focus); });
 }
 
 void Player::ResetForTests() {
@@ -175,8 +150,6 @@ void Player::ResetForTests() {
     Time::Reset();
     Application::ResetForTests();
     _shutDown = false;
-    _inFrame = false;
-    _phase = FramePhase::Messages;
 }
 
 void PlatformMessages::Send(std::string objectName, std::string method, std::string argument) {
@@ -198,7 +171,7 @@ void PlatformMessages::DeliverPending() {
         }
         bool handled = false;
         for (auto* b : go->GetComponents<MonoBehaviour>())
-            Guarded([&] { handled |= b->ReceiveMessage(m.method, m.argument); });
+            RunGuarded([&] { handled |= b->ReceiveMessage(m.method, m.argument); });
         if (!handled) Debug::LogWarning("SendMessage " + m.method + " has no receiver on " + m.object);
     }
 }

@@ -48,8 +48,6 @@ public:
     void RemoveHook(HookId id);
     // False once the hook was removed, or dropped by ResetForTests.
     bool HasHook(HookId id) const;
-    FramePhase CurrentPhase() const { return _phase; }
-    bool InFrame() const { return _inFrame; }
 
     // Application notices, delivered to every active component at once.
     void SetPaused(bool paused);
@@ -59,8 +57,6 @@ public:
     void ResetForTests();
 
 private:
-    FramePhase _phase = FramePhase::Messages;
-    bool _inFrame = false;
     bool _shutDown = false;
     void RunHooks(FramePhase phase);
 };

@@ -97,18 +97,7 @@ struct AnimatorPass {
     }
 };
 
-void Animator::Register(bool on) {
-    if (on == _registered) return;
-    _registered = on;
-    auto& list = AnimatorPass::List();
-    std::erase_if(list, [this](const Ref<Animator>& r) { return !r || r.Get() == this; });
-    if (on) {
-        list.push_back(this);
-        AnimatorPass::Hook().Acquire();
-    } else {
-        AnimatorPass::Hook().Release();
-    }
-}
+void Animator::Register(bool on) { EnlistWithHook(AnimatorPass::List(), AnimatorPass::Hook(), _registered, this, on); }
 
 void Animator::OnEnable() {
     // An animator starts over from its controller's first state whenever it is enabled.

@@ -29,18 +29,7 @@ SharedHook& Hook() {
 }
 }  // namespace
 
-void AudioSource::Register(bool on) {
-    if (on == _registered) return;
-    _registered = on;
-    auto& list = Sources();
-    std::erase_if(list, [this](const Ref<AudioSource>& r) { return !r || r.Get() == this; });
-    if (on) {
-        list.push_back(this);
-        Hook().Acquire();
-    } else {
-        Hook().Release();
-    }
-}
+void AudioSource::Register(bool on) { EnlistWithHook(Sources(), Hook(), _registered, this, on); }
 
 void AudioSource::OnEnable() {
     Register(true);

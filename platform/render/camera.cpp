@@ -31,13 +31,7 @@ uint64_t g_nextStep = 1;
 
 void RenderPass() {
     FrameBuffer::MatchScreen();
-    for (Camera* cam : Camera::allCameras()) {
-        try {
-            cam->Render();
-        } catch (const std::exception& e) {
-            Debug::LogException(e);
-        }
-    }
+    for (Camera* cam : Camera::allCameras()) RunGuarded([cam] { cam->Render(); });
     RenderTarget screen{nullptr, {0, 0, FrameBuffer::width(), FrameBuffer::height()}};
     for (auto& s : std::vector(Steps()))
         if (s.overlay) s.overlay(screen);
@@ -61,18 +55,7 @@ std::vector<I*> EnabledOn(GameObject* go) {
 }
 }  // namespace
 
-void Camera::Register(bool on) {
-    if (on == _registered) return;
-    _registered = on;
-    auto& cams = Enabled();
-    std::erase_if(cams, [this](const Ref<Camera>& r) { return !r || r.Get() == this; });
-    if (on) {
-        cams.push_back(this);
-        RenderHook().Acquire();
-    } else {
-        RenderHook().Release();
-    }
-}
+void Camera::Register(bool on) { EnlistWithHook(Enabled(), RenderHook(), _registered, this, on); }
 
 void Camera::OnEnable() { Register(true); }
 void Camera::OnDisable() { Register(false); }
@@ -166,11 +149,7 @@ void Camera::Render() {
     for (size_t i = 0; i < effects.size(); ++i) {
         bool last = i + 1 == effects.size();
         RenderTexture* dest = last ? final : RenderTexture::GetTemporary(px.width, px.height);
-        try {
-            effects[i]->OnRenderImage(source, dest);
-        } catch (const std::exception& e) {
-            Debug::LogException(e);
-        }
+        RunGuarded([&] { effects[i]->OnRenderImage(source, dest); });
         RenderTexture::ReleaseTemporary(source);
         source = dest;
     }

@@ -56,11 +56,7 @@ void Font::RequestCharactersInTexture(std::u16string_view characters, int size, 
         // A listener that an earlier one removed is not called.
         bool present = std::any_of(Listeners().begin(), Listeners().end(), [&](const Listener& x) { return x.id == l.id; });
         if (!present) continue;
-        try {
-            l.fn(this);
-        } catch (const std::exception& e) {
-            Debug::LogException(e);
-        }
+        RunGuarded([&] { l.fn(this); });
     }
 }
 

@@ -31,18 +31,7 @@ SharedHook& Hook() {
 }
 }  // namespace
 
-void ParticleSystem::Register(bool on) {
-    if (on == _registered) return;
-    _registered = on;
-    auto& list = Systems();
-    std::erase_if(list, [this](const Ref<ParticleSystem>& r) { return !r || r.Get() == this; });
-    if (on) {
-        list.push_back(this);
-        Hook().Acquire();
-    } else {
-        Hook().Release();
-    }
-}
+void ParticleSystem::Register(bool on) { EnlistWithHook(Systems(), Hook(), _registered, this, on); }
 
 void ParticleSystem::OnAttached() {
     Register(true);

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
+#include "engine/object.h"
 #include "engine/player.h"
 
 namespace engine {
@@ -47,5 +49,22 @@ private:
     SharedHook* _hook;
     bool _held = false;
 };
+
+// Puts `self` in its facility's `list` of live components (`on`) or takes it out, and holds the
+// facility's hook while it is in. `registered` is the component's own flag: asking again for the
+// state it is in changes nothing, so enable, disable and destroy may each ask. Dead handles are
+// swept from the list on every change.
+template <class T>
+void EnlistWithHook(std::vector<Ref<T>>& list, SharedHook& hook, bool& registered, T* self, bool on) {
+    if (on == registered) return;
+    registered = on;
+    std::erase_if(list, [self](const Ref<T>& r) { return !r || r.Get() == self; });
+    if (on) {
+        list.push_back(self);
+        hook.Acquire();
+    } else {
+        hook.Release();
+    }
+}
 
 }  // namespace engine

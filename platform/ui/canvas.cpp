@@ -78,12 +78,16 @@ void Canvas::SetOverrideSorting(bool v) {
 void Canvas::SetSortingOrder(int order) { _sortingOrder = order; }
 void Canvas::SetSortingLayerID(int id) { _sortingLayerID = id; }
 
-Canvas* Canvas::ParentCanvas() const {
-    for (Transform* t = transform()->parent(); t; t = t->parent())
-        for (auto* c : t->gameObject()->GetComponents<Canvas>())
-            if (c->IsActive()) return c;
+Canvas* Canvas::NearestFrom(const Transform* t) {
+    // Walks the components in place: layout and mesh building ask this often, up deep trees.
+    for (; t; t = t->parent())
+        for (const auto& c : t->gameObject()->components())
+            if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && !c->IsDestroyed() && canvas->IsActive())
+                return canvas;
     return nullptr;
 }
+
+Canvas* Canvas::ParentCanvas() const { return NearestFrom(transform()->parent()); }
 
 bool Canvas::isRootCanvas() const { return ParentCanvas() == nullptr; }
 

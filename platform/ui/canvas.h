@@ -54,6 +54,8 @@ public:
     bool pixelPerfect() const;
     void SetPixelPerfect(bool v) { _pixelPerfect = v; }
 
+    // The nearest enabled canvas on the object of `t` or above it; null when there is none.
+    static Canvas* NearestFrom(const Transform* t);
     bool isRootCanvas() const;
     // The outermost enabled canvas at or above this one.
     Canvas* rootCanvas() const;

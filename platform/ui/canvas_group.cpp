@@ -49,18 +49,6 @@ void CanvasGroup::SetIgnoreParentGroups(bool v) {
 
 bool CanvasGroup::IsRaycastLocationValid(Vector2, const Camera*) const { return !IsActive() || _blocksRaycasts; }
 
-float CanvasGroup::EffectiveAlpha(const GameObject* go) {
-    float a = 1;
-    for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
-        for (auto* g : t->gameObject()->GetComponents<CanvasGroup>()) {
-            if (!g->IsActive()) continue;
-            a *= g->_alpha;
-            if (g->_ignoreParentGroups) return a;
-        }
-    }
-    return a;
-}
-
 bool CanvasGroup::EffectiveInteractable(const GameObject* go) {
     for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
         for (auto* g : t->gameObject()->GetComponents<CanvasGroup>()) {

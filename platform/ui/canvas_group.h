@@ -23,8 +23,8 @@ public:
 
     bool IsRaycastLocationValid(Vector2 screenPoint, const Camera* eventCamera) const override;
 
-    // The combined alpha and interactable flag in effect for an object.
-    static float EffectiveAlpha(const GameObject* go);
+    // The combined interactable flag in effect for an object. (The combined alpha is worked out
+    // by the canvas's draw walk, which passes it down the hierarchy.)
     static bool EffectiveInteractable(const GameObject* go);
 
 protected:

@@ -55,6 +55,7 @@ void PaintRoot(Canvas* root, const Camera* cam, const RenderTarget& target) {
         return Pt{s.x - camRect.x + target.viewport.x, s.y - camRect.y + target.viewport.y};
     };
     Transform* rootT = root->transform();
+    std::vector<Pt> pts;  // one graphic's vertices in target pixels; kept for the next one's
     for (const auto& entry : CanvasUpdateRegistry::DrawOrder(root)) {
         Graphic* g = entry.graphic;
         const CanvasRenderer& cr = g->canvasRenderer();
@@ -71,8 +72,7 @@ void PaintRoot(Canvas* root, const Camera* cam, const RenderTarget& target) {
         const auto& v = cr.vertices();
         const auto& idx = cr.indices();
         Transform* t = g->transform();
-        std::vector<Pt> pts;
-        pts.reserve(v.size());
+        pts.clear();
         for (const auto& vert : v) pts.push_back(toTarget(t->TransformPoint(vert.position)));
         for (size_t i = 0; i + 2 < idx.size(); i += 3) {
             Color c = v[idx[i]].color.ToColor();

@@ -143,15 +143,6 @@ void BuildDrawOrder(Canvas* root, std::vector<CanvasUpdateRegistry::DrawEntry>& 
             stack.push_back({it.t->GetChild(i), down.alpha, down.clipped, down.clip, it.canvas});
     }
 }
-
-template <class F>
-void Guarded(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Debug::LogException(e);
-    }
-}
 }  // namespace
 
 bool CanvasUpdateRegistry::IsPerformingUpdate() { return R().performing; }
@@ -230,9 +221,9 @@ void CanvasUpdateRegistry::PerformUpdate() {
     r.performing = true;
 
     for (auto& s : std::vector(r.scalers))
-        if (CanvasScaler* p = s.Get(); p && p->IsActive()) Guarded([&] { p->Handle(); });
+        if (CanvasScaler* p = s.Get(); p && p->IsActive()) RunGuarded([&] { p->Handle(); });
     for (Canvas* c : canvases())
-        if (c->isRootCanvas()) Guarded([&] { c->UpdateRootRect(); });
+        if (c->isRootCanvas()) RunGuarded([&] { c->UpdateRootRect(); });
 
     // Outermost layouts first: a parent's layout sizes its children before they lay out theirs.
     std::vector<Ref<RectTransform>> layouts;
@@ -244,7 +235,7 @@ void CanvasUpdateRegistry::PerformUpdate() {
     });
     r.inLayout = true;
     for (auto& l : layouts)
-        if (RectTransform* t = l.Get()) Guarded([&] { LayoutRebuilder::Rebuild(t); });
+        if (RectTransform* t = l.Get()) RunGuarded([&] { LayoutRebuilder::Rebuild(t); });
     r.inLayout = false;
 
     std::vector<Ref<Graphic>> graphics;
@@ -254,7 +245,7 @@ void CanvasUpdateRegistry::PerformUpdate() {
         Graphic* p = g.Get();
         if (!p) continue;
         p->_queued = false;
-        if (p->IsActive()) Guarded([&] { p->Rebuild(); });
+        if (p->IsActive()) RunGuarded([&] { p->Rebuild(); });
     }
     r.inGraphics = false;
 

@@ -68,18 +68,7 @@ EventSystem* EventSystem::current() {
     return nullptr;
 }
 
-void EventSystem::Register(bool on) {
-    if (on == _registered) return;
-    _registered = on;
-    auto& list = Systems();
-    std::erase_if(list, [this](const Ref<EventSystem>& r) { return !r || r.Get() == this; });
-    if (on) {
-        list.push_back(this);
-        Hook().Acquire();
-    } else {
-        Hook().Release();
-    }
-}
+void EventSystem::Register(bool on) { EnlistWithHook(Systems(), Hook(), _registered, this, on); }
 
 void EventSystem::OnEnable() { Register(true); }
 void EventSystem::OnDisable() { Register(false); }

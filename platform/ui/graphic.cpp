@@ -75,12 +75,7 @@ void Graphic::SetColor(Color c) {
     SetVerticesDirty();
 }
 
-Canvas* Graphic::canvas() const {
-    for (Transform* t = transform(); t; t = t->parent())
-        for (auto* c : t->gameObject()->GetComponents<Canvas>())
-            if (c->IsActive()) return c;
-    return nullptr;
-}
+Canvas* Graphic::canvas() const { return Canvas::NearestFrom(transform()); }
 
 void Graphic::Queue() { CanvasUpdateRegistry::QueueGraphic(this); }
 

@@ -1,7 +1,8 @@
-// JPEG encoding of texture pixels: what the decoder reads back is the same picture, the right
-// way up, and bad input is refused with a reason.
+// JPEG and PNG encoding of texture pixels: what the decoder reads back is the same picture, the
+// right way up, and bad input is refused with a reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "bundles/image_decode.h"
@@ -45,6 +46,21 @@ TEST(ImageEncodeTest, JpegRoundTripKeepsSizeColoursAndOrientation) {
     }
 }
 
+TEST(ImageEncodeTest, PngRoundTripKeepsColoursExactlyAndOrientation) {
+    const int w = 6, h = 4;
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(EncodePng(w, h, Halves(w, h), png, error)) << error;
+    EXPECT_EQ(DetectImageFormat(png), ImageFormat::Png);
+    DecodedImage back;
+    ASSERT_TRUE(DecodeImage(png, back, error)) << error;
+    ASSERT_EQ(back.width, w);
+    ASSERT_EQ(back.height, h);
+    const uint8_t lowerLeft[4] = {5, 5, 250, 255}, upperLeft[4] = {250, 5, 5, 255};
+    EXPECT_TRUE(std::equal(lowerLeft, lowerLeft + 4, &back.rgba[0]));
+    EXPECT_TRUE(std::equal(upperLeft, upperLeft + 4, &back.rgba[(size_t(h - 1) * w) * 4]));
+}
+
 TEST(ImageEncodeTest, LargerPicturesGrowTheOutputBuffer) {
     // Noise compresses badly, so the file outgrows the first output buffer many times.
     const int w = 512, h = 512;
@@ -80,6 +96,12 @@ TEST(ImageEncodeTest, BadInputIsRefusedWithAReason) {
         std::vector<uint8_t> rgba(k.bytes, 128), out{1, 2, 3};
         std::string error;
         EXPECT_FALSE(EncodeJpeg(k.w, k.h, rgba, k.quality, out, error));
+        EXPECT_TRUE(out.empty());
+        EXPECT_NE(error.find(k.errorPart), std::string::npos) << error;
+        if (k.quality < 1 || k.quality > 100) continue;  // PNG has no quality
+        out = {1, 2, 3};
+        error.clear();
+        EXPECT_FALSE(EncodePng(k.w, k.h, rgba, out, error));
         EXPECT_TRUE(out.empty());
         EXPECT_NE(error.find(k.errorPart), std::string::npos) << error;
     }

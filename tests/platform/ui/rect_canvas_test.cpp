@@ -1,4 +1,5 @@
 #include "render/camera.h"
+#include "ui/image.h"
 #include "ui_fixture.h"
 
 using namespace engine;
@@ -150,6 +151,15 @@ TEST_F(RectCanvasTest, NestedCanvasesTakeTheirRootsScaleAndSortingUnlessTheyOver
     EXPECT_EQ(nested->sortingOrder(), 10);
     EXPECT_EQ(nested->sortingRoot(), nested);
     EXPECT_EQ(root->rectTransform()->rect().width, 640);
+
+    // A graphic draws on the nearest enabled canvas at or above it.
+    auto* image = MakeRect("image", inner->transform())->AddComponent<Image>();
+    auto* own = inner->AddComponent<Image>();
+    EXPECT_EQ(image->canvas(), nested);
+    EXPECT_EQ(own->canvas(), nested);
+    nested->SetEnabled(false);
+    EXPECT_EQ(image->canvas(), root);
+    EXPECT_EQ(own->canvas(), root);
 }
 
 TEST_F(RectCanvasTest, ALayoutWhoseRootCanvasIsHungUnderAnotherCanvasGetsItsAuthoredRectangleBack) {
