@@ -39,9 +39,10 @@ void AppDelegate::Start() {
     // that callback, so nothing has to be held alive for it.
     GamePlugins::GameToolDll::GameTool_SetLoggerFunc(&LogCore);
     GameConfig::Init();
-    engine::Debug::SetLogEnabled(GameConfig::GetClientConfigBool("LogEnable", false));
+    const bool logEnabled = GameConfig::GetClientConfigBool("LogEnable", false);
+    engine::Debug::SetLogEnabled(logEnabled);
     if (GameConfig::GetClientConfigBool("ShowFPS", false)) AppInterface::Add(engine::TypeOf<FPSMonitor>("FPSMonitor"));
-    if (GameConfig::GetClientConfigBool("LogEnable", false)) AppInterface::Add(engine::TypeOf<Logger>("Logger"));
+    if (logEnabled) AppInterface::Add(engine::TypeOf<Logger>("Logger"));
     // A writer killed mid-write leaves its temporary file behind; nothing writes yet.
     FileWriter::SweepTemporaries(AssetConfig::PersistentDataPath());
     AssetManager::Instance().Start();

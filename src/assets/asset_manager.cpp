@@ -74,6 +74,9 @@ const std::vector<std::string>* AssetManager::GetDependency(const std::string& b
 }
 
 const std::shared_ptr<AssetBundleInfo>& AssetManager::GetBundleInfo(const std::string& bundleName) {
+    // Every getter comes through here, mostly with a name already in its normalised form: a
+    // key is its own normalised form, so a direct hit needs no normalising copy.
+    if (auto it = _bundleInfoMap.find(bundleName); it != _bundleInfoMap.end()) return it->second;
     std::string key = RecordKey(bundleName);
     if (auto it = _bundleInfoMap.find(key); it != _bundleInfoMap.end()) return it->second;
     // The record goes into the map before its dependencies are looked up, so a dependency that
@@ -81,10 +84,8 @@ const std::shared_ptr<AssetBundleInfo>& AssetManager::GetBundleInfo(const std::s
     auto info = std::make_shared<AssetBundleInfo>(*this, key, _isResourceMode);
     const auto& slot = _bundleInfoMap.emplace(key, info).first->second;
     _bundleInfoOrder.push_back(info.get());
-    if (auto deps = _dependencyMap.find(key); deps != _dependencyMap.end()) {
-        std::vector<std::string> names = deps->second;
-        info->InitDepdency(names);
-    }
+    // Wiring makes records, never dependency lists, so the list can be read in place.
+    if (auto deps = _dependencyMap.find(key); deps != _dependencyMap.end()) info->InitDepdency(deps->second);
     return slot;
 }
 

@@ -104,28 +104,25 @@ void AssetPathCache::InitDB() {
     CreateDB();
 }
 
-void AssetPathCache::CreateDB() {
-    if (!_sqlTool) return;
-    bool ok = false;
+bool AssetPathCache::Execute(const std::string& sql, std::initializer_list<SqlValue> params) {
     try {
-        ok = _sqlTool->ExecuteCmd(
-            "CREATE TABLE IF NOT EXISTS ResInfo(BundleName char(256),FilePath char(256),Crc char(256), Version "
-            "int,PRIMARY KEY (BundleName))");
+        return _sqlTool->ExecuteCmd(sql, params);
     } catch (const SqliteError& e) {
         engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+        return false;
     }
-    if (!ok) engine::Debug::LogError("Create DB Fail!");
+}
+
+void AssetPathCache::CreateDB() {
+    if (!_sqlTool) return;
+    if (!Execute("CREATE TABLE IF NOT EXISTS ResInfo(BundleName char(256),FilePath char(256),Crc char(256), Version "
+                 "int,PRIMARY KEY (BundleName))"))
+        engine::Debug::LogError("Create DB Fail!");
 }
 
 void AssetPathCache::DropDB() {
     if (!_sqlTool) return;
-    bool ok = false;
-    try {
-        ok = _sqlTool->ExecuteCmd("delete from ResInfo");
-    } catch (const SqliteError& e) {
-        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
-    }
-    if (!ok) engine::Debug::LogError("DROP DB Fail!");
+    if (!Execute("delete from ResInfo")) engine::Debug::LogError("DROP DB Fail!");
 }
 
 void AssetPathCache::CloseDB() {
@@ -196,13 +193,8 @@ bool AssetPathCache::UpdateDBCache(const std::string& bundleName, const std::str
     _bundlePathMap[*name] = RootOf(version) + *path;
     _bundleCrcMap[*name] = crc;
     if (!_sqlTool) return false;
-    try {
-        return _sqlTool->ExecuteCmd("replace into ResInfo (BundleName, FilePath, Crc, Version) values (?, ?, ?, ?)",
-                                    {*name, *path, crc, int64_t{version}});
-    } catch (const SqliteError& e) {
-        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
-        return false;
-    }
+    return Execute("replace into ResInfo (BundleName, FilePath, Crc, Version) values (?, ?, ?, ?)",
+                   {*name, *path, crc, int64_t{version}});
 }
 
 bool AssetPathCache::InvalidateEntry(const std::string& bundleName) {
@@ -211,12 +203,7 @@ bool AssetPathCache::InvalidateEntry(const std::string& bundleName) {
     _bundlePathMap.erase(*name);
     _bundleCrcMap.erase(*name);
     if (!_sqlTool) return true;
-    try {
-        return _sqlTool->ExecuteCmd("delete from ResInfo where BundleName = ?", {*name});
-    } catch (const SqliteError& e) {
-        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
-        return false;
-    }
+    return Execute("delete from ResInfo where BundleName = ?", {*name});
 }
 
 void AssetPathCache::UpdateBundleCrcMap() {

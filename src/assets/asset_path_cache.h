@@ -71,6 +71,9 @@ private:
     AssetPathCache() = default;
     bool OpenChecked(const std::string& path);
     void SetAside(const std::string& path);
+    // Runs one statement on the open database: false, with the reason in the log, when it
+    // fails, so a database fault costs the row and never the caller.
+    bool Execute(const std::string& sql, std::initializer_list<SqlValue> params = {});
 
     std::string _dbName = "game.qdb";
     std::string _fileListName = "filelist.db";

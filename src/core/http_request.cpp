@@ -17,8 +17,6 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
     return true;
 }
 
-bool IsWebAddress(const std::string& url) { return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://"); }
-
 // Waits frame by frame for the request, then calls exactly one callback. The request goes
 // with the task's frame, also when a callback raises (the error then reaches the runner).
 engine::Task Run(std::shared_ptr<WebRequest> request, HttpSuccessCallback success, HttpFailCallback fail) {
@@ -50,6 +48,10 @@ HttpSuccessCallback AsText(HttpLuaCallback callback) {
 }
 
 }  // namespace
+
+bool HttpRequest::IsWebAddress(const std::string& url) {
+    return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
+}
 
 engine::Task HttpRequest::_CreateGetRequest(std::string url, HttpSuccessCallback successCallback,
                                             HttpFailCallback failCallback) {

@@ -26,6 +26,9 @@ using HttpLuaCallback = std::function<void(const std::string& data)>;
 
 class HttpRequest {
 public:
+    // True when the address starts with "http://" or "https://", in any letter case.
+    static bool IsWebAddress(const std::string& url);
+
     // Start the request's task through AppInterface::Start and return at once.
     static engine::TaskHandle CreateGetRequest(const std::string& url, HttpSuccessCallback successCallback,
                                                HttpFailCallback failCallback);

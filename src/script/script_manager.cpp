@@ -286,13 +286,25 @@ bool RunProtected(lua_State* L, int nargs, int nresults) {
 }
 }  // namespace
 
-bool ScriptManager::CallFunction(const std::string& name) {
+bool ScriptManager::CallWithArgs(const std::string& name, std::initializer_list<const luabind::Value*> args) {
     if (!_luaMainTable) return false;
     lua_State* L = _luaServer->State();
-    if (!PushMainFunction(L, name, 0)) return false;
-    RunProtected(L, 0, 0);
+    int nargs = static_cast<int>(args.size());
+    if (!PushMainFunction(L, name, nargs)) return false;
+    for (const luabind::Value* arg : args) arg->Push(L);
+    RunProtected(L, nargs, 0);
     lua_pop(L, 2);
     return true;
+}
+
+bool ScriptManager::CallFunction(const std::string& name) { return CallWithArgs(name, {}); }
+
+bool ScriptManager::CallFunction(const std::string& name, const luabind::Value& arg) {
+    return CallWithArgs(name, {&arg});
+}
+
+bool ScriptManager::CallFunction(const std::string& name, const luabind::Value& arg1, const luabind::Value& arg2) {
+    return CallWithArgs(name, {&arg1, &arg2});
 }
 
 bool ScriptManager::CallFunction(const std::string& name, luabind::Value& result) {
@@ -312,27 +324,6 @@ bool ScriptManager::CallFunction(const std::string& name, luabind::Value& result
         for (int i = first; i < first + count; ++i) values.push_back(luabind::Value::FromStack(L, i));
         result = luabind::Value(std::move(values));
     }
-    return true;
-}
-
-bool ScriptManager::CallFunction(const std::string& name, const luabind::Value& arg) {
-    if (!_luaMainTable) return false;
-    lua_State* L = _luaServer->State();
-    if (!PushMainFunction(L, name, 1)) return false;
-    arg.Push(L);
-    RunProtected(L, 1, 0);
-    lua_pop(L, 2);
-    return true;
-}
-
-bool ScriptManager::CallFunction(const std::string& name, const luabind::Value& arg1, const luabind::Value& arg2) {
-    if (!_luaMainTable) return false;
-    lua_State* L = _luaServer->State();
-    if (!PushMainFunction(L, name, 2)) return false;
-    arg1.Push(L);
-    arg2.Push(L);
-    RunProtected(L, 2, 0);
-    lua_pop(L, 2);
     return true;
 }
 

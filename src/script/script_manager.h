@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,6 +122,8 @@ private:
     // Pushes the error function, the main table and its function `name`, with room for `nargs`
     // arguments; false (stack as it was, logged) when the name holds no function.
     bool PushMainFunction(lua_State* L, const std::string& name, int nargs);
+    // The calls without results: the arguments pushed in order, nothing kept.
+    bool CallWithArgs(const std::string& name, std::initializer_list<const luabind::Value*> args);
 
     std::unique_ptr<luabind::ScriptServer> _luaServer;
     std::optional<luabind::TableRef> _luaMainTable;

@@ -9,12 +9,6 @@
 namespace GameClient {
 
 namespace {
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool EndsWith(std::string_view s, std::string_view end) {
     return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
@@ -27,13 +21,19 @@ constexpr std::array<std::string_view, 9> kShellFiles = {
 constexpr std::string_view kImageCacheFolder = "imagecache";
 }  // namespace
 
+std::string DownloadPathKey(std::string_view path) {
+    std::string key(path);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
 std::optional<std::string> CheckDownloadPath(std::string_view listedPath, std::string* why) {
     auto path = ResourcePath::Validate(listedPath);
     if (!path) {
         *why = "not a relative path inside the resource folder";
         return std::nullopt;
     }
-    std::string lower = Lower(*path);
+    std::string lower = DownloadPathKey(*path);
     for (std::string_view name : kShellFiles) {
         if (lower == name) {
             *why = "names a file of the shell";

@@ -14,4 +14,7 @@ namespace GameClient {
 // to letter case, since the writable folder may lie on a file system that ignores it.
 std::optional<std::string> CheckDownloadPath(std::string_view listedPath, std::string* why);
 
+// The key of a normalised path under that rule: two paths with one key name one file.
+std::string DownloadPathKey(std::string_view path);
+
 }  // namespace GameClient

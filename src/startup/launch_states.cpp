@@ -17,15 +17,14 @@
 #include "startup/init_module.h"
 #include "startup/server_list_request.h"
 #include "startup/startup_states.h"
+#include "startup/state_support.h"
 
 namespace GameClient {
 
-namespace {
-InitLoadingView& LoadingView() { return InitModule::Instance().GetInitLoadingView(); }
-const std::string& Words(int i) { return GameConstants::LoadingWords[static_cast<size_t>(i)]; }
-bool IsIPhone() { return engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer; }
-void Change(GameStateID id) { GameStateMachine::Instance().ChangeState(id); }
-}  // namespace
+using StateSupport::Change;
+using StateSupport::IsIPhone;
+using StateSupport::LoadingView;
+using StateSupport::Words;
 
 // --- RequestPermissions ---
 

@@ -27,11 +27,6 @@ bool g_created = false;
 // Counts every line of the comparison except empty ones and those already current.
 constexpr int kLinesPerFrame = 101;
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Sums of listed sizes stay meaningful however large the listed values are.
 void AddSaturated(int64_t& sum, int64_t value) {
     if (value > 0 && sum > std::numeric_limits<int64_t>::max() - value) sum = std::numeric_limits<int64_t>::max();
@@ -51,9 +46,7 @@ std::optional<std::string> ServerFolder(const char* key) {
         engine::Debug::LogError(std::string("ResDownloadMgr: the server configuration has no \"") + key + "\"");
         return std::nullopt;
     }
-    std::string lower = Lower(*value);
-    bool web = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-    if (!web || value->back() != '/') {
+    if (!HttpRequest::IsWebAddress(*value) || value->back() != '/') {
         engine::Debug::LogError(std::string("ResDownloadMgr: \"") + key +
                                 "\" must be an http or https address ending in '/': " + *value);
         return std::nullopt;
@@ -256,7 +249,7 @@ engine::Task ResDownloadMgr::CompareFileList() {
             std::optional<std::string> path = CheckDownloadPath(line.relativePath, &why);
             auto installed = checkedName ? cache.GetFileCrc(name) : std::nullopt;
             if (installed && *installed == line.checksum) {
-                if (path && names.insert(name).second) paths.insert(Lower(*path));
+                if (path && names.insert(name).second) paths.insert(DownloadPathKey(*path));
                 continue;  // current: not counted
             }
             if (!checkedName) {
@@ -267,7 +260,7 @@ engine::Task ResDownloadMgr::CompareFileList() {
                                           " skipped: the path \"" + std::string(line.relativePath) + "\" " + why);
             } else if (names.count(name)) {
                 // A repeat of a bundle: the first line made the task.
-            } else if (!paths.insert(Lower(*path)).second) {
+            } else if (!paths.insert(DownloadPathKey(*path)).second) {
                 engine::Debug::LogWarning("ResDownloadMgr: file list line " + std::to_string(lineNumber) +
                                           " skipped: the path \"" + *path + "\" is listed for another bundle");
             } else {

@@ -1,6 +1,16 @@
 #include "startup/startup_states.h"
 
+#include "core/game_constants.h"
+#include "engine/application.h"
+#include "startup/init_module.h"
+#include "startup/state_support.h"
+
 namespace GameClient {
+
+InitLoadingView& StateSupport::LoadingView() { return InitModule::Instance().GetInitLoadingView(); }
+const std::string& StateSupport::Words(int i) { return GameConstants::LoadingWords[static_cast<size_t>(i)]; }
+bool StateSupport::IsIPhone() { return engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer; }
+void StateSupport::Change(GameStateID id) { GameStateMachine::Instance().ChangeState(id); }
 
 void RegisterStartupStates(GameStateMachine& m) {
     m.AddState(GameStateID::RequestPermissions, std::make_shared<RequestPermissionsState>());

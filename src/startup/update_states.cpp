@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "core/game_config.h"
-#include "core/game_constants.h"
 #include "core/game_tool.h"
 #include "core/user_record.h"
 #include "engine/application.h"
@@ -16,16 +15,17 @@
 #include "startup/init_module.h"
 #include "startup/res_download_mgr.h"
 #include "startup/startup_states.h"
+#include "startup/state_support.h"
 #include "startup/startup_texts.h"
 
 namespace GameClient {
 
-namespace {
-InitLoadingView& LoadingView() { return InitModule::Instance().GetInitLoadingView(); }
-const std::string& Words(int i) { return GameConstants::LoadingWords[static_cast<size_t>(i)]; }
-void Change(GameStateID id) { GameStateMachine::Instance().ChangeState(id); }
-bool IsIPhone() { return engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer; }
+using StateSupport::Change;
+using StateSupport::IsIPhone;
+using StateSupport::LoadingView;
+using StateSupport::Words;
 
+namespace {
 // A script function's result as a 32-bit integer; no result (or a failed call) counts 0.
 // Scripts may return any number: one beyond the 32-bit range counts as its nearest end (a
 // float cast there is undefined, and a count that wrapped round would never finish the

@@ -47,6 +47,9 @@ struct AppTest : CoreTest {
     }
     void TearDown() override {
         engine::Player::Instance().ResetForTests();  // destroys the entry component first
+        // The player's reset drops the loads in flight, so the queue's running tasks would never
+        // end and would hold the process's running-task limit against the next launch.
+        AssetManager::Instance().ResetForTests();
         native::Module::Get("tolvane").UseLibrary();
         GameStateMachine::Instance().Reset();
         UserRecord::Instance().ResetForTests();

@@ -41,9 +41,7 @@ using Services = tolvane::HandleTable<AoiService>;
 
 AoiService* Find(void* handle) { return Services::Get().Find(handle); }
 
-void LogFailure(const char* entry, const std::exception& e) {
-    tolvane::Log(std::string("AoiManager: ") + entry + " failed: " + e.what());
-}
+void LogFailure(const char* entry, const std::exception& e) { tolvane::LogFailure("AoiManager", entry, e); }
 
 void Deliver(AoiService& s, const AoiEvent& e) {
     tolvane::CallScript(s.target, e.enter ? s.onEnter : s.onLeave, e.enter ? "AoiManager enter" : "AoiManager leave",
@@ -191,11 +189,7 @@ TOLVANE_API void AoiManager_DelWatcher(void* h, int id) {
 TOLVANE_API int AoiManager_Update(void* h) {
     AoiService* s = Find(h);
     if (!s || s->updating) return 0;
-    struct Updating {
-        bool& flag;
-        explicit Updating(bool& f) : flag(f) { flag = true; }
-        ~Updating() { flag = false; }
-    } updating(s->updating);
+    tolvane::DeliveryGuard updating(s->updating);
     try {
         // A handler may change the space; it cannot touch this batch, taken out first.
         std::vector<AoiEvent> batch;

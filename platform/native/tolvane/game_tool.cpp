@@ -56,6 +56,10 @@ namespace tolvane {
 void Log(const std::string& text) {
     if (LoggerFunc f = g_logger.load()) f(text.c_str());
 }
+
+void LogFailure(const char* service, const char* entry, const std::exception& e) {
+    Log(std::string(service) + ": " + entry + " failed: " + e.what());
+}
 }  // namespace tolvane
 
 TOLVANE_API void GameTool_SetLoggerFunc(LoggerFunc f) { g_logger.store(f); }

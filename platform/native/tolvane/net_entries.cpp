@@ -89,9 +89,7 @@ void Deliver(NetService& s, const Event& e) {
     }
 }
 
-void LogFailure(const char* entry, const std::exception& e) {
-    tolvane::Log(std::string("NetWork: ") + entry + " failed: " + e.what());
-}
+void LogFailure(const char* entry, const std::exception& e) { tolvane::LogFailure("NetWork", entry, e); }
 }  // namespace
 
 TOLVANE_API void* NetWork_Create() {
@@ -193,12 +191,7 @@ TOLVANE_API void NetWork_RegisterLuaHandler(void* h, int con, int dis, int rcv) 
 TOLVANE_API void NetWork_Update(void* h) {
     NetService* s = Find(h);
     if (!s || s->updating) return;
-    // Cleared on every way out, a script error unwinding through us included.
-    struct Updating {
-        bool& flag;
-        explicit Updating(bool& f) : flag(f) { flag = true; }
-        ~Updating() { flag = false; }
-    } updating(s->updating);
+    tolvane::DeliveryGuard updating(s->updating);
     try {
         for (const Event& e : s->session.TakeEvents()) Deliver(*s, e);
     } catch (const std::exception& e) {

@@ -18,9 +18,7 @@ using Services = tolvane::HandleTable<Profiler>;
 
 Profiler* Find(void* handle) { return Services::Get().Find(handle); }
 
-void LogFailure(const char* entry, const std::exception& e) {
-    tolvane::Log(std::string("LuaProfile: ") + entry + " failed: " + e.what());
-}
+void LogFailure(const char* entry, const std::exception& e) { tolvane::LogFailure("LuaProfile", entry, e); }
 }  // namespace
 
 TOLVANE_API void* LuaProfile_Create() {

@@ -19,6 +19,20 @@ struct ScriptTarget {
 // LUA_NOREF, LUA_REFNIL and 0 all mean "none", and a missing handler is skipped in silence.
 inline bool IsRef(int ref) { return ref > 0; }
 
+// Marks a service's delivery of events to its handlers for as long as it lives, so that an
+// Update a handler makes finds the flag set and does nothing. Cleared on every way out, a
+// script error unwinding through the delivery included.
+class DeliveryGuard {
+public:
+    explicit DeliveryGuard(bool& delivering) : _delivering(delivering) { _delivering = true; }
+    ~DeliveryGuard() { _delivering = false; }
+    DeliveryGuard(const DeliveryGuard&) = delete;
+    DeliveryGuard& operator=(const DeliveryGuard&) = delete;
+
+private:
+    bool& _delivering;
+};
+
 // Calls the function of registry reference `fnRef` with the arguments that `push` pushes (it
 // returns their count) and drops its results. `what` names the handler in log lines. False when
 // there is no state or function, or when the handler raised an error.
