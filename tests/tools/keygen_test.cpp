@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/program.h"
 #include "common/temp_dir.h"
 #include "core/file_utils.h"
 #include "keygen/script_keys.h"
-#include "program.h"
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;
