@@ -213,11 +213,6 @@ int HttpServer::ConnectionsAccepted() const {
     return _accepted;
 }
 
-int HttpServer::OpenConnections() const {
-    std::lock_guard lock(_mutex);
-    return _open;
-}
-
 int HttpServer::MaxOpenConnections() const {
     std::lock_guard lock(_mutex);
     return _maxOpen;
