@@ -4,19 +4,16 @@
 // (every open started at once, then every asset load), which knows nothing of dependencies,
 // reference counts or budgets; ratios are baseline / candidate.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "assets/asset_manager.h"
 #include "bundles/asset_bundle.h"
 #include "bundles/bundle_writer.h"
 #include "core/asset_config.h"
 #include "core/timing.h"
-#include "engine/application.h"
 #include "engine/player.h"
+#include "scratch_folders.h"
 
 using namespace GameClient;
 
@@ -106,12 +103,7 @@ Run ThroughTheBundleLayer() {
 }  // namespace
 
 int main() {
-    namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("bench_assets_load_" + std::to_string(::getpid()));
-    fs::create_directories(root / "streaming/android");
-    engine::Application::SetFolders((root / "streaming").string(), (root / "persistent").string(),
-                                     (root / "data").string(), (root / "resources").string());
-    AssetConfig::Refresh();
+    bench::ScratchFolders folders("bench_assets_load");
 
     AssetManager mgr;
     mgr.Start();
@@ -149,7 +141,6 @@ int main() {
         std::printf("limit %d: %d frames, %.2f ms through the manager; %d frames, %.2f ms through the bundle layer\n",
                     limit, m.frames, m.seconds * 1e3, d.frames, d.seconds * 1e3);
     }
-    fs::remove_all(root);
     for (const Figure& f : figures) {
         std::string frames = "assets_load_1000_in_200_bundles_limit" + std::to_string(f.limit) + "_frames";
         std::string time = "assets_load_1000_in_200_bundles_limit" + std::to_string(f.limit) + "_time";

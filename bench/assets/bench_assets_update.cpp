@@ -5,17 +5,13 @@
 // a plain array, which is what the queue's bookkeeping (kinds, solo, budget) adds to; the ratio
 // is baseline / candidate (1 would be free).
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "assets/asset_manager.h"
 #include "assets/asset_tasks.h"
-#include "core/asset_config.h"
 #include "core/timing.h"
-#include "engine/application.h"
+#include "scratch_folders.h"
 
 using namespace GameClient;
 
@@ -29,12 +25,7 @@ constexpr int kRounds = 15;
 }  // namespace
 
 int main() {
-    namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("bench_assets_update_" + std::to_string(::getpid()));
-    fs::create_directories(root / "streaming/android");
-    engine::Application::SetFolders((root / "streaming").string(), (root / "persistent").string(),
-                                     (root / "data").string(), (root / "resources").string());
-    AssetConfig::Refresh();
+    bench::ScratchFolders folders("bench_assets_update");
 
     AssetManager mgr;
     mgr.Start();
@@ -63,7 +54,6 @@ int main() {
     double bare = t.baseline / kVisitsPerRound * 1e6;
     std::printf("%d records, %d queued tasks: one Update %.2f us, bare loop over the tasks %.2f us (%zu)\n", kRecords,
                 mgr.GetTaskNum(), visit, bare, sink % 10);
-    fs::remove_all(root);
     bench::PrintFigure("assets_update_visit_10k_records_1k_tasks", visit, "us", "plain_task_loop", bare, bare / visit);
     return 0;
 }

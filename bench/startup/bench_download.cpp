@@ -31,9 +31,9 @@
 #include "core/app_interface.h"
 #include "core/asset_config.h"
 #include "core/game_config.h"
-#include "core/game_tool.h"
-#include "core/zip_utility.h"
+#include "core/file_writer.h"
 #include "engine/scene.h"
+#include "filelist_maker/file_list_maker.h"
 #include "http/http_server.h"
 #include "startup/res_download_mgr.h"
 
@@ -91,26 +91,19 @@ std::string Content(size_t index, size_t size) {
     return s;
 }
 
-std::string ListOf(const DataSet& d, size_t count, const fs::path& files) {
-    std::string list;
-    for (size_t i = 0; i < count; ++i) {
-        std::string crc;
-        std::ifstream(files / (d.files[i].path + ".crc")) >> crc;
-        list += d.files[i].path + "|" + d.files[i].path + "|" + std::to_string(d.files[i].size) + "|" + crc + "|0\n";
-    }
-    return list;
+// The list of the first `count` files of the set, made by the file list maker from the files
+// under `files` as the content tools make it.
+void WriteList(const DataSet& d, size_t count, const fs::path& files, const fs::path& out) {
+    std::vector<tools::ListedBundle> bundles;
+    for (size_t i = 0; i < count; ++i) bundles.push_back({d.files[i].path, d.files[i].path, 0});
+    std::vector<uint8_t> list = tools::MakeFileList(files.string(), bundles);
+    fs::create_directories(out.parent_path());
+    FileWriter::WriteAtomic(out.string(), list.data(), list.size());
 }
 
-void WriteBzip2(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    auto z = ZipUtility::ZipData(std::vector<uint8_t>(text.begin(), text.end()));
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(z.data()), static_cast<std::streamsize>(z.size()));
-}
-
-// The served folder: the files (each with its checksum beside it) under "res/android/", their
-// list as "res/android/filelist_0.db", and the list of the paced part as
-// "paced/android/filelist_0.db" (the server serves the files under "paced/" too).
+// The served folder: the files under "res/android/", their list as "res/android/filelist_0.db",
+// and the list of the paced part as "paced/android/filelist_0.db" (the server serves the files
+// under "paced/" too).
 void WriteServedFolder(const DataSet& d, const fs::path& root) {
     const fs::path files = root / "res/android";
     for (size_t i = 0; i < d.files.size(); ++i) {
@@ -118,12 +111,9 @@ void WriteServedFolder(const DataSet& d, const fs::path& root) {
         fs::create_directories(p.parent_path());
         std::string c = Content(i, d.files[i].size);
         std::ofstream(p, std::ios::binary).write(c.data(), static_cast<std::streamsize>(c.size()));
-        auto crc = GameTool::GetCRC32(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(c.data()), c.size()),
-                                      0xFFFFFFFF);
-        std::ofstream(p.string() + ".crc") << crc;
     }
-    WriteBzip2(files / "filelist_0.db", ListOf(d, d.files.size(), files));
-    WriteBzip2(root / "paced/android/filelist_0.db", ListOf(d, d.pacedFiles, files));
+    WriteList(d, d.files.size(), files, files / "filelist_0.db");
+    WriteList(d, d.pacedFiles, files, root / "paced/android/filelist_0.db");
 }
 
 // The server process: every file of the folder held in memory, served until killed.
@@ -137,7 +127,7 @@ pid_t StartServer(const fs::path& root, bool alsoPaced, int* port) {
         o.maxLifeSeconds = 600;
         testsupport::HttpServer server(o);
         for (auto& e : fs::recursive_directory_iterator(root)) {
-            if (!e.is_regular_file() || e.path().extension() == ".crc") continue;
+            if (!e.is_regular_file()) continue;
             std::ifstream in(e.path(), std::ios::binary);
             std::string body((std::istreambuf_iterator<char>(in)), {});
             std::string path = "/" + fs::relative(e.path(), root).generic_string();

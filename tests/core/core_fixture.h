@@ -1,29 +1,48 @@
 // The engine fixture plus a clean configuration and a scratch folder as the engine's folders.
 #pragma once
 
+#include <filesystem>
+#include <utility>
+
 #include "../platform/engine/engine_fixture.h"
 #include "common/temp_dir.h"
 #include "core/app_interface.h"
 #include "core/asset_config.h"
 #include "core/game_config.h"
 
+namespace coretest {
+
+// The shell's process-wide state as each test starts from it: a clean configuration, `dir` as
+// the engine's folders (the packaged "android" folder and the writable one made), and the
+// coroutine hooks bound to the engine's main task runner. Fixtures built on another engine
+// fixture than CoreTest call these two from their own SetUp and TearDown.
+inline void SetUpShell(const testsupport::TempDir& dir) {
+    GameClient::GameConfig::ResetForTests();
+    engine::Application::SetFolders(dir / "streaming", dir / "persistent", dir / "data", dir / "resources");
+    std::filesystem::create_directories(dir / "streaming/android");
+    std::filesystem::create_directories(dir / "persistent");
+    GameClient::AssetConfig::Refresh();
+    GameClient::AppInterface::StartCoroutine = [](engine::Task t) {
+        return engine::TaskRunner::Main().Start(std::move(t));
+    };
+    GameClient::AppInterface::StopCoroutine = [](const engine::TaskHandle& h) { engine::TaskRunner::Main().Stop(h); };
+}
+
+inline void TearDownShell() {
+    GameClient::AppInterface::Unbind();
+    GameClient::GameConfig::ResetForTests();
+}
+
+}  // namespace coretest
+
 class CoreTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        GameClient::GameConfig::ResetForTests();
-        engine::Application::SetFolders(dir / "streaming", dir / "persistent", dir / "data", dir / "resources");
-        std::filesystem::create_directories(dir / "streaming/android");
-        std::filesystem::create_directories(dir / "persistent");
-        GameClient::AssetConfig::Refresh();
-        GameClient::AppInterface::StartCoroutine = [](engine::Task t) {
-            return engine::TaskRunner::Main().Start(std::move(t));
-        };
-        GameClient::AppInterface::StopCoroutine = [](const engine::TaskHandle& h) { engine::TaskRunner::Main().Stop(h); };
+        coretest::SetUpShell(dir);
     }
     void TearDown() override {
-        GameClient::AppInterface::Unbind();
-        GameClient::GameConfig::ResetForTests();
+        coretest::TearDownShell();
         EngineTest::TearDown();
     }
     testsupport::TempDir dir;

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "common/program.h"
 #include "launch_fixture.h"
-#include "program.h"
 
 using namespace GameClient;
 namespace fs = std::filesystem;

@@ -6,12 +6,12 @@
 #include <fstream>
 
 #include "assets/file_list.h"
+#include "common/program.h"
 #include "common/temp_dir.h"
 #include "core/file_utils.h"
 #include "core/game_tool.h"
 #include "core/zip_utility.h"
 #include "filelist_maker/file_list_maker.h"
-#include "program.h"
 
 using namespace tools;
 using GameClient::FileListLine;

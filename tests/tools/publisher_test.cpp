@@ -10,9 +10,9 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "common/program.h"
 #include "common/temp_dir.h"
 #include "core/file_utils.h"
-#include "program.h"
 #include "publisher/publisher.h"
 
 using namespace tools;

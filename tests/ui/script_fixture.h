@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "../platform/lua/lua_run.h"
 #include "event_fixture.h"
 #include "lua/class.h"
 #include "lua/script_server.h"
-#include "lua/value.h"
 
 struct ScriptUiTest : EventTest {
     void SetUp() override {
@@ -27,23 +27,11 @@ struct ScriptUiTest : EventTest {
         server.reset();
         EventTest::TearDown();
     }
-    // Runs a chunk that must succeed; its first result.
-    luabind::Value Run(const std::string& code) {
-        if (luaL_loadstring(L, code.c_str()) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK) {
-            ADD_FAILURE() << code << "\n-> " << lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return {};
-        }
-        luabind::Value v = luabind::Value::FromStack(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
+    // Runs a chunk that must succeed; its first result (lua_run.h).
+    luabind::Value Run(const std::string& code) { return luatest::Run(L, code); }
     template <class T>
     T RunAs(const std::string& code) {
-        luabind::Value v = Run(code);
-        const T* p = v.As<T>();
-        EXPECT_NE(p, nullptr) << code;
-        return p ? *p : T{};
+        return luatest::RunAs<T>(L, code);
     }
 
     std::unique_ptr<luabind::ScriptServer> server;

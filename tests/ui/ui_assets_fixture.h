@@ -1,36 +1,24 @@
 // A UI test with the shell's asset manager (the process-wide instance, as the scene-object
-// operations use it), scratch folders as the engine's folders, and helpers that write bundle
-// files and load assets through the manager. Every test writes bundles under names of its own:
+// operations use it), the shell's state as the core fixture starts it, and helpers that write
+// bundle files and load assets through the manager. Every test writes bundles under names of its own:
 // the instance keeps its records for the life of the test binary.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../core/core_fixture.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
 #include "assets/asset_task.h"
 #include "bundles/bundle_writer.h"
-#include "common/temp_dir.h"
-#include "core/app_interface.h"
-#include "core/asset_config.h"
-#include "core/game_config.h"
 #include "core/user_record.h"
 #include "event_fixture.h"
 
 struct UiAssetsTest : EventTest {
     void SetUp() override {
         EventTest::SetUp();
-        GameClient::GameConfig::ResetForTests();
-        engine::Application::SetFolders(dir / "streaming", dir / "persistent", dir / "data", dir / "resources");
-        std::filesystem::create_directories(dir / "streaming/android");
-        std::filesystem::create_directories(dir / "persistent");
-        GameClient::AssetConfig::Refresh();
-        GameClient::AppInterface::StartCoroutine = [](engine::Task t) {
-            return engine::TaskRunner::Main().Start(std::move(t));
-        };
-        GameClient::AppInterface::StopCoroutine = [](const engine::TaskHandle& h) { engine::TaskRunner::Main().Stop(h); };
+        coretest::SetUpShell(dir);
         GameClient::AssetTask::CurTaskNum = 0;
         GameClient::AssetPathCache::Instance().ResetForTests();
         GameClient::UserRecord::Instance().ResetForTests();
@@ -41,8 +29,7 @@ struct UiAssetsTest : EventTest {
     void TearDown() override {
         GameClient::AssetPathCache::Instance().ResetForTests();
         GameClient::UserRecord::Instance().ResetForTests();
-        GameClient::AppInterface::Unbind();
-        GameClient::GameConfig::ResetForTests();
+        coretest::TearDownShell();
         EventTest::TearDown();
     }
     static GameClient::AssetManager& Assets() { return GameClient::AssetManager::Instance(); }

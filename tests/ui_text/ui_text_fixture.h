@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../core/core_fixture.h"
+#include "../platform/ui/ui_fixture.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
 #include "bundles/bundle_writer.h"
@@ -17,7 +18,6 @@
 #include "ui/canvas.h"
 #include "ui/event_system.h"
 #include "ui/raycaster.h"
-#include "ui/rect_transform.h"
 
 struct AssetSpec {
     std::string name;
@@ -84,14 +84,11 @@ struct UiTextTest : CoreTest {
         }
         return canvas;
     }
+    // A UI object with a rectangle of that size at that anchored position, as the UI fixture
+    // makes it.
     static engine::GameObject* MakeRect(const char* name, engine::Transform* parent, engine::Vector2 size,
                                         engine::Vector2 pos = {}) {
-        auto* go = engine::GameObject::Create(name);
-        auto* rt = go->ReplaceTransform<engine::ui::RectTransform>();
-        if (parent) rt->SetParent(parent, false);
-        rt->SetSizeDelta(size);
-        rt->SetAnchoredPosition(pos);
-        return go;
+        return UiTest::MakeRect(name, parent, size, pos);
     }
     void Press(engine::Vector2 screen) {
         input.Press(0, screen);

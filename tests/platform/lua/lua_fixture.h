@@ -10,6 +10,7 @@
 #include "../engine/engine_fixture.h"
 #include "lua/class.h"
 #include "lua/script_server.h"
+#include "lua_run.h"
 
 class LuaTest : public EngineTest {
 protected:
@@ -25,24 +26,11 @@ protected:
         EngineTest::TearDown();
     }
 
-    // Runs a chunk that must succeed and gives its first result.
-    luabind::Value Run(const std::string& code) {
-        EXPECT_EQ(luaL_loadstring(L, code.c_str()), LUA_OK) << lua_tostring(L, -1);
-        if (lua_pcall(L, 0, 1, 0) != LUA_OK) {
-            ADD_FAILURE() << code << "\n-> " << lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return {};
-        }
-        luabind::Value v = luabind::Value::FromStack(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
+    // Runs a chunk that must succeed and gives its first result (lua_run.h).
+    luabind::Value Run(const std::string& code) { return luatest::Run(L, code); }
     template <class T>
     T RunAs(const std::string& code) {
-        luabind::Value v = Run(code);
-        const T* p = v.As<T>();
-        EXPECT_NE(p, nullptr) << code;
-        return p ? *p : T{};
+        return luatest::RunAs<T>(L, code);
     }
     // Runs statements that must raise and gives the error message ("" when they did not).
     std::string ErrorOf(const std::string& code) {

@@ -1,7 +1,7 @@
 // A fresh player on a manual clock with helpers that build UI trees.
 #pragma once
 
-#include "engine_fixture.h"
+#include "../engine/engine_fixture.h"
 #include "ui/canvas.h"
 #include "ui/canvas_scaler.h"
 #include "ui/rect_transform.h"

@@ -1,7 +1,6 @@
 #include "game/game_server.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -11,6 +10,8 @@
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
+
+#include "common/loopback.h"
 
 namespace testsupport {
 
@@ -29,21 +30,6 @@ uint32_t GetBE32(const char* p) {
     return (uint32_t{u[0]} << 24) | (uint32_t{u[1]} << 16) | (uint32_t{u[2]} << 8) | u[3];
 }
 
-int ListenLoopback(int backlog, uint16_t& port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw std::runtime_error("GameServer: socket failed");
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0 || ::listen(fd, backlog) < 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) < 0) {
-        ::close(fd);
-        throw std::runtime_error("GameServer: cannot listen on 127.0.0.1");
-    }
-    port = ntohs(a.sin_port);
-    return fd;
-}
 }  // namespace
 
 std::string EncodeHeader(uint32_t length, int32_t cmd) {
@@ -70,8 +56,7 @@ struct GameServer::Client {
 GameServer::GameServer() : GameServer(Options{}) {}
 
 GameServer::GameServer(Options options) : _options(options), _chunk(kReadChunk) {
-    _listenFd = ListenLoopback(64, _port);
-    fcntl(_listenFd, F_SETFL, O_NONBLOCK);
+    _listenFd = ListenOnLoopback(_port, 64, "GameServer");
     _wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     _thread = std::thread([this] { Run(); });
 }
@@ -277,9 +262,7 @@ void GameServer::Run() {
 }
 
 StalledListener::StalledListener() {
-    uint16_t port = 0;
-    _fd = ListenLoopback(0, port);
-    _port = port;
+    _fd = ListenOnLoopback(_port, 0, "StalledListener");
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -1,7 +1,5 @@
 #include "http/http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "common/loopback.h"
 
 namespace testsupport {
 
@@ -47,29 +47,6 @@ bool ReadWhole(const std::filesystem::path& file, std::string* out) {
     return true;
 }
 
-// Listens on *port, or on an ephemeral port when it is 0; *port then holds the port.
-int ListenOnLoopback(uint16_t* port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw std::runtime_error("HttpServer: socket failed");
-    if (*port != 0) {
-        // A fixed port is taken again at once after a restart, while the old connections wait
-        // out their closing time.
-        int on = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    }
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(*port);
-    socklen_t len = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 128) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        ::close(fd);
-        throw std::runtime_error("HttpServer: cannot listen on 127.0.0.1:" + std::to_string(*port));
-    }
-    *port = ntohs(a.sin_port);
-    return fd;
-}
 }  // namespace
 
 std::string HttpRequestInfo::Header(const std::string& name) const {
@@ -82,7 +59,7 @@ HttpServer::HttpServer() : HttpServer(Options{}) {}
 
 HttpServer::HttpServer(Options options) : _options(options) {
     _port = _options.port;
-    _listenFd = ListenOnLoopback(&_port);
+    _listenFd = ListenOnLoopback(_port, 128, "HttpServer");
     _acceptThread = std::thread([this] { AcceptLoop(); });
 }
 
@@ -236,29 +213,16 @@ int HttpServer::ConnectionsAccepted() const {
     return _accepted;
 }
 
-int HttpServer::OpenConnections() const {
-    std::lock_guard lock(_mutex);
-    return _open;
-}
-
 int HttpServer::MaxOpenConnections() const {
     std::lock_guard lock(_mutex);
     return _maxOpen;
 }
 
 std::string RefusingUrl(const std::string& pathAndQuery) {
-    // Bound and closed again without listening: nothing answers on that port afterwards.
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw std::runtime_error("RefusingUrl: socket failed");
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                 ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
-    ::close(fd);
-    if (!bound) throw std::runtime_error("RefusingUrl: cannot bind on 127.0.0.1");
-    return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + pathAndQuery;
+    // Taken and closed again before anything connects: nothing answers on that port afterwards.
+    uint16_t port = 0;
+    ::close(ListenOnLoopback(port, 1, "RefusingUrl"));
+    return "http://127.0.0.1:" + std::to_string(port) + pathAndQuery;
 }
 
 }  // namespace testsupport

@@ -79,7 +79,6 @@ public:
     int TotalRequests() const;
     std::vector<std::string> Queries(const std::string& path) const;
     int ConnectionsAccepted() const;
-    int OpenConnections() const;
     int MaxOpenConnections() const;
 
 private:

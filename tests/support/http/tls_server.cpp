@@ -1,7 +1,5 @@
 #include "http/tls_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
@@ -12,6 +10,8 @@
 
 #include <chrono>
 #include <stdexcept>
+
+#include "common/loopback.h"
 
 namespace testsupport {
 
@@ -82,20 +82,12 @@ void Answer(SSL_CTX* ctx, int fd, std::atomic<int>& completed, std::atomic<int>&
 
 TlsServer::TlsServer(double maxLifeSeconds) {
     _ctx = MakeContext();
-    _listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bool listening = _listenFd >= 0 && ::bind(_listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                     ::listen(_listenFd, 16) == 0 &&
-                     ::getsockname(_listenFd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
-    if (!listening) {
-        if (_listenFd >= 0) ::close(_listenFd);
+    try {
+        _listenFd = ListenOnLoopback(_port, 16, "TlsServer");
+    } catch (const std::runtime_error&) {
         SSL_CTX_free(static_cast<SSL_CTX*>(_ctx));
-        throw std::runtime_error("TlsServer: cannot listen on 127.0.0.1");
+        throw;
     }
-    _port = ntohs(a.sin_port);
     _thread = std::thread([this, maxLifeSeconds] { Loop(maxLifeSeconds); });
 }
 

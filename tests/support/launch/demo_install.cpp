@@ -1,19 +1,14 @@
 #include "launch/demo_install.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rand.h>
-
-#include <fstream>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 
 #include "archive_packer/archive_packer.h"
 #include "build_settings.h"
 #include "bundles/bundle_source.h"
 #include "bundles/bundle_writer.h"
+#include "core/file_utils.h"
 #include "core/game_tool.h"
 #include "filelist_maker/file_list_maker.h"
 
@@ -28,19 +23,10 @@ const fs::path kDemo = DEMO_SOURCE_DIR;
 const char* const kPackagedBundles[] = {"shader.ab", "default.ab", "ui/ui_initial.ab", "game/hero.ab"};
 const char* const kAddedBundles[] = {"game/map.ab", "game/extra.ab"};
 
-std::string Hex(const unsigned char* p, size_t n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += {digits[p[i] >> 4], digits[p[i] & 15]};
-    return s;
-}
-
 std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::optional<std::string> text = GameClient::FileUtils::GetStringFromFile(path.string());
+    if (!text) throw std::runtime_error("cannot read " + path.string());
+    return std::move(*text);
 }
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -61,26 +47,6 @@ void MakeList(const fs::path& folder, const fs::path& manifest, const fs::path& 
 }
 
 }  // namespace
-
-ScriptKey MakeScriptKey() {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"),
-                                                             &EVP_PKEY_free);
-    if (!key) throw std::runtime_error("Ed25519 key generation failed");
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
-    PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    char* data = nullptr;
-    long length = BIO_get_mem_data(bio.get(), &data);
-    unsigned char raw[32];
-    size_t rawLength = sizeof raw;
-    EVP_PKEY_get_raw_public_key(key.get(), raw, &rawLength);
-    return {std::string(data, static_cast<size_t>(length)), Hex(raw, rawLength)};
-}
-
-std::string MakeSigningKey() {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes");
-    return Hex(bytes, sizeof bytes);
-}
 
 std::string FileCrc(const fs::path& file) {
     std::string bytes = ReadText(file);
@@ -147,7 +113,7 @@ void DemoInstall::WriteConfig(const std::string& overridesJson) const {
     auto overrides = nlohmann::ordered_json::parse(overridesJson);
     if (!overrides.is_object()) throw std::invalid_argument("the configuration overrides must be a JSON object");
     for (const auto& [key, value] : overrides.items()) config[key] = value;
-    std::ofstream(streaming() / "config.game", std::ios::binary | std::ios::trunc) << config.dump(2) << "\n";
+    GameClient::FileUtils::WriteStringToFile((streaming() / "config.game").string(), config.dump(2) + "\n");
 }
 
 }  // namespace launchtest

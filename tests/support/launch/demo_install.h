@@ -18,16 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "keygen/script_keys.h"
+
 namespace launchtest {
 
-struct ScriptKey {
-    std::string privatePem;  // PKCS#8
-    std::string publicHex;   // 64 hexadecimal digits, the form "ScriptPublicKey" takes
-};
+// The keys are made as keygen makes them.
+using tools::MakeScriptKey;
+using tools::MakeSigningKey;
+using tools::ScriptKey;
 
-ScriptKey MakeScriptKey();
-// 32 lowercase hexadecimal digits from the system's random source.
-std::string MakeSigningKey();
 // The download checksum of a file's bytes, in decimal, as the file lists carry it.
 std::string FileCrc(const std::filesystem::path& file);
 

@@ -1,4 +1,5 @@
-// The tools run as real programs, as a build script runs them.
+// Programs of the build (the content tools, the player) run as real processes, as a build
+// script runs them.
 #pragma once
 
 #include <sys/types.h>
