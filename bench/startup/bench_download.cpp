@@ -36,6 +36,7 @@
 #include "filelist_maker/file_list_maker.h"
 #include "http/http_server.h"
 #include "startup/res_download_mgr.h"
+#include "common/task_hooks.h"
 
 extern char** environ;
 
@@ -185,8 +186,7 @@ Figures RunOurs(const fs::path& out, const std::string& resUrl, bool paced, bool
                                     out.string());
     fs::create_directories(out / "persistent");
     AssetConfig::Refresh();
-    AppInterface::StartCoroutine = [](engine::Task t) { return engine::TaskRunner::Main().Start(std::move(t)); };
-    AppInterface::StopCoroutine = [](const engine::TaskHandle& h) { engine::TaskRunner::Main().Stop(h); };
+    testsupport::BindTaskHooksToMainRunner();
     GameConfig::SetServerConfig("res_url", resUrl);
     ResDownloader::Options options;
     if (!sync) options.writeFile = WriteWithoutSync;

@@ -55,13 +55,9 @@ public:
     // Sizes the rectangle to the sprite (its pixels over pixelsPerUnit), anchors together.
     void SetNativeSize() override;
 
-    float minWidth() const override { return 0; }
+    // Layout: only the preferred sizes differ from a layout element's defaults.
     float preferredWidth() const override;
-    float flexibleWidth() const override { return -1; }
-    float minHeight() const override { return 0; }
     float preferredHeight() const override;
-    float flexibleHeight() const override { return -1; }
-    int layoutPriority() const override { return 0; }
 
     bool IsRaycastLocationValid(Vector2 screenPoint, const Camera* eventCamera) const override;
 

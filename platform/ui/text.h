@@ -56,15 +56,9 @@ public:
     Texture* mainTexture() const override;
     void FontTextureChanged();
 
-    void CalculateLayoutInputHorizontal() override {}
-    void CalculateLayoutInputVertical() override {}
-    float minWidth() const override { return 0; }
+    // Layout: only the preferred sizes differ from a layout element's defaults.
     float preferredWidth() const override;
-    float flexibleWidth() const override { return -1; }
-    float minHeight() const override { return 0; }
     float preferredHeight() const override;
-    float flexibleHeight() const override { return -1; }
-    int layoutPriority() const override { return 0; }
 
 protected:
     void OnPopulateMesh(VertexHelper& vh) override;

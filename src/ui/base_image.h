@@ -32,16 +32,10 @@ public:
     virtual void OnBeforeSerialize() {}
     virtual void OnAfterDeserialize() {}
 
-    void CalculateLayoutInputHorizontal() override {}
-    void CalculateLayoutInputVertical() override {}
-    float minWidth() const override { return 0; }
+    // Layout: only the preferred sizes differ from a layout element's defaults.
     // overrideSprite's width over pixelsPerUnit; 0 without a sprite.
     float preferredWidth() const override;
-    float flexibleWidth() const override { return -1; }
-    float minHeight() const override { return 0; }
     float preferredHeight() const override;
-    float flexibleHeight() const override { return -1; }
-    int layoutPriority() const override { return 0; }
 
     bool IsRaycastLocationValid(engine::Vector2 screenPoint, const engine::Camera* eventCamera) const override;
 

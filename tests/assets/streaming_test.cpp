@@ -1,5 +1,6 @@
 #include "assets_fixture.h"
 #include "bundle_fixtures/images.h"
+#include "common/task_hooks.h"
 
 using namespace GameClient;
 
@@ -138,7 +139,7 @@ TEST_F(StreamingTest, WithoutTheTaskHookTheRequestRaisesAndLeavesNoReference) {
     auto info = mgr->GetStreamingAssetInfo("notes.txt");
     EXPECT_EQ(info->RefCount(), 0);
     EXPECT_EQ(info->State(), AssetState::Unload);
-    AppInterface::StartCoroutine = [](engine::Task t) { return engine::TaskRunner::Main().Start(std::move(t)); };
+    testsupport::BindTaskHooksToMainRunner();
     bool ok = false;
     int id = mgr->LoadStreamingAssetAsync("notes.txt");
     EXPECT_EQ(id, 1);

@@ -9,6 +9,7 @@
 #include "core/app_interface.h"
 #include "core/asset_config.h"
 #include "core/game_config.h"
+#include "common/task_hooks.h"
 
 namespace coretest {
 
@@ -22,10 +23,7 @@ inline void SetUpShell(const testsupport::TempDir& dir) {
     std::filesystem::create_directories(dir / "streaming/android");
     std::filesystem::create_directories(dir / "persistent");
     GameClient::AssetConfig::Refresh();
-    GameClient::AppInterface::StartCoroutine = [](engine::Task t) {
-        return engine::TaskRunner::Main().Start(std::move(t));
-    };
-    GameClient::AppInterface::StopCoroutine = [](const engine::TaskHandle& h) { engine::TaskRunner::Main().Stop(h); };
+    testsupport::BindTaskHooksToMainRunner();
 }
 
 inline void TearDownShell() {

@@ -11,6 +11,7 @@
 #include "engine_fixture.h"
 #include "common/temp_dir.h"
 #include "http/http_server.h"
+#include "common/task_hooks.h"
 
 using namespace GameClient;
 using engine::web::Limits;
@@ -53,8 +54,7 @@ class HttpRequestTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        AppInterface::StartCoroutine = [](engine::Task t) { return engine::TaskRunner::Main().Start(std::move(t)); };
-        AppInterface::StopCoroutine = [](const engine::TaskHandle& h) { engine::TaskRunner::Main().Stop(h); };
+        testsupport::BindTaskHooksToMainRunner();
         Limits l;
         l.connectTimeoutSeconds = 2;
         l.lowSpeedSeconds = 1;

@@ -19,6 +19,7 @@
 #include "core/game_config.h"
 #include "engine/scene.h"
 #include "startup/res_download_mgr.h"
+#include "common/task_hooks.h"
 
 using namespace GameClient;
 
@@ -46,8 +47,7 @@ int main(int argc, char** argv) {
     engine::Application::SetFolders(folder + "/streaming", folder + "/persistent", folder + "/data",
                                     folder + "/resources");
     AssetConfig::Refresh();
-    AppInterface::StartCoroutine = [](engine::Task t) { return engine::TaskRunner::Main().Start(std::move(t)); };
-    AppInterface::StopCoroutine = [](const engine::TaskHandle& h) { engine::TaskRunner::Main().Stop(h); };
+    testsupport::BindTaskHooksToMainRunner();
     GameConfig::SetServerConfig("res_url", argv[2]);
     GameConfig::SetServerConfig("version_url", argv[3]);
 

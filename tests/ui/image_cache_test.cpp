@@ -20,6 +20,7 @@
 #include "ui/image_cache_key.h"
 #include "ui_fixture.h"
 #include "web/web_request.h"
+#include "common/task_hooks.h"
 
 using namespace GameClient;
 using engine::Color32;
@@ -50,8 +51,7 @@ struct ImageCacheTest : UiTest {
         engine::Application::SetFolders(dir / "streaming", dir / "persistent", dir / "data", dir / "resources");
         fs::create_directories(dir / "persistent");
         AssetConfig::Refresh();
-        AppInterface::StartCoroutine = [](engine::Task t) { return engine::TaskRunner::Main().Start(std::move(t)); };
-        AppInterface::StopCoroutine = [](const engine::TaskHandle& h) { engine::TaskRunner::Main().Stop(h); };
+        testsupport::BindTaskHooksToMainRunner();
         Limits l;
         l.connectTimeoutSeconds = 2;
         l.lowSpeedSeconds = 2;

@@ -19,6 +19,7 @@
 #include "startup/res_download_mgr.h"
 #include "ui/material_manager.h"
 #include "web/web_request.h"
+#include "common/task_hooks.h"
 
 namespace launchtest {
 
@@ -40,8 +41,7 @@ void ResetShellProcessState() {
     GameTool::HttpSecretKey.clear();
     engine::Player::Instance().ResetForTests();
     AssetTask::CurTaskNum = 0;
-    AppInterface::StartCoroutine = [](engine::Task t) { return engine::TaskRunner::Main().Start(std::move(t)); };
-    AppInterface::StopCoroutine = [](const engine::TaskHandle& h) { engine::TaskRunner::Main().Stop(h); };
+    testsupport::BindTaskHooksToMainRunner();
     if (ResDownloadMgr::IsCreated()) ResDownloadMgr::GetInstance().ResetForTests();
 }
 
