@@ -1,9 +1,12 @@
 // The player program: sets the engine's folders, puts the entry component on the first
-// scene's object and runs frames until the application quits.
+// scene's object and runs frames until the application quits (gameshell --help lists the
+// options).
 //
-//   gameshell --streaming DIR --persistent DIR --data DIR --resources DIR
-//             [--frames N] [--until STATE[+N]] [--root-url MODE=URL] [--secret-file PATH]
-//             [--screen WxH] [--show-loading-text]
+// Exit status: 0 when the launch reached the --until state and ran its frames after it, or,
+// without --until, when the frames ran out or the application quit with no fatal error; 1 when
+// the --until state was not reached or a fatal error ended the run; 2 for a usage error or a
+// folder or file that cannot be used. The last line on standard output names the state the
+// launch stopped in.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "android/activity.h"
 #include "app/game_client.h"
 #include "build_settings.h"
+#include "core/command_line.h"
 #include "core/game_config.h"
 #include "core/game_state.h"
 #include "core/game_tool.h"
@@ -23,6 +27,8 @@
 #include "web/web_request.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Options {
     std::string streaming = ".", persistent = "./persistent", data = ".", resources = "./resources";
@@ -35,80 +41,90 @@ struct Options {
     bool showLoadingText = false;
 };
 
-[[noreturn]] void Usage(const std::string& why) {
-    std::cerr << "gameshell: " << why << "\n"
-              << "usage: gameshell --streaming DIR --persistent DIR --data DIR --resources DIR\n"
-                 "                 [--frames N] [--until STATE[+N]] [--root-url MODE=URL]\n"
-                 "                 [--secret-file PATH] [--screen WxH] [--show-loading-text]\n";
-    std::exit(2);
+// Refuses the run with a usage status; `why` names the path or value at fault.
+[[noreturn]] void Refuse(const std::string& why) {
+    std::cerr << "gameshell: " << why << "\n";
+    std::exit(GameClient::CommandLine::kUsageError);
 }
 
-int ParseCount(const std::string& text, const char* what) {
-    try {
-        size_t used = 0;
-        int v = std::stoi(text, &used);
-        if (used != text.size() || v < 0) throw std::invalid_argument(text);
-        return v;
-    } catch (const std::exception&) {
-        Usage(std::string("bad ") + what + ": " + text);
-    }
+// "STATE" or "STATE+N": the state to reach and the frames to run after entering it.
+std::string ParseUntil(const std::string& text, Options& o) {
+    auto plus = text.find('+');
+    auto id = GameClient::ParseGameStateID(text.substr(0, plus));
+    if (!id) return "unknown start-up state: " + text.substr(0, plus);
+    o.untilState = id;
+    if (plus == std::string::npos) return "";
+    std::string count = text.substr(plus + 1);
+    if (count.empty() || count.size() > 9 || count.find_first_not_of("0123456789") != std::string::npos)
+        return "bad frame count after '+': " + count;
+    o.untilExtraFrames = std::stoi(count);
+    return "";
 }
 
-Options Parse(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) Usage("missing value after " + a);
-            return argv[++i];
-        };
-        if (a == "--streaming") o.streaming = value();
-        else if (a == "--persistent") o.persistent = value();
-        else if (a == "--data") o.data = value();
-        else if (a == "--resources") o.resources = value();
-        else if (a == "--frames") o.frames = ParseCount(value(), "frame count");
-        else if (a == "--until") {
-            std::string v = value();
-            auto plus = v.find('+');
-            auto id = GameClient::ParseGameStateID(v.substr(0, plus));
-            if (!id) Usage("unknown start-up state: " + v.substr(0, plus));
-            o.untilState = id;
-            if (plus != std::string::npos) o.untilExtraFrames = ParseCount(v.substr(plus + 1), "frame count");
-        } else if (a == "--root-url") {
-            std::string v = value();
-            auto eq = v.find('=');
-            if (eq == std::string::npos || eq == 0) Usage("--root-url takes MODE=URL");
-            o.rootUrls.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-        } else if (a == "--secret-file") o.secretFile = value();
-        else if (a == "--screen") {
-            std::string v = value();
-            auto x = v.find('x');
-            if (x == std::string::npos) Usage("--screen takes WxH");
-            o.width = ParseCount(v.substr(0, x), "width");
-            o.height = ParseCount(v.substr(x + 1), "height");
-        } else if (a == "--show-loading-text") {
-            o.showLoadingText = true;
-        } else Usage("unknown option " + a);
-    }
-    return o;
+std::optional<int> Parse(int argc, char** argv, Options& o) {
+    CLI::App app{"The game's client shell: runs the start-up and the game headless, frame by frame.", "gameshell"};
+    app.set_version_flag("--version", build_settings::kVersion);
+    app.add_option("--streaming", o.streaming, "packaged (streaming) folder, holding config.game and android/")
+        ->capture_default_str()->check(CLI::ExistingDirectory);
+    app.add_option("--persistent", o.persistent, "writable folder of the device (made when missing)")
+        ->capture_default_str();
+    app.add_option("--data", o.data, "the engine's data folder (raw scripts in development)")
+        ->capture_default_str()->check(CLI::ExistingDirectory);
+    app.add_option("--resources", o.resources, "the built-in resources folder")
+        ->capture_default_str()->check(CLI::ExistingDirectory);
+    app.add_option("--frames", o.frames, "stop after N frames (default: run until the application quits)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option_function<std::string>(
+           "--until", [&o](const std::string& v) {
+               if (std::string why = ParseUntil(v, o); !why.empty()) throw CLI::ValidationError("--until", why);
+           },
+           "quit N frames after first entering STATE (STATE or STATE+N); not reaching it exits 1")
+        ->type_name("STATE[+N]");
+    app.add_option_function<std::string>(
+           "--root-url", [&o](const std::string& v) {
+               auto eq = v.find('=');
+               if (eq == std::string::npos || eq == 0) throw CLI::ValidationError("--root-url", "takes MODE=URL");
+               o.rootUrls.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+           },
+           "server-list address of a root-address mode (repeatable)")
+        ->type_name("MODE=URL")->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--secret-file", o.secretFile, "file holding the server-list signing key")
+        ->check(CLI::ExistingFile);
+    app.add_option_function<std::string>(
+           "--screen", [&o](const std::string& v) {
+               unsigned w = 0, h = 0;
+               char rest = 0;
+               if (std::sscanf(v.c_str(), "%ux%u%c", &w, &h, &rest) != 2 || w > 100000 || h > 100000)
+                   throw CLI::ValidationError("--screen", "takes WxH");
+               o.width = static_cast<int>(w);
+               o.height = static_cast<int>(h);
+           },
+           "screen size in pixels (default 1280x720)")
+        ->type_name("WxH");
+    app.add_flag("--show-loading-text", o.showLoadingText, "print the loading view's status text as it changes");
+    return GameClient::CommandLine::Parse(app, argc, argv);
 }
 
 // The signing key from a file, so that it shows in no process list and no log.
 std::string ReadSecret(const std::string& path) {
     std::ifstream f(path);
     std::string key;
-    if (!f || !(f >> key)) Usage("cannot read the secret file " + path);
+    if (!f || !(f >> key)) Refuse("cannot read the secret file " + path);
     bool hex = key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string::npos;
-    if (!hex) Usage("the secret file must hold 32 lowercase hexadecimal digits");
+    if (!hex) Refuse("the secret file " + path + " must hold 32 lowercase hexadecimal digits");
     return key;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o = Parse(argc, argv);
+    Options o;
+    if (std::optional<int> status = Parse(argc, argv, o)) return *status;
+    // The persistent folder is made when missing; one that cannot be made is a usage error. One
+    // that stands but cannot be written is the device's state, which the launch must survive.
     std::error_code ec;
-    std::filesystem::create_directories(o.persistent, ec);
+    fs::create_directories(o.persistent, ec);
+    if (!fs::is_directory(o.persistent, ec)) Refuse("--persistent: cannot make the folder " + o.persistent);
     engine::Application::SetFolders(o.streaming, o.persistent, o.data, o.resources);
     engine::Screen::SetResolution(o.width, o.height);
     engine::Application::InstallTerminateHook();
@@ -128,8 +144,11 @@ int main(int argc, char** argv) {
         if (o.untilState && id == *o.untilState && !enteredFrame) enteredFrame = engine::Time::frameCount();
     });
     engine::Player& player = engine::Player::Instance();
+    bool reachedUntil = false;
     player.AddHook(engine::FramePhase::Destroy, [&] {
-        if (enteredFrame && engine::Time::frameCount() >= *enteredFrame + o.untilExtraFrames) engine::Application::Quit();
+        if (!enteredFrame || engine::Time::frameCount() < *enteredFrame + o.untilExtraFrames) return;
+        reachedUntil = true;
+        engine::Application::Quit();
     });
 
     // --show-loading-text: the loading view's status text on standard output as it changes.
@@ -158,5 +177,10 @@ int main(int argc, char** argv) {
     std::printf("gameshell: stopped after %d frames%s%s\n", frames, anyState ? " in state " : "",
                 anyState ? GameClient::GameStateName(reached) : "");
     engine::android::UninstallActivity(build_settings::kAndroidPlayerClass);
+    if (o.untilState && !reachedUntil) {
+        std::fprintf(stderr, "gameshell: the launch did not reach %s%s\n", GameClient::GameStateName(*o.untilState),
+                     enteredFrame ? " and the frames after it" : "");
+        return 1;
+    }
     return 0;
 }

@@ -78,6 +78,18 @@ protected:
 
     std::string ServerListUrl() const { return publisher->BaseUrl() + "/pz/api_active.php"; }
 
+    // The player program's arguments for a launch of this installation, followed by `more`.
+    std::vector<std::string> PlayerArguments(const std::vector<std::string>& more) {
+        const std::filesystem::path& root = dir.path();
+        std::vector<std::string> args = {
+            "--streaming", (root / "streaming").string(), "--persistent", (root / "persistent").string(),
+            "--data", (root / "data").string(), "--resources", (root / "resources").string(),
+            "--secret-file", dir.Write("secret.txt", install->signingKey() + "\n"), "--root-url",
+            "dev=" + ServerListUrl(), "--screen", "320x180"};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
     // Steps frames until `done` holds; false when `maxFrames` frames or `seconds` of real time
     // pass first.
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 5000, double seconds = 20) {

@@ -44,15 +44,8 @@ TEST_F(LaunchTest, APlayerKilledDuringTheUpdateLeavesOnlyCheckedRowsAndTheRelaun
     // The map stalls halfway through, so the kill finds the hero recorded and the map in transfer.
     const std::string mapPath = "/res/android/game/map.ab";
     publisher->server().AddFaults(mapPath, {Fault::Stall(fs::file_size(install->server() / "game/map.ab") / 2, 10)});
-    std::string secret = dir.Write("secret.txt", install->signingKey() + "\n");
-    const fs::path& root = dir.path();
     {
-        toolstest::RunningProgram player(
-            GAMESHELL_PROGRAM,
-            {"--streaming", (root / "streaming").string(), "--persistent", (root / "persistent").string(), "--data",
-             (root / "data").string(), "--resources", (root / "resources").string(), "--secret-file", secret,
-             "--root-url", "dev=" + ServerListUrl(), "--screen", "320x180", "--until", "Playing+5", "--frames",
-             "3000"});
+        toolstest::RunningProgram player(GAMESHELL_PROGRAM, PlayerArguments({"--until", "Playing+5", "--frames", "3000"}));
         bool updating = false;
         while (!updating) {
             auto line = player.ReadLine(20);

@@ -1,6 +1,6 @@
 // bundle_packer: packs the source folders of bundles into .ab files.
 //
-//   bundle_packer <source root> <output root> <bundle name>...
+//   bundle_packer SOURCE OUTPUT BUNDLE...   (bundle_packer --help)
 //
 // For each bundle name ("ui/ui_initial.ab"), the folder <source root>/ui/ui_initial is packed
 // into <output root>/ui/ui_initial.ab. The first failure stops the run with its cause; files
@@ -12,17 +12,20 @@
 #include "bundles/bundle_source.h"
 #include "bundles/bundle_writer.h"
 #include "bundles/resource_path.h"
+#include "core/command_line.h"
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s <source root> <output root> <bundle name>...\n", argv[0]);
-        return 2;
-    }
-    std::string sourceRoot = argv[1], outputRoot = argv[2];
-    for (int i = 3; i < argc; ++i) {
-        auto name = engine::NormalizeBundleName(argv[i]);
+    CLI::App app{"Packs the source folders of bundles into .ab files.", "bundle_packer"};
+    std::string sourceRoot, outputRoot;
+    std::vector<std::string> bundleNames;
+    app.add_option("SOURCE", sourceRoot, "the root of the bundle source folders")->required();
+    app.add_option("OUTPUT", outputRoot, "the root the .ab files are written under")->required();
+    app.add_option("BUNDLE", bundleNames, "bundle names, such as ui/ui_initial.ab")->required();
+    if (std::optional<int> status = GameClient::CommandLine::Parse(app, argc, argv)) return *status;
+    for (const std::string& given : bundleNames) {
+        auto name = engine::NormalizeBundleName(given);
         if (!name) {
-            std::fprintf(stderr, "bundle_packer: invalid bundle name '%s'\n", argv[i]);
+            std::fprintf(stderr, "bundle_packer: invalid bundle name '%s'\n", given.c_str());
             return 1;
         }
         std::vector<uint8_t> bytes;

@@ -19,6 +19,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/command_line.h"
 #include "keygen/script_keys.h"
 
 namespace {
@@ -47,12 +48,12 @@ void WriteSecret(const fs::path& p, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: keygen DIR\n";
-        return 2;
-    }
+    CLI::App app{"Makes the secrets of a demo or test installation in DIR, once: existing files are kept.", "keygen"};
+    std::string folder;
+    app.add_option("DIR", folder, "the folder of the secrets (made when missing)")->required();
+    if (std::optional<int> status = GameClient::CommandLine::Parse(app, argc, argv)) return *status;
     try {
-        fs::path dir = argv[1];
+        fs::path dir = folder;
         fs::create_directories(dir);
         if (!fs::exists(dir / "http_secret.txt")) WriteSecret(dir / "http_secret.txt", tools::MakeSigningKey() + "\n");
         if (!fs::exists(dir / "script_seed.txt"))
