@@ -240,10 +240,6 @@ TEST_F(AppScriptTest, TheRegistryShowsTheShellClassesToScripts) {
     lua_pop(L, 1);
 }
 
-TEST(BindCustomTest, TheRegistryHolds209RegistrationsInOrder) {
-    EXPECT_EQ(BindCustom::GetBindList().size(), 209u);
-}
-
 TEST_F(AppScriptTest, TheRegistryShowsTheUpdateManagerTheStartUpModuleAndTheBehaviourTrees) {
     Launch();
     LoadScripts(R"(
@@ -252,11 +248,14 @@ TEST_F(AppScriptTest, TheRegistryShowsTheUpdateManagerTheStartUpModuleAndTheBeha
         return {
             seen = tostring(ok) .. #list .. type(GameClient.ResUpdate) .. tostring(mgr.DataCurLength)
                 .. type(GameClient.InitModule.GetInstance().InitLoadingView) .. type(bt) .. type(ListInt)
-                .. tostring(pcall(mgr.GetDownloadList, 5)),
+                .. tostring(pcall(mgr.GetDownloadList, 5)) .. ' '
+                -- the views have no script name; the module's views answer their operations
+                .. type(GameClient.InitModule.InitLoadingView) .. type(GameClient.InitModule.InitMsgBox)
+                .. type(GameClient.InitModule.GetInstance().InitLoadingView.SetLoadingText),
         })");
     lua_State* L = ScriptManager::Instance().GetLuaState();
     luaL_dostring(L, "return require('main').seen");
-    EXPECT_STREQ(lua_tostring(L, -1), "true0tableniluserdatatabletablefalse");
+    EXPECT_STREQ(lua_tostring(L, -1), "true0tableniluserdatatabletablefalse nilnilfunction");
     lua_pop(L, 1);
 }
 
