@@ -276,6 +276,12 @@ TEST_F(AppScriptTest, TheRegistryShowsTheUIClassesAndTheSceneObjectOperations) {
     ASSERT_EQ(luaL_dostring(L, "local t = engine.GameObject.Find('_UIRoot').transform t:SetVisible(false)"), LUA_OK)
         << lua_tostring(L, -1);
     EXPECT_FALSE(UIManager::Instance().root()->gameObject()->activeSelf());
+    // The shell's overrides serve the engine's functions.
+    ASSERT_EQ(luaL_dostring(L, "return select(2, engine.Object.Destroy()) .. ' ' .. "
+                               "select(2, engine.NavMesh.SamplePosition())"),
+              LUA_OK);
+    EXPECT_STREQ(lua_tostring(L, -1), "No matched override function to call No matched override function to call");
+    lua_pop(L, 1);
 }
 
 TEST_F(AppScriptTest, TheCrashDumpWritesTheScriptTraceback) {
