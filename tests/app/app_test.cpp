@@ -28,6 +28,7 @@
 #include "ui/fps_monitor.h"
 #include "ui/logger.h"
 #include "ui/ui_manager.h"
+#include "voice/cloud_voice_im_sdk.h"
 
 using namespace GameClient;
 
@@ -331,4 +332,29 @@ TEST_F(AppTest, StartUpStartsTheImageCache) {
     Launch();
     EXPECT_TRUE(std::filesystem::is_directory(dir / "persistent/ImageCache"));
     EXPECT_TRUE(std::filesystem::exists(AsyncImageDownload::Instance().recordPath()));
+}
+
+namespace {
+int g_voiceReleases = 0;
+int32_t FakeVoiceInit(CloudVoiceIM::CloudVoiceCallBack, uint32_t, uint32_t, const char*, int32_t) { return 0; }
+void FakeVoiceRelease() { ++g_voiceReleases; }
+}  // namespace
+
+TEST_F(AppTest, DestroyingTheEntryComponentReleasesTheVoiceSdkOnceWhenGameCodeStartedIt) {
+    native::Module& voice = native::Module::Get("CvImSdk");
+    voice.UseTable({{"CloudVoice_IM_Init", reinterpret_cast<void*>(&FakeVoiceInit)},
+                    {"CloudVoice_IM_Release", reinterpret_cast<void*>(&FakeVoiceRelease)}});
+    CloudVoiceIM::CloudVoiceImSDK::ResetForTests();
+    CloudVoiceIM::CloudVoiceImInterface::ResetForTests();
+    g_voiceReleases = 0;
+    auto* client = Launch();
+    ASSERT_EQ(CloudVoiceIM::CloudVoiceImSDK::instance()->Init(1, 2, "", false), 0);
+    engine::Object::Destroy(client->gameObject());
+    Step();
+    EXPECT_EQ(g_voiceReleases, 1);
+    CloudVoiceIM::CloudVoiceImInterface::Shutdown();
+    EXPECT_EQ(g_voiceReleases, 1);
+    voice.UseLibrary();
+    CloudVoiceIM::CloudVoiceImSDK::ResetForTests();
+    CloudVoiceIM::CloudVoiceImInterface::ResetForTests();
 }
