@@ -1,10 +1,11 @@
 // Objects, scene objects, components and transforms.
+#include <optional>
+
 #include "bundles/prefab.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
 #include "lua_engine/bind_lists.h"
 #include "lua_engine/bind_support.h"
-#include "lua_engine/object_extension.h"
 
 namespace engine::script {
 
@@ -65,11 +66,11 @@ GameObject* OwnerOf(Component* c) {
 }  // namespace
 
 void BindObject(lua_State* L) {
-    Class<Object>(L, "engine.Object")
-        .Property("name", &Object::name, [](Object* o, std::string n) { o->SetName(std::move(n)); })
+    auto object = Class<Object>(L, "engine.Object");
+    object.Property("name", &Object::name, [](Object* o, std::string n) { o->SetName(std::move(n)); })
         .Method("GetInstanceID", &Object::GetInstanceID)
         .Method("ToString", &Object::ToString)
-        .RawFunction("Destroy", &ObjectExtension::Destroy_s)
+        .Function("Destroy", [](Object* o, std::optional<float> delay) { Object::Destroy(o, delay.value_or(0.0f)); })
         .Function("DestroyImmediate", [](Object* o) { Object::DestroyImmediate(o); })
         .Function("DontDestroyOnLoad", [](GameObject* go) {
             if (go) go->SetDontDestroyOnLoad(true);
@@ -78,6 +79,7 @@ void BindObject(lua_State* L) {
             if (!prefab) throw luabind::Error("there is no template to instantiate");
             return engine::Instantiate(prefab, parent);
         });
+    ApplyOverrides(object, "engine.Object");
     Class<Prefab, Object>(L, "engine.Prefab");
 }
 

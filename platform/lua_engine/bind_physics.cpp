@@ -1,7 +1,9 @@
-// Colliders and ray casts against them; the navigation mesh with its overridden queries.
+// Colliders and ray casts against them; the navigation mesh and its queries.
+#include <optional>
+#include <vector>
+
 #include "lua_engine/bind_lists.h"
 #include "lua_engine/bind_support.h"
-#include "lua_engine/nav_mesh_extension.h"
 #include "nav/nav_mesh.h"
 #include "ui/physics.h"
 
@@ -46,12 +48,22 @@ void BindNavMesh(lua_State* L) {
     Class<NavMeshDataInstance>(L, "engine.NavMeshDataInstance")
         .Property("valid", &NavMeshDataInstance::valid)
         .Method("Remove", &NavMeshDataInstance::Remove);
-    Class<NavMesh>(L, "engine.NavMesh")
-        .StaticProperty("AllAreas", [] { return NavMesh::AllAreas; })
+    // The queries give their finding as the result (nil for none), not through an out parameter.
+    auto navMesh = Class<NavMesh>(L, "engine.NavMesh");
+    navMesh.StaticProperty("AllAreas", [] { return NavMesh::AllAreas; })
         .Function("AddNavMeshData", [](NavMeshData* data) { return NavMesh::AddNavMeshData(data); })
         .Function("RemoveNavMeshData", &NavMesh::RemoveNavMeshData)
-        .RawFunction("SamplePosition", &NavMeshExtension::SamplePosition_s)
-        .RawFunction("CalculatePath", &NavMeshExtension::CalculatePath_s);
+        .Function("SamplePosition", [](Vector3 point, float maxDistance, int areaMask) {
+            NavMeshHit hit{};
+            bool found = NavMesh::SamplePosition(point, hit, maxDistance, areaMask);
+            return found ? std::optional<Vector3>(hit.position) : std::nullopt;
+        })
+        .Function("CalculatePath", [](Vector3 from, Vector3 to, int areaMask) {
+            NavMeshPath path;
+            bool found = NavMesh::CalculatePath(from, to, areaMask, path);
+            return found ? std::optional<std::vector<Vector3>>(path.corners()) : std::nullopt;
+        });
+    ApplyOverrides(navMesh, "engine.NavMesh");
 }
 
 }  // namespace engine::script

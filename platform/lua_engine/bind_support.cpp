@@ -36,6 +36,4 @@ void MakeValueMetatable(lua_State* L, std::string_view className) {
     lua_remove(L, -2);
 }
 
-int NoMatchedOverride(lua_State* L) { return luabind::ErrorResult(L, "No matched override function to call"); }
-
 }  // namespace engine::script

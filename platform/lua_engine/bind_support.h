@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "lua/class.h"
 #include "lua/reference.h"
@@ -56,8 +58,13 @@ void InstallValueMetatable(lua_State* L, std::string_view className) {
     luabind::SetValueMetatable<T>(L);
 }
 
-// The result of an engine-function override called with a number of arguments it does not take:
-// false and "No matched override function to call".
-int NoMatchedOverride(lua_State* L);
+// The application's overrides of the class's functions (overrides.h), each registered in place
+// of the plain function of its name; call it after the plain functions are declared.
+std::vector<std::pair<std::string, lua_CFunction>> OverridesOf(std::string_view className);
+template <class C>
+C& ApplyOverrides(C& cls, std::string_view className) {
+    for (auto& [name, f] : OverridesOf(className)) cls.RawFunction(name, f);
+    return cls;
+}
 
 }  // namespace engine::script

@@ -7,7 +7,7 @@
 //      and their loading (engine.Resources, engine.AssetBundle), renderers, cameras, animators,
 //      particle systems, audio sources, colliders and engine.Physics, engine.LayerMask, and
 //      engine.NavMesh; engine.Object.Destroy and engine.NavMesh.SamplePosition and CalculatePath
-//      are the shell's overrides (object_extension.h, nav_mesh_extension.h);
+//      are the application's overrides when it names them (overrides.h);
 //   1  the UI layer, under engine.ui: rectangles, canvases, graphics, masks, controls, the event
 //      system, raycasters and layout;
 //   2  the tweening library, under engine.tween: tweens, sequences, eases, loop types, the

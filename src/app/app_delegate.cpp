@@ -25,6 +25,7 @@
 #include "ui/fps_monitor.h"
 #include "ui/logger.h"
 #include "ui/ui_manager.h"
+#include "voice/cloud_voice_im_interface.h"
 
 namespace GameClient {
 
@@ -69,6 +70,8 @@ void AppDelegate::Destroy() {
     AssetManager::Instance().Stop();
     AssetPathCache::Instance().CloseDB();
     UserRecord::Instance().CloseDB();
+    // Game code may have started the voice SDK; it is released once, after its last answer.
+    CloudVoiceIM::CloudVoiceImInterface::Shutdown();
 }
 
 void AppDelegate::OnPause(bool pauseStatus) { ScriptManager::Instance().CallFunction("OnPause", pauseStatus); }

@@ -8,7 +8,9 @@
 #include "script/bind/core_bind.h"
 #include "script/aoi_manager.h"
 #include "script/lua_profile.h"
+#include "script/nav_mesh_extension.h"
 #include "script/net_manager.h"
+#include "script/object_extension.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
 #include "ui/click_event_trigger_listener.h"
@@ -98,6 +100,9 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
 
 void BindCustom::Install() {
     static const int id = luabind::AddRegistrationList(kOrder, [] { return GetBindList(); });
+    // The engine's list registers these in place of its plain functions.
+    ObjectExtension::Install();
+    NavMeshExtension::Install();
     // The scene-object operations are methods of the engine's transform, scene object, camera and
     // physics raycaster classes: they join the engine's own list, order 0, whichever registers
     // the classes first.

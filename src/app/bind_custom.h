@@ -15,7 +15,8 @@ public:
     // The registration functions, made at the first call and reused.
     static const std::vector<luabind::RegisterFunction>& GetBindList();
     // Adds the list to the binding layer once per process, with the scene-object operations
-    // for the engine's list; later calls do nothing.
+    // for the engine's list, and names the shell's overrides of engine functions; later calls
+    // add nothing.
     static void Install();
 };
 

@@ -61,8 +61,8 @@ public:
     // Made by the UI layer (ui/desc_create.cpp), which owns the material controller they attach.
     // A new instance of the model: with clips and an animator, an override of the default
     // animator controller whose same-named clips are replaced; a MaterialController on the mesh
-    // object. Its root transform, or none without a model.
-    engine::Transform* CreateModelObj();
+    // object; placed below `root` when one is given. Its root transform, or none without a model.
+    engine::Transform* CreateModelObj(engine::Transform* root = nullptr);
     // Gives the mesh object's skinned renderer this model's mesh and a copy of its material as
     // the main material; nothing without a skinned renderer there.
     void ChangeAvatar(engine::Transform* root, engine::Transform* meshTransform);

@@ -32,9 +32,10 @@ public:
     void SetUIEffect(bool value) { _isUIEffect = value; }
     engine::Prefab* prefab() const { return _prefab.Get(); }
     const std::vector<std::string>& GetDependentBundleList() const { return _depBundleList; }
-    // A new instance of the effect; its root transform, or none without a template. Defined with
-    // the other creation operations by the UI layer (ui/desc_create.cpp).
-    engine::Transform* CreateParticleObj();
+    // A new instance of the effect, placed below `root` when one is given; its root transform,
+    // or none without a template. Defined with the other creation operations by the UI layer
+    // (ui/desc_create.cpp).
+    engine::Transform* CreateParticleObj(engine::Transform* root = nullptr);
 
 private:
     std::vector<std::string> _depBundleList;

@@ -50,9 +50,10 @@ public:
     const std::vector<std::string>& GetDependBundleList() const { return _atlasBundleList; }
 
     // A new instance of the layout, every listed element given its sprite (an element missing
-    // from the layout is passed over); its root transform, or none without a layout. Defined by
-    // the UI layer (ui/desc_create.cpp), which owns the sprite operation it calls.
-    engine::Transform* CreateUIObj();
+    // from the layout is passed over), placed below `root` when one is given; its root
+    // transform, or none without a layout. Defined by the UI layer (ui/desc_create.cpp), which
+    // owns the sprite operation it calls.
+    engine::Transform* CreateUIObj(engine::Transform* root = nullptr);
 
     engine::Prefab* uiPrefab() const { return _uiPrefab.Get(); }
     const std::vector<SpriteInfo>& spriteInfoList() const { return _spriteInfoList; }

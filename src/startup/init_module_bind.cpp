@@ -5,11 +5,12 @@
 
 namespace GameClient {
 
-// Scripts start the two preloads (a per-frame task has no script form) and reach the views,
-// which are shown to them as classes nested in InitModule.
+// Scripts start the two preloads (a per-frame task has no script form) and reach the views
+// through the module. The views are no classes of the registry, so they have no script name;
+// the view objects the module hands out still answer their operations.
 void BindInitModule(lua_State* L) {
     using M = InitModule;
-    luabind::Class<InitLoadingView>(L, "GameClient.InitModule.InitLoadingView")
+    luabind::Class<InitLoadingView>(L)
         .Property("_isOpen", [](InitLoadingView* v) { return v->isOpen(); })
         .Method("OpenView", &InitLoadingView::OpenView)
         .Method("CloseView", &InitLoadingView::CloseView)
@@ -23,14 +24,14 @@ void BindInitModule(lua_State* L) {
                                        luabind::Callback<void()> cancel) {
             v->ShowDonwloadTips(text, [ok] { ok(); }, [cancel] { cancel(); });
         });
-    luabind::Class<InitMsgBox>(L, "GameClient.InitModule.InitMsgBox")
+    luabind::Class<InitMsgBox>(L)
         .Property("_isOpen", [](InitMsgBox* b) { return b->isOpen(); })
         .Method("OpenView", &InitMsgBox::OpenView)
         .Method("CloseView", &InitMsgBox::CloseView)
         .Method("SetTitle", &InitMsgBox::SetTitle)
         .Method("SetContent", &InitMsgBox::SetContent)
         .Method("SetOKCallback", &InitMsgBox::SetOKCallback);
-    luabind::Class<InitView>(L, "GameClient.InitModule.InitView")
+    luabind::Class<InitView>(L)
         .Property("_isOpen", [](InitView* v) { return v->isOpen(); })
         .Method("OpenView", [](InitView* v, luabind::Callback<void(const std::string&)> cb) {
             v->OpenView([cb](const std::string& address) { cb(address); });

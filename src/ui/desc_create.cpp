@@ -34,24 +34,24 @@ engine::Transform* Below(engine::Transform* root, const std::string& path) {
 
 }  // namespace
 
-engine::Transform* UIPrefabDesc::CreateUIObj() {
+engine::Transform* UIPrefabDesc::CreateUIObj(engine::Transform* root) {
     engine::Prefab* prefab = _uiPrefab.Get();
     if (!prefab) return nullptr;
     Init();
-    engine::GameObject* go = engine::Instantiate(prefab);
+    engine::GameObject* go = engine::Instantiate(prefab, root);
     if (!go) return nullptr;
-    engine::Transform* root = go->transform();
+    engine::Transform* made = go->transform();
     for (const SpriteInfo& s : _spriteInfoList) {
-        if (engine::Transform* element = Below(root, s._transformPath))
+        if (engine::Transform* element = Below(made, s._transformPath))
             TransformExtension::SetSprite(element, s._atlasBundleName, s._spriteName);
     }
-    return root;
+    return made;
 }
 
-engine::Transform* ModelPrefabDesc::CreateModelObj() {
+engine::Transform* ModelPrefabDesc::CreateModelObj(engine::Transform* root) {
     engine::Prefab* prefab = _modelObj.Get();
     if (!prefab) return nullptr;
-    engine::GameObject* go = engine::Instantiate(prefab);
+    engine::GameObject* go = engine::Instantiate(prefab, root);
     if (!go) return nullptr;
     auto* animator = go->GetComponent<engine::Animator>();
     if (animator && !_animationClipList.empty()) {
@@ -80,9 +80,9 @@ void ModelPrefabDesc::ChangeAvatar(engine::Transform*, engine::Transform* meshTr
     if (engine::Material* material = CreateMaterial()) TransformExtension::SetMainMaterial(meshTransform, material);
 }
 
-engine::Transform* ParticleDesc::CreateParticleObj() {
+engine::Transform* ParticleDesc::CreateParticleObj(engine::Transform* root) {
     engine::Prefab* prefab = _prefab.Get();
     if (!prefab) return nullptr;
-    engine::GameObject* go = engine::Instantiate(prefab);
+    engine::GameObject* go = engine::Instantiate(prefab, root);
     return go ? go->transform() : nullptr;
 }

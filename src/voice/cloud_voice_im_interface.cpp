@@ -75,10 +75,27 @@ void CloudVoiceImInterface::Update() {
 }
 
 int CloudVoiceImInterface::InitSDK(uint32_t context, uint32_t appid, const std::string& path, bool isTest) {
+    s_sdkInitialised = true;  // whatever the result: a release then costs nothing
     return IM_Init(KeptCallBack(), context, appid, path.c_str(), isTest ? 1 : 0);
 }
 
-void CloudVoiceImInterface::ReleaseSDK() { IM_Release(); }
+void CloudVoiceImInterface::ReleaseSDK() {
+    s_sdkInitialised = false;
+    IM_Release();
+}
+
+void CloudVoiceImInterface::DropQueued() {
+    std::deque<InvokeEventClass> dropped;
+    eventQueue().GetData(dropped);
+}
+
+void CloudVoiceImInterface::Shutdown() {
+    if (!s_sdkInitialised) return;
+    DropQueued();
+    s_sdkInitialised = false;
+    IM_Release();
+    DropQueued();
+}
 
 int CloudVoiceImInterface::CV_SendCmd(CmdChannel type, ProtocolEnum cmdid, uint32_t parser) {
     return IM_SendCmd(static_cast<int32_t>(type), static_cast<uint32_t>(cmdid), parser);

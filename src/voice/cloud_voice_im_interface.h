@@ -59,8 +59,21 @@ public:
 
     // CloudVoice_IM_Init with CallBack; the SDK's result, unchanged.
     int InitSDK(uint32_t context, uint32_t appid, const std::string& path, bool isTest);
-    // CloudVoice_IM_Release. Nothing in the bridge calls it, quitting included.
+    // CloudVoice_IM_Release. The quit notice does not call it: the shell's teardown does, through
+    // Shutdown.
     void ReleaseSDK();
+    // The bridge's end, for the shell's teardown: when the SDK has been initialised and not
+    // released since, the answers still queued for the main thread are dropped, the SDK is
+    // released once (its thread ends, and the answers it has not delivered go with it), and
+    // whatever its thread queued until then is dropped too: no answer is dispatched afterwards.
+    // An SDK never initialised is left alone (its library is not even loaded). Main thread;
+    // later calls do nothing until the SDK is initialised again.
+    static void Shutdown();
+    // Back to the state of a fresh process (between tests).
+    static void ResetForTests() {
+        MonoSingleton::ResetForTests();
+        s_sdkInitialised = false;
+    }
 
     // One-to-one forwarders to the library's entries.
     int CV_SendCmd(CmdChannel type, ProtocolEnum cmdid, uint32_t parser);
@@ -95,7 +108,11 @@ protected:
     void OnApplicationQuit() override {}
 
 private:
+    static void DropQueued();
+
     std::deque<InvokeEventClass> tmpQ;
+    // InitSDK has run since the last release (main thread).
+    static inline bool s_sdkInitialised = false;
 };
 
 }  // namespace CloudVoiceIM

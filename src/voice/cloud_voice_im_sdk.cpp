@@ -1,5 +1,9 @@
 #include "voice/cloud_voice_im_sdk.h"
 
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
 #include "engine/log.h"
 #include "voice/cloud_voice_log_print.h"
 
@@ -11,15 +15,27 @@ using P = ProtocolEnum;
 
 std::string Dec(long long value) { return std::to_string(value); }
 
-// Hands the record to the kept callback once. The callback is taken out before it runs, so
-// one it throws from is still forgotten, and one that a new request keeps meanwhile stays.
-template <class R>
-void CallOnce(CloudVoiceImSDK::Answer<R>& kept, const std::shared_ptr<CloudVoiceMsgBase>& obj) {
+// The first text the SDK could not take whole (it reads texts up to their first NUL), or none.
+std::optional<std::string> NulIn(std::initializer_list<std::pair<const char*, std::string_view>> texts) {
+    for (const auto& [name, text] : texts)
+        if (text.find('\0') != std::string_view::npos) return std::string(name) + " holds a NUL character";
+    return std::nullopt;
+}
+
+// Hands the record to the callback of the request it answers, taken out first: a callback that
+// throws is still forgotten, and one that a new request keeps meanwhile stays. The waiting
+// request, or none when the answer answers none (or is not of the handler's class).
+template <class R, class Key>
+std::optional<typename PendingAnswers<R>::Waiting> Deliver(PendingAnswers<R>& pending,
+                                                           const std::shared_ptr<CloudVoiceMsgBase>& obj, Key key,
+                                                           std::function<void(uint64_t group, const R&)> before = {}) {
     auto record = std::dynamic_pointer_cast<R>(obj);
-    if (!record || !kept) return;
-    auto call = std::move(kept);
-    kept = nullptr;
-    call(record);
+    if (!record) return std::nullopt;
+    auto waiting = pending.Take(key(*record));
+    if (!waiting) return std::nullopt;
+    if (before) before(waiting->group, *record);
+    if (waiting->callback) waiting->callback(record);
+    return waiting;
 }
 }  // namespace
 
@@ -31,8 +47,18 @@ CloudVoiceImInterface& CloudVoiceImSDK::Native() {
 
 // --- life cycle -------------------------------------------------------------------------------
 
+void CloudVoiceImSDK::Awake() {
+    MonoSingleton::Awake();
+    ListenOnce();
+}
+
 void CloudVoiceImSDK::Init() {
     gameObject()->SetDontDestroyOnLoad(true);
+    ListenOnce();
+}
+
+void CloudVoiceImSDK::ListenOnce() {
+    if (!_handlers.empty()) return;
     Listen(P::IM_THIRD_LOGIN_RESP, &CloudVoiceImSDK::CPLoginResponse);
     Listen(P::IM_RECORD_STOP_RESP, &CloudVoiceImSDK::RecordStopRespInfo);
     Listen(P::IM_RECORD_FINISHPLAY_RESP, &CloudVoiceImSDK::RecordFinishPlayRespInfo);
@@ -58,7 +84,39 @@ void CloudVoiceImSDK::OnDestroy() {
     _handlers.clear();
 }
 
+void CloudVoiceImSDK::Update() {
+    // A callback may make another refused request: that one answers in the next frame.
+    auto refusals = std::move(_refusals);
+    _refusals.clear();
+    for (auto& answer : refusals) answer();
+}
+
+void CloudVoiceImSDK::Refuse(const char* tag, const std::string& why) {
+    CloudVoiceLogPrint::ErrorLog(tag, why + "; nothing was sent");
+}
+
+template <class R>
+void CloudVoiceImSDK::Refuse(const char* tag, const std::string& why, Answer<R> callback) {
+    Refuse(tag, why);
+    if (!callback) return;
+    auto record = std::make_shared<R>();
+    record->result = kBadArgument;
+    record->msg = why;
+    _refusals.push_back([callback = std::move(callback), record] { callback(record); });
+}
+
+bool CloudVoiceImSDK::Sent(const char* tag, int result) {
+    if (result == 0) return true;
+    CloudVoiceLogPrint::ErrorLog(tag, "the SDK did not take the request (result " + Dec(result) +
+                                          "); its answer callback is dropped");
+    return false;
+}
+
 int CloudVoiceImSDK::Init(uint32_t context, uint32_t appid, const std::string& path, bool isTest) {
+    if (auto why = NulIn({{"path", path}})) {
+        Refuse("Init", *why);
+        return kBadArgument;
+    }
     CloudVoiceLogPrint::DebugLog("Init", FormatText("context:{0},appid:{1},path:{2},isTest:{3}",
                                                     {Dec(context), Dec(appid), path, BoolText(isTest)}));
     return Native().InitSDK(context, appid, path, isTest);
@@ -67,12 +125,21 @@ int CloudVoiceImSDK::Init(uint32_t context, uint32_t appid, const std::string& p
 void CloudVoiceImSDK::setLogLevel(int level) { CloudVoiceLogPrint::setLogLevel(level); }
 
 // --- requests ---------------------------------------------------------------------------------
+//
+// A callback is kept once its request has gone out: answers are handed out on the main thread,
+// in a later frame, so none can come before.
 
 void CloudVoiceImSDK::Login(const std::string& tt, const std::string& gameServerID,
                             const std::vector<std::string>& wildCard, int readStatus, Answer<ImThirdLoginResp> Response) {
+    if (readStatus < 0 || readStatus > 255)
+        return Refuse("Login", "readStatus " + Dec(readStatus) + " is not a value from 0 to 255", std::move(Response));
+    auto why = NulIn({{"tt", tt}, {"gameServerID", gameServerID}});
+    for (const std::string& w : wildCard)
+        if (!why) why = NulIn({{"wildCard", w}});
+    if (why) return Refuse("Login", *why, std::move(Response));
+
     CloudVoiceLogPrint::DebugLog("Login", FormatText("tt:{0},gameServerID:{1},readStatus:{2},1",
-                                                     {tt, gameServerID, Dec(readStatus)}));
-    ActionLoginResponse = std::move(Response);
+                                                     {SecretText(tt), gameServerID, Dec(readStatus)}));
     CloudVoiceImInterface& native = Native();
     uint32_t parser = native.CVpacket_get_parser();
     native.CVparser_set_string(parser, 1, tt);
@@ -82,7 +149,8 @@ void CloudVoiceImSDK::Login(const std::string& tt, const std::string& gameServer
         native.CVparser_set_string(parser, 3, wildCard[i]);
     }
     native.CVparser_set_uint8(parser, 4, readStatus);
-    native.CV_SendCmd(CH::IM_LOGIN, P::IM_THIRD_LOGIN_REQ, parser);
+    if (Sent("Login", native.CV_SendCmd(CH::IM_LOGIN, P::IM_THIRD_LOGIN_REQ, parser)))
+        ActionLoginResponse.Keep(std::nullopt, std::move(Response));
 }
 
 void CloudVoiceImSDK::LogOut() {
@@ -92,6 +160,10 @@ void CloudVoiceImSDK::LogOut() {
 }
 
 int CloudVoiceImSDK::RecordStartRequest(const std::string& filePath, int speech, const std::string& ext) {
+    if (auto why = NulIn({{"filePath", filePath}, {"ext", ext}})) {
+        Refuse("RecordStartRequest", *why);
+        return kBadArgument;
+    }
     CloudVoiceLogPrint::DebugLog("RecordStartRequest",
                                  FormatText("filePath:{0},speech:{1},ext:{2}", {filePath, Dec(speech), ext}));
     if (RecordingCallBack) RecordingCallBack(true);
@@ -102,6 +174,10 @@ int CloudVoiceImSDK::RecordStartRequest(const std::string& filePath, int speech,
     native.CVparser_set_integer(parser, 3, speech);
     int ret = native.CV_SendCmd(CH::IM_TOOLS, P::IM_RECORD_STRART_REQ, parser);
     engine::Debug::Log("RecordStartRequest ret=" + Dec(ret));
+    if (ret == 0) {
+        _recordingExt = ext;
+        _recordingRecognises = speech != 0;
+    }
     return ret;
 }
 
@@ -109,18 +185,27 @@ void CloudVoiceImSDK::RecordStopRequest(Answer<ImRecordStopResp> StopResponse, A
                                         Answer<ImSpeechStopResp> SpeechResp) {
     CloudVoiceLogPrint::DebugLog("RecordStopRequest", "RecordStopRequest...");
     if (RecordingCallBack) RecordingCallBack(false);
-    ActionRecordStopResponse = std::move(StopResponse);
-    ActionRecognizeResp = std::move(SpeechResp);
-    ActionUploadFileResp = std::move(UploadResp);
+    std::string ext = std::exchange(_recordingExt, {});
+    bool recognises = std::exchange(_recordingRecognises, false);
     CloudVoiceImInterface& native = Native();
-    native.CV_SendCmd(CH::IM_TOOLS, P::IM_RECORD_STOP_REQ, native.CVpacket_get_parser());
+    if (!Sent("RecordStopRequest", native.CV_SendCmd(CH::IM_TOOLS, P::IM_RECORD_STOP_REQ, native.CVpacket_get_parser())))
+        return;
+    // The upload of the recording carries an id that the SDK makes up: it waits without a key.
+    uint64_t group = ++_lastGroup;
+    ActionRecordStopResponse.Keep(std::nullopt, std::move(StopResponse), group);
+    if (!recognises) return;
+    ActionUploadFileResp.Keep(std::nullopt, std::move(UploadResp), group);
+    ActionRecognizeResp.Keep(ext, std::move(SpeechResp), group);
 }
 
 int CloudVoiceImSDK::RecordStartPlayRequest(const std::string& filePath, const std::string& url,
                                             const std::string& ext, Answer<ImRecordFinishPlayResp> Response) {
+    if (auto why = NulIn({{"filePath", filePath}, {"url", url}, {"ext", ext}})) {
+        Refuse("RecordStartPlayRequest", *why);
+        return kBadArgument;
+    }
     CloudVoiceLogPrint::DebugLog("RecordStartPlayRequest",
                                  FormatText("filePath:{0},url:{1},ext:{2}", {filePath, url, ext}));
-    RecordFinishPlayRespMapping.try_emplace(ext, std::move(Response));  // the first waiting play keeps its callback
     CloudVoiceImInterface& native = Native();
     uint32_t parser = native.CVpacket_get_parser();
     if (!url.empty()) native.CVparser_set_string(parser, 1, url);
@@ -131,7 +216,10 @@ int CloudVoiceImSDK::RecordStartPlayRequest(const std::string& filePath, const s
         native.CVparser_set_string(parser, 2, filePath);
     }
     native.CVparser_set_string(parser, 3, ext);
-    return native.CV_SendCmd(CH::IM_TOOLS, P::IM_RECORD_STARTPLAY_REQ, parser);
+    int ret = native.CV_SendCmd(CH::IM_TOOLS, P::IM_RECORD_STARTPLAY_REQ, parser);
+    if (Sent("RecordStartPlayRequest", ret))
+        RecordFinishPlayRespMapping.try_emplace(ext, std::move(Response));  // the first waiting play keeps its callback
+    return ret;
 }
 
 void CloudVoiceImSDK::RecordStopPlayRequest() {
@@ -142,16 +230,18 @@ void CloudVoiceImSDK::RecordStopPlayRequest() {
 
 void CloudVoiceImSDK::SpeechStartRequest(const std::string& filePath, const std::string& ext,
                                          Answer<ImSpeechStopResp> Response, int type, const std::string& url) {
+    if (auto why = NulIn({{"filePath", filePath}, {"ext", ext}, {"url", url}}))
+        return Refuse("SpeechStartRequest", *why, std::move(Response));
     CloudVoiceLogPrint::DebugLog("SpeechStartRequest", FormatText("filePath:{0},ext:{1},type:{2},url:{3}",
                                                                   {filePath, ext, Dec(type), url}));
-    ActionRecognizeResp = std::move(Response);
     CloudVoiceImInterface& native = Native();
     uint32_t parser = native.CVpacket_get_parser();
     native.CVparser_set_string(parser, 1, filePath);
     native.CVparser_set_string(parser, 2, ext);
     native.CVparser_set_integer(parser, 3, type);
     native.CVparser_set_string(parser, 4, url);
-    native.CV_SendCmd(CH::IM_TOOLS, P::IM_SPEECH_START_REQ, parser);
+    if (Sent("SpeechStartRequest", native.CV_SendCmd(CH::IM_TOOLS, P::IM_SPEECH_START_REQ, parser)))
+        ActionRecognizeResp.Keep(ext, std::move(Response));
 }
 
 void CloudVoiceImSDK::SpeechSetLanguage(Imspeech_language langueage, Imspeech_outlanguage outlanguage) {
@@ -166,40 +256,46 @@ void CloudVoiceImSDK::SpeechSetLanguage(Imspeech_language langueage, Imspeech_ou
 
 void CloudVoiceImSDK::UploadFileRequest(const std::string& filePath, const std::string& fileId,
                                         Answer<ImUploadFileResp> Response) {
+    if (auto why = NulIn({{"filePath", filePath}, {"fileId", fileId}}))
+        return Refuse("UploadFileRequest", *why, std::move(Response));
     CloudVoiceLogPrint::DebugLog("UploadFileRequest", FormatText("filePath:{0},fileId:{1}", {filePath, fileId}));
-    ActionUploadFileResp = std::move(Response);
     CloudVoiceImInterface& native = Native();
     uint32_t parser = native.CVpacket_get_parser();
     native.CVparser_set_string(parser, 1, filePath);
     native.CVparser_set_string(parser, 2, fileId);
-    native.CV_SendCmd(CH::IM_TOOLS, P::IM_UPLOAD_FILE_REQ, parser);
+    // Without an id the SDK makes one up, which only its answer tells.
+    if (Sent("UploadFileRequest", native.CV_SendCmd(CH::IM_TOOLS, P::IM_UPLOAD_FILE_REQ, parser)))
+        ActionUploadFileResp.Keep(fileId.empty() ? std::nullopt : std::optional(fileId), std::move(Response));
 }
 
 void CloudVoiceImSDK::DownLoadFileRequest(const std::string& url, const std::string& filePath,
                                           const std::string& fileid, Answer<ImDownLoadFileResp> Response) {
+    if (auto why = NulIn({{"url", url}, {"filePath", filePath}, {"fileid", fileid}}))
+        return Refuse("DownLoadFileRequest", *why, std::move(Response));
     CloudVoiceLogPrint::DebugLog("DownLoadFileRequest",
                                  FormatText("url:{0},filePath:{1},fileid:{2}", {url, filePath, fileid}));
-    ActionDownLoadFileResp = std::move(Response);
     CloudVoiceImInterface& native = Native();
     uint32_t parser = native.CVpacket_get_parser();
     native.CVparser_set_string(parser, 1, url);
     native.CVparser_set_string(parser, 2, filePath);
     native.CVparser_set_string(parser, 3, fileid);
-    native.CV_SendCmd(CH::IM_TOOLS, P::IM_DOWNLOAD_FILE_REQ, parser);
+    if (Sent("DownLoadFileRequest", native.CV_SendCmd(CH::IM_TOOLS, P::IM_DOWNLOAD_FILE_REQ, parser)))
+        ActionDownLoadFileResp.Keep(fileid, std::move(Response));
 }
 
 void CloudVoiceImSDK::TextToVoiceRequest(const std::string& text, int targetType, int respType,
                                          const std::string& ext, Answer<ImTextToVoiceResp> Response) {
+    if (auto why = NulIn({{"text", text}, {"ext", ext}})) return Refuse("TextToVoiceRequest", *why, std::move(Response));
     CloudVoiceLogPrint::DebugLog("TextToVoiceRequest", FormatText("text:{0},targetType:{1},respType:{2},ext:{3}",
                                                                   {text, Dec(targetType), Dec(respType), ext}));
-    ActionTextToVoiceResp = std::move(Response);
     CloudVoiceImInterface& native = Native();
     uint32_t parser = native.CVpacket_get_parser();
     native.CVparser_set_string(parser, 1, text);
     native.CVparser_set_integer(parser, 2, targetType);
     native.CVparser_set_integer(parser, 3, respType);
     native.CVparser_set_string(parser, 4, ext);
-    native.CV_SendCmd(CH::IM_TOOLS, P::IM_TEXT_TO_VOICE_REQ, parser);
+    if (Sent("TextToVoiceRequest", native.CV_SendCmd(CH::IM_TOOLS, P::IM_TEXT_TO_VOICE_REQ, parser)))
+        ActionTextToVoiceResp.Keep(ext, std::move(Response));
 }
 
 void CloudVoiceImSDK::RecordSetInfoReq(bool isVolume) {
@@ -218,6 +314,10 @@ void CloudVoiceImSDK::RecordSetInfoReq(bool isVolume, int length) {
 }
 
 bool CloudVoiceImSDK::CheckCacheFile(const std::string& url) {
+    if (auto why = NulIn({{"url", url}})) {
+        Refuse("CheckCacheFile", *why);
+        return false;
+    }
     CloudVoiceLogPrint::DebugLog("CheckCacheFile", FormatText("url:{0}", {url}));
     CloudVoiceImInterface& native = Native();
     uint32_t parser = native.CVpacket_get_parser();
@@ -227,12 +327,32 @@ bool CloudVoiceImSDK::CheckCacheFile(const std::string& url) {
 
 // --- answer handlers (main thread, from the drain) --------------------------------------------
 
-void CloudVoiceImSDK::CPLoginResponse(const Record& obj) { CallOnce(ActionLoginResponse, obj); }
-void CloudVoiceImSDK::RecordStopRespInfo(const Record& obj) { CallOnce(ActionRecordStopResponse, obj); }
-void CloudVoiceImSDK::RecordRecognizeRespInfo(const Record& obj) { CallOnce(ActionRecognizeResp, obj); }
-void CloudVoiceImSDK::UploadFileRespInfo(const Record& obj) { CallOnce(ActionUploadFileResp, obj); }
-void CloudVoiceImSDK::DownLoadFileRespInfo(const Record& obj) { CallOnce(ActionDownLoadFileResp, obj); }
-void CloudVoiceImSDK::TextToVoiceResp(const Record& obj) { CallOnce(ActionTextToVoiceResp, obj); }
+void CloudVoiceImSDK::CPLoginResponse(const Record& obj) {
+    Deliver(ActionLoginResponse, obj, [](const ImThirdLoginResp&) { return std::string(); });
+}
+
+void CloudVoiceImSDK::RecordStopRespInfo(const Record& obj) {
+    // A stop that failed brings no upload and no recognition: what waits for them goes.
+    Deliver<ImRecordStopResp>(ActionRecordStopResponse, obj, [](const ImRecordStopResp& r) { return r.ext; },
+                              [this](uint64_t group, const ImRecordStopResp& r) {
+                                  if (r.result == 0) return;
+                                  ActionUploadFileResp.DropGroup(group);
+                                  ActionRecognizeResp.DropGroup(group);
+                              });
+}
+
+void CloudVoiceImSDK::RecordRecognizeRespInfo(const Record& obj) {
+    Deliver(ActionRecognizeResp, obj, [](const ImSpeechStopResp& r) { return r.ext; });
+}
+void CloudVoiceImSDK::UploadFileRespInfo(const Record& obj) {
+    Deliver(ActionUploadFileResp, obj, [](const ImUploadFileResp& r) { return r.fileid; });
+}
+void CloudVoiceImSDK::DownLoadFileRespInfo(const Record& obj) {
+    Deliver(ActionDownLoadFileResp, obj, [](const ImDownLoadFileResp& r) { return r.fileid; });
+}
+void CloudVoiceImSDK::TextToVoiceResp(const Record& obj) {
+    Deliver(ActionTextToVoiceResp, obj, [](const ImTextToVoiceResp& r) { return r.ext; });
+}
 
 void CloudVoiceImSDK::RecordFinishPlayRespInfo(const Record& obj) {
     auto record = std::dynamic_pointer_cast<ImRecordFinishPlayResp>(obj);

@@ -11,10 +11,11 @@ void CloudVoiceLogPrint::InfoLog(std::string_view function, std::string_view msg
 void CloudVoiceLogPrint::ErrorLog(std::string_view function, std::string_view msg) { LogPrintf(function, msg, 3); }
 
 void CloudVoiceLogPrint::LogPrintf(std::string_view function, std::string_view msg, int level) {
-    int setting = s_logLevel.load();
-    if (setting == 0 || setting < level) return;
     const char* kind = level == 1 ? "Debug" : level == 2 ? "Info" : level == 3 ? "Error" : nullptr;
     if (!kind) return;
+    int setting = s_logLevel.load();
+    bool shown = level == 3 || (setting > 0 && level >= setting);
+    if (!shown) return;
     engine::Debug::Log(FormatText("###CloudVoiceLogPrint [{0}]###{1},logMsg:{2}", {kind, function, msg}));
 }
 

@@ -8,6 +8,7 @@
 using CloudVoiceIM::CloudVoiceImInterface;
 using CloudVoiceIM::CloudVoiceLogPrint;
 using CloudVoiceIM::FormatText;
+using CloudVoiceIM::SecretText;
 
 namespace {
 int Int(uint32_t parser, uint32_t field) { return CloudVoiceImInterface::parser_get_integer(parser, field, 0); }
@@ -82,7 +83,8 @@ std::shared_ptr<CloudVoiceMsgBase> CloudVoiceMsgBase::GetMsg(uint32_t CmdId, uin
             auto r = std::make_shared<ImThirdLoginResp>(parser);
             return Publish(r, P::IM_THIRD_LOGIN_RESP, "ImThirdLoginResp",
                            FormatText("result:{0},msg:{1},userId:{2},nickName:{3},iconUrl:{4},thirdUserId:{5},thirdUseName:{6}",
-                                      {Dec(r->result), r->msg, Dec(r->userId), r->nickName, r->iconUrl, r->thirdUserId, r->thirdUseName}),
+                                      {Dec(r->result), r->msg, Dec(r->userId), r->nickName, r->iconUrl,
+                                       SecretText(r->thirdUserId), r->thirdUseName}),
                            kAfter);
         }
         case P::IM_RECONNECTION_NOTIFY: {

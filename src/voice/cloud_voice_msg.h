@@ -21,7 +21,8 @@ public:
     static std::shared_ptr<CloudVoiceMsgBase> GetMsg(uint32_t CmdId, uint32_t parser);
 };
 
-// 69635 IM_THIRD_LOGIN_RESP.
+// 69635 IM_THIRD_LOGIN_RESP. Its log line shows thirdUserId by length only: the SDK may answer
+// with the login token there.
 class ImThirdLoginResp : public CloudVoiceMsgBase {
 public:
     ImThirdLoginResp() = default;  // reads nothing
@@ -100,6 +101,7 @@ public:
 // 102409 IM_SPEECH_STOP_RESP.
 class ImSpeechStopResp : public CloudVoiceMsgBase {
 public:
+    ImSpeechStopResp() = default;  // reads nothing
     explicit ImSpeechStopResp(uint32_t parser);
     int result = 0;
     std::string msg;
@@ -111,6 +113,7 @@ public:
 // 102417 IM_UPLOAD_FILE_RESP.
 class ImUploadFileResp : public CloudVoiceMsgBase {
 public:
+    ImUploadFileResp() = default;  // reads nothing
     explicit ImUploadFileResp(uint32_t parser);
     int result = 0;
     std::string msg;
@@ -122,6 +125,7 @@ public:
 // 102419 IM_DOWNLOAD_FILE_RESP.
 class ImDownLoadFileResp : public CloudVoiceMsgBase {
 public:
+    ImDownLoadFileResp() = default;  // reads nothing
     explicit ImDownLoadFileResp(uint32_t parser);
     int result = 0;
     std::string msg;
@@ -149,6 +153,7 @@ public:
 // 102436 IM_TEXT_TO_VOICE_RESP.
 class ImTextToVoiceResp : public CloudVoiceMsgBase {
 public:
+    ImTextToVoiceResp() = default;  // reads nothing
     explicit ImTextToVoiceResp(uint32_t parser);
     int result = 0;
     std::string msg;

@@ -58,7 +58,6 @@ void EventListenerManager::Invoke(ProtocolEnum id, const std::shared_ptr<CloudVo
         } catch (const std::exception& e) {
             engine::Debug::LogError("EventListenerManager.Invoke: a listener of " + NameOf(id) +
                                     " failed: " + typeid(e).name() + ": " + e.what());
-            return;
         }
     }
 }

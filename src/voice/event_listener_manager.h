@@ -40,7 +40,7 @@ public:
     // Removes the last occurrence of the listener; an id whose list empties goes away.
     static void RemoveListener(ProtocolEnum id, const Callback& handler);
     // Calls the id's listeners in the order they were added. A listener that throws is logged
-    // as an error with its trace, and the listeners after it are skipped for this record.
+    // as an error naming the id, with its trace, and the listeners after it still run.
     static void Invoke(ProtocolEnum id, const std::shared_ptr<CloudVoiceMsgBase>& record);
     // Removes every listener.
     static void UnInit();

@@ -28,6 +28,7 @@
 #include "ui/fps_monitor.h"
 #include "ui/logger.h"
 #include "ui/ui_manager.h"
+#include "voice/cloud_voice_im_sdk.h"
 
 using namespace GameClient;
 
@@ -240,10 +241,6 @@ TEST_F(AppScriptTest, TheRegistryShowsTheShellClassesToScripts) {
     lua_pop(L, 1);
 }
 
-TEST(BindCustomTest, TheRegistryHolds209RegistrationsInOrder) {
-    EXPECT_EQ(BindCustom::GetBindList().size(), 209u);
-}
-
 TEST_F(AppScriptTest, TheRegistryShowsTheUpdateManagerTheStartUpModuleAndTheBehaviourTrees) {
     Launch();
     LoadScripts(R"(
@@ -252,11 +249,14 @@ TEST_F(AppScriptTest, TheRegistryShowsTheUpdateManagerTheStartUpModuleAndTheBeha
         return {
             seen = tostring(ok) .. #list .. type(GameClient.ResUpdate) .. tostring(mgr.DataCurLength)
                 .. type(GameClient.InitModule.GetInstance().InitLoadingView) .. type(bt) .. type(ListInt)
-                .. tostring(pcall(mgr.GetDownloadList, 5)),
+                .. tostring(pcall(mgr.GetDownloadList, 5)) .. ' '
+                -- the views have no script name; the module's views answer their operations
+                .. type(GameClient.InitModule.InitLoadingView) .. type(GameClient.InitModule.InitMsgBox)
+                .. type(GameClient.InitModule.GetInstance().InitLoadingView.SetLoadingText),
         })");
     lua_State* L = ScriptManager::Instance().GetLuaState();
     luaL_dostring(L, "return require('main').seen");
-    EXPECT_STREQ(lua_tostring(L, -1), "true0tableniluserdatatabletablefalse");
+    EXPECT_STREQ(lua_tostring(L, -1), "true0tableniluserdatatabletablefalse nilnilfunction");
     lua_pop(L, 1);
 }
 
@@ -277,6 +277,12 @@ TEST_F(AppScriptTest, TheRegistryShowsTheUIClassesAndTheSceneObjectOperations) {
     ASSERT_EQ(luaL_dostring(L, "local t = engine.GameObject.Find('_UIRoot').transform t:SetVisible(false)"), LUA_OK)
         << lua_tostring(L, -1);
     EXPECT_FALSE(UIManager::Instance().root()->gameObject()->activeSelf());
+    // The shell's overrides serve the engine's functions.
+    ASSERT_EQ(luaL_dostring(L, "return select(2, engine.Object.Destroy()) .. ' ' .. "
+                               "select(2, engine.NavMesh.SamplePosition())"),
+              LUA_OK);
+    EXPECT_STREQ(lua_tostring(L, -1), "No matched override function to call No matched override function to call");
+    lua_pop(L, 1);
 }
 
 TEST_F(AppScriptTest, TheCrashDumpWritesTheScriptTraceback) {
@@ -326,4 +332,29 @@ TEST_F(AppTest, StartUpStartsTheImageCache) {
     Launch();
     EXPECT_TRUE(std::filesystem::is_directory(dir / "persistent/ImageCache"));
     EXPECT_TRUE(std::filesystem::exists(AsyncImageDownload::Instance().recordPath()));
+}
+
+namespace {
+int g_voiceReleases = 0;
+int32_t FakeVoiceInit(CloudVoiceIM::CloudVoiceCallBack, uint32_t, uint32_t, const char*, int32_t) { return 0; }
+void FakeVoiceRelease() { ++g_voiceReleases; }
+}  // namespace
+
+TEST_F(AppTest, DestroyingTheEntryComponentReleasesTheVoiceSdkOnceWhenGameCodeStartedIt) {
+    native::Module& voice = native::Module::Get("CvImSdk");
+    voice.UseTable({{"CloudVoice_IM_Init", reinterpret_cast<void*>(&FakeVoiceInit)},
+                    {"CloudVoice_IM_Release", reinterpret_cast<void*>(&FakeVoiceRelease)}});
+    CloudVoiceIM::CloudVoiceImSDK::ResetForTests();
+    CloudVoiceIM::CloudVoiceImInterface::ResetForTests();
+    g_voiceReleases = 0;
+    auto* client = Launch();
+    ASSERT_EQ(CloudVoiceIM::CloudVoiceImSDK::instance()->Init(1, 2, "", false), 0);
+    engine::Object::Destroy(client->gameObject());
+    Step();
+    EXPECT_EQ(g_voiceReleases, 1);
+    CloudVoiceIM::CloudVoiceImInterface::Shutdown();
+    EXPECT_EQ(g_voiceReleases, 1);
+    voice.UseLibrary();
+    CloudVoiceIM::CloudVoiceImSDK::ResetForTests();
+    CloudVoiceIM::CloudVoiceImInterface::ResetForTests();
 }

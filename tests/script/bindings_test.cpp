@@ -4,7 +4,11 @@
 #include "assets/model_prefab_desc.h"
 #include "assets/particle_desc.h"
 #include "assets/ui_prefab_desc.h"
+#include "core/app_interface.h"
 #include "core/game_constants.h"
+#include "engine/game_object.h"
+#include "engine/task.h"
+#include "lua/class.h"
 #include "script_fixture.h"
 
 using namespace GameClient;
@@ -221,4 +225,107 @@ TEST_F(BindingsTest, DescriptorsGiveTheirDependencyListsAsTables) {
     EXPECT_NE(Eval("return ui.GetDependBundleList(fx)").find("UIPrefabDesc"), std::string::npos);
     lua_pushnil(L);
     lua_setglobal(L, "ui");
+}
+
+TEST_F(BindingsTest, TheAssetManagerShowsTheRecordsAndTheStreamingCheckButNotTheShellsOwnWaits) {
+    Eval("mgr = GameClient.AssetManager.GetInstance()");
+    // A bundle record reaches scripts as an opaque object: the same record each time, no members.
+    EXPECT_EQ(Eval("local a = mgr:GetBundleInfo('opaque/a.ab') "
+                   "return type(a) .. ' ' .. tostring(a == mgr:GetBundleInfo('opaque/a.ab')) .. ' ' "
+                   ".. tostring(a == mgr:GetBundleInfo('opaque/b.ab')) .. ' ' .. tostring(a.State)"),
+              "userdata true false nil");
+    EXPECT_NE(AssetManager::Instance().DebugText().find("opaque/a.ab: Unload"), std::string::npos);
+    EXPECT_EQ(Eval("local s = mgr:GetStreamingAssetInfo('opaque/s.txt') "
+                   "return type(s) .. ' ' .. tostring(s == mgr:GetStreamingAssetInfo('opaque/s.txt'))"),
+              "userdata true");
+    EXPECT_EQ(Eval("mgr:CheckStreamingRequests() return mgr:GetFinishStreamingRequest()"), "0");
+    EXPECT_EQ(Eval("return mgr.TakeFinishRequest"), "nil");
+}
+
+TEST_F(BindingsTest, ScriptsSeeTheStateIdsAndNoClassesBeyondTheRegistry) {
+    EXPECT_EQ(Eval("local s = GameClient.GameStateID return s.RequestPermissions .. s.Init .. s.FirstEnter "
+                   ".. s.GetServerInfo .. s.CheckRes .. s.GetFileList .. s.CompareFileList .. s.UpdateRes "
+                   ".. s.Loading .. s.Playing"),
+              "0123456789");
+    // The query's reader has no class of its own; the reader a query gives is still read.
+    EXPECT_EQ(Eval("return GameClient.SqliteTool.Reader"), "nil");
+}
+
+namespace {
+// The entry component's hooks, bound as the entry component binds them (tasks on the main
+// runner, components on one object).
+struct AppHooksTest : BindingsTest {
+    void SetUp() override {
+        // Components cross the hooks as engine objects, whose classes the engine's list gives.
+        engineList = luabind::AddRegistrationList(0, [] {
+            return std::vector<luabind::RegisterFunction>{[](lua_State* L) {
+                luabind::Class<engine::Object>(L, "engine.Object");
+                luabind::Class<engine::Component, engine::Object>(L, "engine.Component");
+            }};
+        });
+        BindingsTest::SetUp();
+        holder = engine::GameObject::Create("holder");
+        AppInterface::StartCoroutine = [](engine::Task t) { return engine::TaskRunner::Main().Start(std::move(t)); };
+        AppInterface::StopCoroutine = [](const engine::TaskHandle& h) { engine::TaskRunner::Main().Stop(h); };
+        AppInterface::AddComponent = [this](const engine::ComponentType& type) { return holder->AddComponent(type); };
+    }
+    void TearDown() override {
+        AppInterface::Unbind();
+        BindingsTest::TearDown();
+        luabind::RemoveRegistrationList(engineList);
+    }
+    engine::GameObject* holder = nullptr;
+    int engineList = 0;
+};
+
+engine::Task Forever(int* steps) {
+    for (;;) {
+        ++*steps;
+        co_await engine::WaitForNextFrame();
+    }
+}
+
+class Marker : public engine::MonoBehaviour {
+public:
+    const char* TypeName() const override { return "Marker"; }
+};
+}  // namespace
+
+TEST_F(AppHooksTest, ScriptsReadAndReplaceTheThreeHooks) {
+    EXPECT_EQ(Eval("local a = GameClient.AppInterface return type(a.StartCoroutine) .. type(a.StopCoroutine) "
+                   ".. type(a.AddComponent)"),
+              "functionfunctionfunction");
+    // A script wraps each hook around the one it replaces; the shell's calls go through it.
+    Eval(R"(
+        local a = GameClient.AppInterface
+        notes = ''
+        local start, stop, add = a.StartCoroutine, a.StopCoroutine, a.AddComponent
+        wrapStart = function(task) notes = notes .. 'start ' return start(task) end
+        a.StartCoroutine = wrapStart
+        a.StopCoroutine = function(handle) notes = notes .. 'stop ' stop(handle) end
+        a.AddComponent = function(type) notes = notes .. 'add:' .. type.name .. ' ' return add(type) end)");
+    EXPECT_EQ(Eval("return GameClient.AppInterface.StartCoroutine == wrapStart"), "true");
+
+    int steps = 0;
+    engine::TaskHandle handle = AppInterface::Start(Forever(&steps));
+    EXPECT_EQ(steps, 1) << "the task ran to its first suspension";
+    Step();
+    EXPECT_EQ(steps, 2);
+    AppInterface::Stop(handle);
+    Step();
+    EXPECT_EQ(steps, 2);
+    EXPECT_TRUE(handle.IsDone());
+    engine::Component* added = AppInterface::Add(engine::TypeOf<Marker>("Marker"));
+    EXPECT_NE(dynamic_cast<Marker*>(added), nullptr);
+    EXPECT_EQ(holder->GetComponent<Marker>(), added);
+    EXPECT_EQ(Eval("return notes"), "start stop add:Marker ");
+
+    // A task goes to one start only.
+    Eval("GameClient.AppInterface.StartCoroutine = function(task) wrapStart(task) return wrapStart(task) end");
+    EXPECT_NO_THROW(AppInterface::Start(Forever(&steps)));
+    EXPECT_TRUE(Logged(engine::LogType::Error, "the task has been started already"));
+    // Nil unbinds a hook.
+    Eval("GameClient.AppInterface.AddComponent = nil");
+    EXPECT_FALSE(AppInterface::AddComponent);
+    EXPECT_EQ(Eval("return GameClient.AppInterface.AddComponent"), "nil");
 }

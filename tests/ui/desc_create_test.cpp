@@ -1,12 +1,19 @@
 // Scene objects from model and effect descriptors, and layouts that name the shell's components
 // (the layouts' sprites: ui_manager_test.cpp).
+#include <functional>
+
+#include <lauxlib.h>
+
 #include "assets/model_prefab_desc.h"
 #include "assets/particle_desc.h"
 #include "render/animator.h"
 #include "render/particle_system.h"
 #include "render/renderer.h"
+#include "lua/class.h"
+#include "lua/script_server.h"
 #include "ui/circle_image.h"
 #include "ui/click_event_trigger_listener.h"
+#include "ui/desc_create_bind.h"
 #include "ui/emoji_text.h"
 #include "ui/emoji_text_modifyer.h"  // emoji_text.h needs it complete
 #include "ui/image_etc.h"
@@ -189,4 +196,46 @@ TEST_F(DescCreateTest, LayoutsNameTheShellsOwnComponents) {
     ASSERT_TRUE(Load(layout, "bad_desc"));
     EXPECT_EQ(Assets().GetUIPrefabDesc(layout, "bad_desc")->CreateUIObj(), nullptr);
     EXPECT_TRUE(Logged(LogType::Error, "segments"));
+}
+
+TEST_F(DescCreateTest, ScriptsCreateFromEachDescriptorBelowTheRootTheyGive) {
+    std::string layout = Bundle("rooted.ab", {
+        {"view", "Prefab", R"({"root": {"name": "View", "transform": {"type": "RectTransform"}}})"},
+        {"desc", "UIPrefabDesc", R"({"prefab": {"asset": "view"}})"},
+    });
+    ASSERT_TRUE(Load(layout, "desc"));
+    ASSERT_TRUE(Load(common, "fx"));
+    UIPrefabDesc* ui = Assets().GetUIPrefabDesc(layout, "desc");
+    ModelPrefabDesc* model = Model("");
+    auto* fx = Desc<ParticleDesc>("ParticleDesc", R"({"prefab": )" + Ref("fx") + "}");
+    Transform* root = GameObject::Create("root")->transform();
+
+    luabind::ScriptServer server;
+    lua_State* L = server.State();
+    luabind::Class<Object>(L, "engine.Object");
+    luabind::Class<Component, Object>(L, "engine.Component");
+    luabind::Class<Transform, Component>(L, "engine.Transform");
+    GameClient::BindUIPrefabDescCreation(L);
+    GameClient::BindModelPrefabDescCreation(L);
+    GameClient::BindParticleDescCreation(L);
+    for (auto [name, push] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
+             {"ui", [&] { luabind::Push(L, ui); }},
+             {"model", [&] { luabind::Push(L, model); }},
+             {"fx", [&] { luabind::Push(L, fx); }},
+             {"root", [&] { luabind::Push(L, root); }}}) {
+        push();
+        lua_setglobal(L, name);
+    }
+    ASSERT_EQ(luaL_dostring(L, "ui:CreateUIObj(root) model:CreateModelObj(root) fx:CreateParticleObj(root) "
+                               "loose = fx:CreateParticleObj(nil)"),
+              LUA_OK)
+        << lua_tostring(L, -1);
+    ASSERT_EQ(root->childCount(), 3);
+    EXPECT_EQ(root->GetChild(0)->gameObject()->name(), "View(Clone)");
+    EXPECT_EQ(root->GetChild(1)->gameObject()->name(), "Hero(Clone)");
+    EXPECT_EQ(root->GetChild(2)->gameObject()->name(), "Fx(Clone)");
+    lua_getglobal(L, "loose");
+    auto* loose = luabind::Get<Transform*>(L, -1);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->parent(), nullptr);
 }

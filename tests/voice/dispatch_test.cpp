@@ -116,10 +116,73 @@ TEST_F(VoiceDispatch, KeptCallbacksAreCalledOnceAndForgotten) {
     Settle();
     EXPECT_EQ(stops, 1);
 
-    // A new request replaces the kept callback: the earlier one is never called.
+    // Two requests of a kind waiting at once: each answer reaches its own request's callback.
+    std::vector<std::string> uploads2;
+    sdk.UploadFileRequest("/a.amr", "a", [&](const std::shared_ptr<ImUploadFileResp>& r) { uploads2.push_back("1:" + r->fileid); });
+    sdk.UploadFileRequest("/b.amr", "b", [&](const std::shared_ptr<ImUploadFileResp>& r) { uploads2.push_back("2:" + r->fileid); });
+    Settle();
+    EXPECT_EQ(uploads2, (std::vector<std::string>{"1:a", "2:b"}));
+}
+
+TEST_F(VoiceDispatch, EachAnswerReachesTheRequestItAnswers) {
+    auto& sdk = StartedSdk();
+    std::vector<std::string> heard;
+    auto upload = [&](const char* who) {
+        return [&heard, who](const std::shared_ptr<ImUploadFileResp>& r) { heard.push_back(std::string(who) + " upload " + r->fileid); };
+    };
+    auto speech = [&](const char* who) {
+        return [&heard, who](const std::shared_ptr<ImSpeechStopResp>& r) { heard.push_back(std::string(who) + " speech " + r->ext); };
+    };
+    // A recording that asks for recognition: its stop brings an upload (under an id the SDK
+    // makes up) and a recognition; an upload and a recognition of their own wait meanwhile.
+    ASSERT_EQ(sdk.RecordStartRequest("/rec/one.amr", 1, "rec"), 0);
+    sdk.RecordStopRequest([&](const std::shared_ptr<ImRecordStopResp>& r) { heard.push_back("stop " + r->ext); },
+                          upload("recording"), speech("recording"));
+    sdk.UploadFileRequest("/x.amr", "x", upload("explicit"));
+    sdk.SpeechStartRequest("/s.amr", "rec", speech("explicit"), 0, "");
+    sdk.UploadFileRequest("/y.amr", "", upload("unnamed"));
+    Settle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"stop rec", "recording upload voice-1", "recording speech rec",
+                                               "explicit upload x", "explicit speech rec", "unnamed upload voice-2"}));
+
+    // A recording without recognition brings no upload: the stop's upload callback waits for
+    // nothing, and the next upload's answer is that upload's.
+    heard.clear();
+    ASSERT_EQ(sdk.RecordStartRequest("/rec/two.amr", 0, "plain"), 0);
+    sdk.RecordStopRequest(nullptr, upload("recording"), speech("recording"));
+    sdk.UploadFileRequest("/z.amr", "", upload("unnamed"));
+    Settle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"unnamed upload voice-3"}));
+
+    // A stop that fails brings nothing more: its waiting callbacks go.
+    heard.clear();
+    ASSERT_EQ(sdk.RecordStartRequest("/rec/three.amr", 1, "bad"), 0);
+    cvimtest::FailAnswer(102401, 9, "microphone lost");
+    sdk.RecordStopRequest([&](const std::shared_ptr<ImRecordStopResp>& r) { heard.push_back("stop " + r->msg); },
+                          upload("recording"), speech("recording"));
+    sdk.UploadFileRequest("/w.amr", "", upload("unnamed"));
+    Settle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"stop microphone lost", "unnamed upload voice-4"}));
+}
+
+TEST_F(VoiceDispatch, ARequestWhoseSendFailedKeepsNoCallback) {
+    auto& sdk = StartedSdk();
     int first = 0, second = 0;
-    sdk.UploadFileRequest("/a.amr", "a", [&](const std::shared_ptr<ImUploadFileResp>&) { ++first; });
-    sdk.UploadFileRequest("/b.amr", "b", [&](const std::shared_ptr<ImUploadFileResp>&) { ++second; });
+    cvimtest::FailSend(102403, 4242);
+    EXPECT_EQ(sdk.RecordStartPlayRequest("/p.amr", "", "e", [&](const std::shared_ptr<ImRecordFinishPlayResp>&) { ++first; }),
+              4242);
+    EXPECT_EQ(sdk.RecordStartPlayRequest("/q.amr", "", "e", [&](const std::shared_ptr<ImRecordFinishPlayResp>&) { ++second; }),
+              0);
+    Settle();
+    EXPECT_EQ(std::pair(first, second), std::pair(0, 1));
+
+    first = second = 0;
+    cvimtest::FailSend(69634, 7);
+    sdk.Login("a", "gs", {}, 0, [&](const std::shared_ptr<ImThirdLoginResp>&) { ++first; });
+    sdk.Login("b", "gs", {}, 0, [&](const std::shared_ptr<ImThirdLoginResp>& r) {
+        ++second;
+        EXPECT_EQ(r->thirdUserId, "b");
+    });
     Settle();
     EXPECT_EQ(std::pair(first, second), std::pair(0, 1));
 }
@@ -172,7 +235,7 @@ TEST_F(VoiceDispatch, FinishPlayCallbacksAreKeyedByExtAndTheFirstWaitingOneWins)
     EXPECT_EQ(Messages("abc: callback not found").size(), 1u);
 }
 
-TEST_F(VoiceDispatch, ListenersRunInOrderAndAFailingOneSkipsOnlyTheRestOfItsList) {
+TEST_F(VoiceDispatch, ListenersRunInOrderAndAFailingOneIsLoggedWhileTheOthersStillRun) {
     StartedSdk();
     const auto id = ProtocolEnum::IM_GET_THIRDBINDINFO_RESP;  // no handler of the facade's
     std::vector<std::string> calls;
@@ -192,13 +255,14 @@ TEST_F(VoiceDispatch, ListenersRunInOrderAndAFailingOneSkipsOnlyTheRestOfItsList
     PacketBuilder().I(1, 1).Notify(kLogin, 69653);
     PacketBuilder().I(1, 1).Notify(kLogin, 69654);
     Settle();
-    EXPECT_EQ(calls, (std::vector<std::string>{"a", "a", "boom", "net"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "a", "boom", "b", "net"}));
     EXPECT_TRUE(Has("###CloudVoiceLogPrint [Debug]###ImGetThirdBindInfoResp,logMsg:result:1,msg:,CVId:0,nickName:,"
                     "iconUrl:,level,,vip:,ext:"));
     bool logged = false;
     for (auto& line : Lines())
         if (line.message.type == engine::LogType::Error && line.message.message.find("listener broke") != std::string::npos) {
             logged = true;
+            EXPECT_NE(line.message.message.find("IM_GET_THIRDBINDINFO_RESP"), std::string::npos) << "names its event";
             EXPECT_FALSE(line.message.stack.empty());
         }
     EXPECT_TRUE(logged);

@@ -2,6 +2,7 @@
 // life cycle and a missing native entry.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 #include "voice_fixture.h"
@@ -62,7 +63,7 @@ TEST_F(VoiceRequests, RequestsLogTheirArgumentsUnderTheirTags) {
     const std::string D = "###CloudVoiceLogPrint [Debug]###";
     for (const std::string& line : {
              D + "Init,logMsg:context:7,appid:1234,path:/tmp/voice,isTest:True",
-             D + "Login,logMsg:tt:tok,gameServerID:gs1,readStatus:1,1",
+             D + "Login,logMsg:tt:(3 bytes),gameServerID:gs1,readStatus:1,1",
              D + "LoginWildCard,logMsg:wildCard-0:w1",
              D + "LoginWildCard,logMsg:wildCard-1:w2",
              D + "SpeechSetLanguage,logMsg:langueage:im_speech_en,outlanguage:im_speechout_traditional",
@@ -74,12 +75,32 @@ TEST_F(VoiceRequests, RequestsLogTheirArgumentsUnderTheirTags) {
         EXPECT_TRUE(Has(line)) << line;
 }
 
-TEST_F(VoiceRequests, TheLogLevelLetsThroughTheKindsUpToIt) {
+TEST_F(VoiceRequests, NoLogLineCarriesTheLoginToken) {
+    const std::string token = "s3cr3t-t0ken";
+    for (int level : {1, 3}) {
+        SCOPED_TRACE(level);
+        cvimtest::Reset();
+        ClearLines();
+        auto& sdk = StartedSdk();
+        sdk.setLogLevel(level);
+        std::shared_ptr<ImThirdLoginResp> answer;
+        sdk.Login(token, "gs1", {"w1"}, 1, [&](const std::shared_ptr<ImThirdLoginResp>& r) { answer = r; });
+        Settle();
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->thirdUserId, token) << "the record itself keeps what the SDK sent";
+        for (auto& line : Lines()) EXPECT_EQ(line.message.message.find(token), std::string::npos) << line.message.message;
+        // Its length is all a line tells of it.
+        EXPECT_EQ(Has("###CloudVoiceLogPrint [Debug]###Login,logMsg:tt:(12 bytes),gameServerID:gs1,readStatus:1,1"),
+                  level == 1);
+    }
+}
+
+TEST_F(VoiceRequests, TheLogLevelHidesTheKindsBelowItAndErrorsAlwaysPrint) {
     struct Case {
         int level;
         bool debug, info, error;
-    } cases[] = {{-1, false, false, false}, {0, false, false, false}, {1, true, false, false},
-                 {2, true, true, false}, {3, true, true, true}, {4, true, true, true}};
+    } cases[] = {{-1, false, false, true}, {0, false, false, true}, {1, true, true, true},
+                 {2, false, true, true}, {3, false, false, true}, {4, false, false, true}};
     for (auto c : cases) {
         SCOPED_TRACE(c.level);
         ClearLines();
@@ -171,11 +192,19 @@ TEST_F(VoiceRequests, InstanceMakesTheFacadeOnceWithItsHandlersAndItSurvivesScen
     EXPECT_EQ(engine::GameObject::Find("scenery"), nullptr);
 }
 
-TEST_F(VoiceRequests, AFacadePlacedInASceneIsTheInstanceWithoutHandlers) {
+TEST_F(VoiceRequests, AFacadePlacedInASceneRegistersItsHandlersOnceAndHearsItsAnswers) {
     auto* placed = engine::GameObject::Create("voice")->AddComponent<CloudVoiceImSDK>();
     EXPECT_EQ(CloudVoiceImSDK::instance(), placed);
-    EXPECT_EQ(EventListenerManager::ListenerCount(ProtocolEnum::IM_THIRD_LOGIN_RESP), 0u);
+    EXPECT_EQ(CloudVoiceImSDK::instance(), placed);
+    for (uint32_t id : {69635u, 102402u, 102404u, 102409u, 102417u, 102419u, 102436u})
+        EXPECT_EQ(EventListenerManager::ListenerCount(static_cast<ProtocolEnum>(id)), 1u) << id;
     EXPECT_FALSE(placed->gameObject()->dontDestroyOnLoad());
+
+    ASSERT_EQ(placed->Init(7, 1234, "/tmp/voice", true), 0);
+    int answers = 0;
+    placed->TextToVoiceRequest("hi", 0, 0, "t", [&](const std::shared_ptr<ImTextToVoiceResp>&) { ++answers; });
+    Settle();
+    EXPECT_EQ(answers, 1);
 }
 
 TEST_F(VoiceRequests, ADestroyedFacadeTakesItsHandlersAlongAndIsMadeAgain) {
@@ -200,4 +229,89 @@ TEST_F(VoiceRequests, AfterTheQuitTheFacadeIsGoneButTheNativeBridgeStays) {
     engine::Player::Instance().Shutdown();
     EXPECT_EQ(sdkAfter, nullptr);
     EXPECT_EQ(nativeAfter, native);
+}
+
+TEST_F(VoiceRequests, ArgumentsTheSdkCannotTakeWholeAreRefusedAndNothingIsSent) {
+    auto& sdk = StartedSdk();
+    const std::string nul("a\0b", 3);
+    const int refused = CloudVoiceImSDK::kBadArgument;
+    int recordings = 0;
+    sdk.RecordingCallBack = [&](bool) { ++recordings; };
+    // Each request with an answer tells the refusal through it, in the next frame.
+    std::vector<std::pair<std::string, int>> answers;  // the request, and the answer's result
+    auto note = [&](const char* what) {
+        return [&answers, what](const auto& r) { answers.emplace_back(what, r->result); };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+    } cases[] = {
+        {"Login readStatus 256", [&] { sdk.Login("tok", "gs", {}, 256, note("Login")); }},
+        {"Login readStatus -1", [&] { sdk.Login("tok", "gs", {}, -1, note("Login")); }},
+        {"Login tt", [&] { sdk.Login(nul, "gs", {}, 0, note("Login")); }},
+        {"Login wild card", [&] { sdk.Login("tok", "gs", {"w", nul}, 0, note("Login")); }},
+        {"SpeechStartRequest url", [&] { sdk.SpeechStartRequest("/s.amr", "e", note("Speech"), 0, nul); }},
+        {"UploadFileRequest fileId", [&] { sdk.UploadFileRequest("/u.amr", nul, note("Upload")); }},
+        {"DownLoadFileRequest filePath", [&] { sdk.DownLoadFileRequest("http://d", nul, "id", note("Download")); }},
+        {"TextToVoiceRequest text", [&] { sdk.TextToVoiceRequest(nul, 0, 0, "t", note("TextToVoice")); }},
+        {"RecordStartRequest ext", [&] { EXPECT_EQ(sdk.RecordStartRequest("/r.amr", 0, nul), refused); }},
+        {"RecordStartPlayRequest url", [&] { EXPECT_EQ(sdk.RecordStartPlayRequest("", nul, "e", note("Play")), refused); }},
+        {"CheckCacheFile url", [&] { EXPECT_FALSE(sdk.CheckCacheFile(nul)); }},
+        {"Init path", [&] { EXPECT_EQ(sdk.Init(7, 1234, nul, true), refused); }},
+    };
+    int before = cvimtest::RequestCount();
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLines();
+        c.send();
+        EXPECT_EQ(cvimtest::RequestCount(), before) << "nothing reaches the SDK";
+        EXPECT_EQ(Messages("###CloudVoiceLogPrint [Error]###").size(), 1u);
+    }
+    EXPECT_EQ(recordings, 0);
+    EXPECT_TRUE(answers.empty()) << "answers come in the next frame, never inside the request";
+    Settle();
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"Login", refused}, {"Login", refused}, {"Login", refused},
+                                                                {"Login", refused}, {"Speech", refused}, {"Upload", refused},
+                                                                {"Download", refused}, {"TextToVoice", refused}}));
+    // The refusal names the request and the argument, never the text.
+    ClearLines();
+    sdk.Login("tok", "gs", {}, 300, nullptr);
+    EXPECT_TRUE(Has("###CloudVoiceLogPrint [Error]###Login,logMsg:readStatus 300 is not a value from 0 to 255; "
+                    "nothing was sent"));
+    sdk.Login(std::string("s3cr3t\0x", 8), "gs", {}, 0, nullptr);
+    EXPECT_EQ(Messages("s3cr3t").size(), 0u);
+    EXPECT_TRUE(Has("###CloudVoiceLogPrint [Error]###Login,logMsg:tt holds a NUL character; nothing was sent"));
+}
+
+namespace {
+std::atomic<int> g_releases{0};
+void* g_realRelease = nullptr;
+void CountingRelease() {
+    ++g_releases;
+    reinterpret_cast<void (*)()>(g_realRelease)();
+}
+}  // namespace
+
+TEST_F(VoiceRequests, ShutdownReleasesTheSdkOnceAfterDroppingTheAnswersLeft) {
+    cvimtest::EntryTable entries{"CloudVoice_IM_Init", "CloudVoice_IM_Release", "CloudVoice_IM_SendCmd",
+                                 "cloudvoice_packet_get_parser", "parser_set_string", "parser_set_integer",
+                                 "parser_get_integer", "parser_get_string", "parser_is_empty",
+                                 "cloudvoice_test_wait_idle", "cloudvoice_test_reset"};
+    g_realRelease = entries.Entry("CloudVoice_IM_Release");
+    g_releases = 0;
+    entries.ServeWith("CloudVoice_IM_Release", reinterpret_cast<void*>(&CountingRelease));
+
+    CloudVoiceImInterface::Shutdown();
+    EXPECT_EQ(g_releases, 0) << "an SDK never initialised is not released";
+
+    auto& sdk = StartedSdk();
+    int answered = 0;
+    sdk.TextToVoiceRequest("hi", 0, 0, "t", [&](const std::shared_ptr<ImTextToVoiceResp>&) { ++answered; });
+    ASSERT_EQ(cvimtest::WaitIdle(10000), 1);  // the answer waits for the next frame's drain
+    CloudVoiceImInterface::Shutdown();
+    CloudVoiceImInterface::Shutdown();
+    EXPECT_EQ(g_releases, 1);
+    Step();
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(cvimtest::SendCmd(9, 102435, cvimtest::GetParser()), CVIM_ERR_NOT_INITIALISED);
 }

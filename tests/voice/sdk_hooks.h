@@ -88,6 +88,14 @@ public:
         _module.UseTable(std::move(without));
     }
     void ServeAll() { _module.UseTable(_entries); }
+    // Serves every entry, this one by `entry` in place of the library's.
+    void ServeWith(const std::string& name, void* entry) {
+        auto with = _entries;
+        with[name] = entry;
+        _module.UseTable(std::move(with));
+    }
+    // The library's own entry of that name.
+    void* Entry(const std::string& name) const { return _entries.at(name); }
 
 private:
     native::Module& _module;

@@ -43,6 +43,9 @@ void BindAssetBundleLoader(lua_State* L) { luabind::Class<AssetBundleLoader>(L, 
 void BindAssetManager(lua_State* L) {
     using A = AssetManager;
     using S = const std::string&;
+    // The records reach scripts as opaque objects: the registry lists no class of theirs.
+    luabind::Class<AssetBundleInfo>{L};
+    luabind::Class<StreamingAssetInfo>{L};
     luabind::Class<A>(L, "GameClient.AssetManager")
         .Singleton()
         .Function("GetInstance", [] { return &A::Instance(); })
@@ -51,8 +54,8 @@ void BindAssetManager(lua_State* L) {
         .RawMethod("InitDependency", &ScriptRaw::InitDependency)
         .Method("LoadAssetAsync", &A::LoadAssetAsync)
         .Method("Unload", &A::Unload)
+        .Method("GetBundleInfo", [](A* a, S name) { return a->GetBundleInfo(name); })
         .Method("GetFinishRequest", &A::GetFinishRequest)
-        .Method("TakeFinishRequest", &A::TakeFinishRequest)
         .Method("UnloadUnusedAsset", &A::UnloadUnusedAsset)
         .Method("GetTaskNum", &A::GetTaskNum)
         .Method("GetAssetObj", &A::GetAssetObj)
@@ -77,7 +80,9 @@ void BindAssetManager(lua_State* L) {
         .Method("GetFinishStreamingRequest", &A::GetFinishStreamingRequest)
         .Method("UnloadStreamingAsset", &A::UnloadStreamingAsset)
         .Method("GetTexture2D_StreamingAsset", &A::GetTexture2D_StreamingAsset)
+        .Method("GetStreamingAssetInfo", [](A* a, S path) { return a->GetStreamingAssetInfo(path); })
         .Method("GetText_StreamingAsset", [](A* a, S path) { return a->GetText_StreamingAsset(path); })
+        .Method("CheckStreamingRequests", &A::CheckStreamingRequests)
         .Hidden({"AddDependency", "AddTask", "GetAssetObjWithType", "GetDependency", "Start", "Stop", "Update"});
 }
 

@@ -29,10 +29,10 @@ std::vector<SqlValue> Parameters(const std::optional<std::vector<luabind::Value>
 
 }  // namespace
 
-// Scripts own the tools they make; a query's rows come back as a reader, the nested class
-// "GameClient.SqliteTool.Reader" (the platform's data reader has no script class of its own).
+// Scripts own the tools they make; a query's rows come back as a reader. The reader is no class
+// of the registry, so it has no script name; the reader a query gives still answers its reads.
 void BindSqliteTool(lua_State* L) {
-    luabind::Class<SqliteReader>(L, "GameClient.SqliteTool.Reader")
+    luabind::Class<SqliteReader>(L)
         .Method("Read", &SqliteReader::Read)
         .Method("IsNull", &SqliteReader::IsNull)
         .Method("GetString", &SqliteReader::GetString)

@@ -1,5 +1,6 @@
-// The overrides of the navigation-mesh class's queries for scripts, `engine.NavMesh.SamplePosition`
-// and `engine.NavMesh.CalculatePath`, registered by the engine's list in place of the plain ones.
+// The shell's overrides of the navigation-mesh class's queries for scripts,
+// `engine.NavMesh.SamplePosition` and `engine.NavMesh.CalculatePath`, which the engine's list
+// registers in place of its plain ones (lua_engine/overrides.h).
 // Raw script functions; numbers are taken at single precision, the area mask as a 32-bit mask
 // (an integer; its low 32 bits count, so 0xFFFFFFFF is every area as -1 is).
 //
@@ -32,4 +33,6 @@ public:
 
     static int SamplePosition_s(lua_State* L);
     static int CalculatePath_s(lua_State* L);
+    // Hands both to the engine's list; before the script server starts.
+    static void Install();
 };

@@ -1,10 +1,11 @@
-#include "lua_engine/nav_mesh_extension.h"
+#include "script/nav_mesh_extension.h"
 
 #include <lauxlib.h>
 
 #include "lua/error.h"
 #include "lua/stack.h"
-#include "lua_engine/bind_support.h"
+#include "lua_engine/overrides.h"
+#include "script/no_matched_override.h"
 
 engine::Vector3 NavMeshExtension::mSrcPos{};
 engine::Vector3 NavMeshExtension::mDstPos{};
@@ -25,7 +26,7 @@ int NotFound(lua_State* L) {
 }  // namespace
 
 int NavMeshExtension::SamplePosition_s(lua_State* L) {
-    if (lua_gettop(L) != 4) return engine::script::NoMatchedOverride(L);
+    if (lua_gettop(L) != 4) return GameClient::NoMatchedOverride(L);
     float x = NumberArg(L, 1), z = NumberArg(L, 2), maxDistance = NumberArg(L, 3);
     int areaMask = MaskArg(L, 4);
     try {
@@ -43,7 +44,7 @@ int NavMeshExtension::SamplePosition_s(lua_State* L) {
 }
 
 int NavMeshExtension::CalculatePath_s(lua_State* L) {
-    if (lua_gettop(L) != 7) return engine::script::NoMatchedOverride(L);
+    if (lua_gettop(L) != 7) return GameClient::NoMatchedOverride(L);
     engine::Vector3 start{NumberArg(L, 1), NumberArg(L, 2), NumberArg(L, 3)};
     engine::Vector3 end{NumberArg(L, 4), NumberArg(L, 5), NumberArg(L, 6)};
     int areaMask = MaskArg(L, 7);
@@ -64,4 +65,9 @@ int NavMeshExtension::CalculatePath_s(lua_State* L) {
     } catch (const std::exception& e) {
         return luabind::ErrorResult(L, e);
     }
+}
+
+void NavMeshExtension::Install() {
+    engine::script::SetOverride("engine.NavMesh", "SamplePosition", &SamplePosition_s);
+    engine::script::SetOverride("engine.NavMesh", "CalculatePath", &CalculatePath_s);
 }

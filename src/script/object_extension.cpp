@@ -1,4 +1,4 @@
-#include "lua_engine/object_extension.h"
+#include "script/object_extension.h"
 
 #include <lauxlib.h>
 
@@ -6,17 +6,18 @@
 #include "engine/transform.h"
 #include "lua/error.h"
 #include "lua/stack.h"
-#include "lua_engine/bind_support.h"
+#include "lua_engine/overrides.h"
+#include "script/no_matched_override.h"
 
 int ObjectExtension::Destroy_s(lua_State* L) {
     int count = lua_gettop(L);
-    if (count != 1 && count != 2) return engine::script::NoMatchedOverride(L);
+    if (count != 1 && count != 2) return GameClient::NoMatchedOverride(L);
     // Raises in the calling script, as a plain bound function would.
     float delay = count == 2 ? static_cast<float>(luaL_checknumber(L, 2)) : 0.0f;
     try {
         auto* obj = luabind::Get<engine::Object*>(L, 1);
-        if (count == 1)
-            if (auto* t = dynamic_cast<engine::Transform*>(obj); t && t->gameObject()) obj = t->gameObject();
+        // The engine destroys no transform on its own, so a transform means its scene object.
+        if (auto* t = dynamic_cast<engine::Transform*>(obj); t && t->gameObject()) obj = t->gameObject();
         if (obj)
             if (const char* why = obj->DestroyRefusalReason())
                 return luabind::ErrorResult(L, std::string(why) + ": " + obj->ToString());
@@ -27,3 +28,5 @@ int ObjectExtension::Destroy_s(lua_State* L) {
         return luabind::ErrorResult(L, e);
     }
 }
+
+void ObjectExtension::Install() { engine::script::SetOverride("engine.Object", "Destroy", &Destroy_s); }
