@@ -17,6 +17,8 @@
 #include "core/zip_utility.h"
 #include "engine/log.h"
 #include "startup/download_path.h"
+#include "startup/launch_request_limits.h"
+#include "startup/log_excerpt.h"
 
 namespace GameClient {
 
@@ -140,17 +142,18 @@ engine::Task ResDownloadMgr::GetVersionAttempt() {
     engine::Debug::Log("Version Url: " + url);
     bool replied = false;
     std::string body, error;
+    const LaunchRequestLimits& limits = LaunchRequestLimits::Defaults();
     co_await HttpRequest::CreateGetRequestCoroutine(
         url,
         [&](const std::vector<uint8_t>& data) {
             replied = true;
             body.assign(data.begin(), data.end());
         },
-        [&](const std::string& text) { error = text; });
+        [&](const std::string& text) { error = text; }, limits.For(limits.versionMaxBytes));
     if (replied) {
         // A reply is never retried: a body that is no number will not become one.
         _isGetVersionFinish = true;
-        engine::Debug::Log("VersionStr: " + body);
+        engine::Debug::Log("VersionStr: " + LogExcerpt(body));
         auto version = ParseInt32(body);
         if (version) _newVersion = *version;
         _isGetVersionSuccess = version.has_value();
@@ -186,10 +189,14 @@ engine::Task ResDownloadMgr::GetFileListAttempt() {
     std::string url = *base + "android/" + "filelist_" + std::to_string(_newVersion) + ".db";
     std::optional<std::vector<uint8_t>> body;
     std::string error;
+    const LaunchRequestLimits& limits = LaunchRequestLimits::Defaults();
     co_await HttpRequest::CreateGetRequestCoroutine(
-        url, [&](const std::vector<uint8_t>& data) { body = data; }, [&](const std::string& text) { error = text; });
+        url, [&](const std::vector<uint8_t>& data) { body = data; }, [&](const std::string& text) { error = text; },
+        limits.For(limits.fileListMaxBytes));
     if (body) {
-        auto list = ZipUtility::UnzipData(*body);  // logs why it is not usable
+        // Decompressed into a buffer that never grows past the cap: a list of a few hundred
+        // bytes may claim hundreds of megabytes.
+        auto list = ZipUtility::UnzipData(*body, static_cast<size_t>(limits.fileListMaxBytes));  // logs why not
         body.reset();
         if (list && !list->empty()) {
             _fileListData = std::make_shared<const std::vector<uint8_t>>(std::move(*list));

@@ -75,6 +75,25 @@ void ResDownloader::Report(const std::shared_ptr<ResDownloadTask>& task, bool su
     if (_downloadFinishCallback) _downloadFinishCallback(task, success);
 }
 
+void ResDownloader::ReportFailed(const std::shared_ptr<ResDownloadTask>& task, const std::string& why) {
+    engine::Debug::LogWarning("ResDownloader: " + task->_bundleName + " (" + task->_filePath + ") " + why);
+    Report(task, false);
+}
+
+engine::web::Limits ResDownloader::LimitsFor(const ResDownloadTask& task) const {
+    engine::web::Limits limits = engine::web::WebRequest::DefaultLimits();
+    limits.maxBodyBytes = _options.maxFileBytes;
+    // The file is exactly its listed size; the margin only spares a list a little out of date.
+    if (task._fileSize > 0) {
+        uint64_t listed = static_cast<uint64_t>(task._fileSize);
+        uint64_t margin = std::min(_options.sizeMarginBytes, UINT64_MAX - listed);
+        limits.maxBodyBytes = std::min(_options.maxFileBytes, listed + margin);
+    }
+    limits.minAverageBytesPerSecond = _options.minAverageBytesPerSecond;
+    limits.averageRateGraceSeconds = _options.averageRateGraceSeconds;
+    return limits;
+}
+
 engine::Task ResDownloader::Worker() {
     for (;;) {
         std::shared_ptr<ResDownloadTask> task;
@@ -113,6 +132,7 @@ engine::Task ResDownloader::Fetch(std::shared_ptr<ResDownloadTask> task, bool* s
     }
 
     bool success = false;
+    std::string cause;  // of the last try that failed
     for (int i = 0; i < MaxRetryCount && !success; ++i) {
         size_t presize = static_cast<size_t>(
             std::clamp<int64_t>(task->_fileSize, 0, static_cast<int64_t>(_options.maxPresizeBytes)));
@@ -122,20 +142,24 @@ engine::Task ResDownloader::Fetch(std::shared_ptr<ResDownloadTask> task, bool* s
             if (_receiveCallback) _receiveCallback(length, tag);
         });
         auto request = engine::web::WebRequest::Get(task->_url);
-        engine::web::Limits limits = engine::web::WebRequest::DefaultLimits();
-        limits.maxBodyBytes = _options.maxFileBytes;
-        request->SetLimits(limits);
+        request->SetLimits(LimitsFor(*task));
         request->SetDownloadHandler(handler);
         request->Send();
         while (!request->isDone()) co_await engine::WaitForNextFrame();
 
         if (request->result() == engine::web::Result::ConnectionError) {
             engine::Debug::LogWarning(request->error());
-        } else if (request->result() == engine::web::Result::Success && handler->GetCrc() == task->_crc32) {
+            cause = request->error();
+        } else if (request->result() != engine::web::Result::Success) {
+            cause = request->error();  // an error status: its body fails the checksum anyway
+        } else if (handler->GetCrc() == task->_crc32) {
             success = true;
             task->_data = handler->TakeDownloadData();
+        } else {
+            // An error page, a damaged or truncated body: no message for the try itself.
+            cause = "checksum mismatch (" + std::to_string(handler->data().size()) + " bytes received, checksum " +
+                    std::to_string(handler->GetCrc()) + ", listed " + std::to_string(task->_crc32) + ")";
         }
-        // An error page or a damaged or truncated body fails the checksum: no message.
         request.reset();
         if (!success) KeepSpareBuffer(handler->TakeDownloadData());
         handler.reset();
@@ -143,7 +167,7 @@ engine::Task ResDownloader::Fetch(std::shared_ptr<ResDownloadTask> task, bool* s
     }
     if (!success) {
         *settled = true;
-        Report(task, false);
+        ReportFailed(task, "failed after " + std::to_string(MaxRetryCount) + " tries: " + cause);
         co_return;
     }
 

@@ -30,6 +30,7 @@
 
 #include "engine/task.h"
 #include "startup/res_download_task.h"
+#include "web/web_request.h"
 
 namespace GameClient {
 
@@ -47,7 +48,14 @@ public:
     using WriteFileFunc = std::function<void(const std::string& path, const std::vector<uint8_t>& data)>;
 
     struct Options {
+        // A transfer stops at its listed size plus sizeMarginBytes, or at maxFileBytes when the
+        // list gives no size (0) or a larger one.
         uint64_t maxFileBytes = uint64_t{256} << 20;
+        uint64_t sizeMarginBytes = uint64_t{64} << 10;
+        // Once averageRateGraceSeconds have passed, a try that has received fewer than this
+        // many bytes a second on average fails: a server that trickles must not hold a worker.
+        uint64_t minAverageBytesPerSecond = 1024;
+        long averageRateGraceSeconds = 10;
         size_t maxPresizeBytes = size_t{16} << 20;
         uint64_t maxPendingSaveBytes = uint64_t{64} << 20;
         uint64_t maxSpareBytes = uint64_t{64} << 20;
@@ -98,6 +106,10 @@ private:
     // All tries of one task; sets *settled once the task is queued for saving or reported.
     engine::Task Fetch(std::shared_ptr<ResDownloadTask> task, bool* settled);
     void Report(const std::shared_ptr<ResDownloadTask>& task, bool success);
+    // Reports a task that ends failed, with one warning naming the bundle, its path and `why`.
+    void ReportFailed(const std::shared_ptr<ResDownloadTask>& task, const std::string& why);
+    // The web request's bounds for one try of the task.
+    engine::web::Limits LimitsFor(const ResDownloadTask& task) const;
     bool SaveQueueHasRoom(uint64_t bytes);
     std::vector<uint8_t> TakeSpareBuffer();
     void KeepSpareBuffer(std::vector<uint8_t> buffer);

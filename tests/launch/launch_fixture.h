@@ -25,6 +25,8 @@
 #include "launch/launcher.h"
 #include "publisher/publisher.h"
 #include "render/camera.h"
+#include "startup/launch_request_limits.h"
+#include "startup/res_downloader.h"
 #include "ui/image.h"
 #include "ui/input_source.h"
 #include "ui/rect_transform.h"
@@ -73,6 +75,8 @@ protected:
         publisher.reset();
         engine::ui::Input::SetSource(nullptr);
         engine::web::WebRequest::SetDefaultLimits({});
+        GameClient::LaunchRequestLimits::SetDefaults({});
+        GameClient::ResDownloader::SetDefaultOptions({});
         EngineTest::TearDown();
     }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -198,6 +199,53 @@ TEST_F(ResDownloadMgrTest, AnUnusableFileListIsTriedThreeTimes) {
         Mgr().StartCompareFileList();
         ASSERT_TRUE(RunUntil([&] { return Mgr().IsCompareFileListFinish(); }));
         EXPECT_FALSE(Mgr().IsCompareFileListSuccess());
+    }
+}
+
+// A reply that trickles or is larger than its purpose allows fails its attempt, which the step
+// retries; a list that decompresses past its cap is refused the same way, its buffer never
+// growing beyond the cap.
+TEST_F(ResDownloadMgrTest, TheVersionAndTheFileListHaveADeadlineAndACapOfTheirOwn) {
+    LaunchRequestLimits limits;
+    limits.deadlineSeconds = 1;
+    limits.versionMaxBytes = 100;
+    limits.fileListMaxBytes = 4096;
+    LaunchRequestLimits::SetDefaults(limits);
+
+    const std::string version = "12" + std::string(40, ' ');
+    server.SetBody("/ver/android/version", version);
+    server.AddFaults("/ver/android/version", {Fault::Throttle(8), Fault::Throttle(8)});
+    RunVersion();
+    EXPECT_TRUE(Mgr().IsGetVersionSuccess());
+    EXPECT_EQ(server.RequestCount("/ver/android/version"), 3);
+    EXPECT_EQ(WarningsWith("Get ResVersion Fail : Timed out"), 2);
+    server.SetBody("/ver/android/version", "12" + std::string(200, ' '));
+    RunVersion();
+    EXPECT_FALSE(Mgr().IsGetVersionSuccess());
+    EXPECT_EQ(WarningsWith("Get ResVersion Fail : Body larger than the size cap of 100 bytes"), 3);
+
+    std::mt19937 random(7);
+    std::string noise(6000, '\0');
+    for (char& b : noise) b = static_cast<char>(random());
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"compressed body over the cap", Bzip2(noise), "size cap of 4096 bytes"},
+        {"decompresses past the cap", Bzip2(std::string(100000, 'x')), "more than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logs.clear();
+        int before = server.RequestCount("/res/android/filelist_12.db");
+        server.SetBody("/res/android/filelist_12.db", c.body);
+        Mgr().StartGetFileList();
+        ASSERT_TRUE(RunUntil([&] { return Mgr().IsGetFileListFinish(); }));
+        EXPECT_FALSE(Mgr().IsGetFileListSuccess());
+        EXPECT_EQ(server.RequestCount("/res/android/filelist_12.db") - before, 3);
+        EXPECT_TRUE(Logged(engine::LogType::Warning, c.cause) || Logged(engine::LogType::Error, c.cause));
     }
 }
 

@@ -194,14 +194,35 @@ TEST_F(ResDownloaderTest, AFileThatNeverMatchesIsTriedThreeTimesAndReportedFaile
     EXPECT_EQ(received, 3 * 12);  // the bytes of every try were reported
 }
 
-TEST_F(ResDownloaderTest, ThreeTransportFailuresAreThreeWarnings) {
+// A task that ends failed is named in one warning with its path and the cause of its last try;
+// a try that failed in transport has its own warning as well.
+TEST_F(ResDownloaderTest, EachFailedTaskIsNamedInOneWarningWithItsPathAndCause) {
+    struct Case {
+        const char* name;
+        std::vector<Fault> faults;
+        int warnings;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"transport", {Fault::Reset(), Fault::Reset(), Fault::Reset()}, 4, "failed after 3 tries: "},
+        {"status", {Fault::Status(404), Fault::Status(404), Fault::Status(404)}, 1,
+         "failed after 3 tries: HTTP/1.1 404 Not Found"},
+        {"checksum", {Fault::CorruptByte(1), Fault::CorruptByte(1), Fault::CorruptByte(1)}, 1,
+         "failed after 3 tries: checksum mismatch (7 bytes received, checksum "},
+    };
     auto& d = Make();
-    auto task = Task("r.ab", "r.ab", "content");
-    server.AddFaults("/res/android/r.ab", {Fault::Reset(), Fault::Reset(), Fault::Reset()});
-    d.AddDownloadTask(task);
-    ASSERT_TRUE(RunUntilReported(1));
-    EXPECT_FALSE(reports[0].success);
-    EXPECT_EQ(WarningsWith(""), 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        logs.clear();
+        std::string path = std::string("fail/") + c.name + ".ab";
+        server.AddFaults("/res/android/" + path, c.faults);
+        d.AddDownloadTask(Task(c.name, path, "content"));
+        ASSERT_TRUE(RunUntilReported(1));
+        EXPECT_FALSE(reports[0].success);
+        EXPECT_EQ(WarningsWith(""), c.warnings);
+        EXPECT_EQ(WarningsWith(std::string("ResDownloader: ") + c.name + " (" + path + ") " + c.cause), 1);
+    }
 }
 
 TEST_F(ResDownloaderTest, AnEmptyFileHasTheStartValueAsItsChecksum) {
@@ -344,19 +365,29 @@ TEST_F(ResDownloaderTest, AFileReplacedAgainBeforeItWasRecordedIsRecordedByTheLa
     EXPECT_EQ(Row("s.ab"), "s.ab|" + Crc("second") + "|1");
 }
 
+// A transfer stops at the file's listed size plus the margin, or at the general cap when the
+// list gives no size or one beyond it; a listed size never presizes past its own cap.
 TEST_F(ResDownloaderTest, ListedSizesNeitherPresizeBeyondTheCapNorLetATransferGrowPastIt) {
     ResDownloader::Options options;
     options.maxPresizeBytes = 4096;
     options.maxFileBytes = 3000;
+    options.sizeMarginBytes = 100;
     auto& d = Make(options);
     auto huge = Task("h.ab", "h.ab", std::string(2000, 'h'));
     huge->_fileSize = int64_t{1} << 50;  // a list that lies: no petabyte buffer is asked for
     auto over = Task("o.ab", "o.ab", std::string(5000, 'o'));
-    d.AddDownloadTask(huge);
-    d.AddDownloadTask(over);
-    ASSERT_TRUE(RunUntilReported(2));
-    for (auto& r : reports) EXPECT_EQ(r.success, r.task == huge);
-    EXPECT_EQ(WarningsWith("size cap"), 3);
+    auto unlisted = Task("u.ab", "u.ab", std::string(2900, 'u'));
+    unlisted->_fileSize = 0;
+    auto margin = Task("m.ab", "m.ab", std::string(1100, 'm'));
+    margin->_fileSize = 1000;
+    auto beyond = Task("b.ab", "b.ab", std::string(1101, 'b'));
+    beyond->_fileSize = 1000;
+    for (const auto& t : {huge, over, unlisted, margin, beyond}) d.AddDownloadTask(t);
+    ASSERT_TRUE(RunUntilReported(5));
+    for (auto& r : reports)
+        EXPECT_EQ(r.success, r.task == huge || r.task == unlisted || r.task == margin) << r.task->_bundleName;
+    EXPECT_EQ(WarningsWith("size cap of 3000 bytes"), 4);  // three tries and the task's warning
+    EXPECT_EQ(WarningsWith("size cap of 1100 bytes"), 4);
 }
 
 TEST_F(ResDownloaderTest, ShutdownStopsTheWorkersAndJoinsTheSaveThread) {
