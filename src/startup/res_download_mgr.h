@@ -75,6 +75,10 @@ public:
     bool IsCompareFileListFinish() const { return _isCompareFileListFinish; }
     bool IsCompareFileListSuccess() const { return _isCompareFileListSuccess; }
     bool HasNewFileNeedDownload() const { return _hasNewFileNeedDownload; }
+    // Lines of the last comparison's list that were refused (a bad name or path, a path that
+    // another line claims or that lies inside another listed file). Such a list is not the
+    // server's whole version here, so the version is not stored on it.
+    int RefusedLineCount() const { return _refusedLineCount; }
     ResUpdate ResUpdateInfo() const { return _resUpdateInfo; }
     // The current pass: bytes received (every try counted, so it may pass the total), listed
     // sizes of its finished tasks and of all its tasks, and those tasks counted.
@@ -117,6 +121,7 @@ private:
     std::map<std::string, std::shared_ptr<ResDownloadTask>> _taskMap;
     std::optional<std::vector<std::string>> _taskKeys;
     bool _isCompareFileListFinish = false, _isCompareFileListSuccess = false, _hasNewFileNeedDownload = false;
+    int _refusedLineCount = 0;
     ResUpdate _resUpdateInfo;
     int64_t _dataCurLength = 0;
     int64_t _downloadCurLength = 0;
