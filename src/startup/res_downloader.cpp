@@ -22,6 +22,18 @@ ResDownloader::Options& Defaults() {
 void WriteAtomic(const std::string& path, const std::vector<uint8_t>& data) {
     FileWriter::WriteAtomic(path, data.data(), data.size());
 }
+
+// Makes the folder chain of a file's path; raises FileWriteError naming the folder.
+void MakeFolderOf(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return;
+    fs::create_directories(folder, ec);
+    std::error_code checked;
+    if (!fs::is_directory(folder, checked))
+        throw FileWriteError("cannot create the folder " + folder.string() + (ec ? ": " + ec.message() : std::string()));
+}
 }  // namespace
 
 void ResDownloader::SetDefaultOptions(Options options) { Defaults() = std::move(options); }
@@ -117,19 +129,9 @@ engine::Task ResDownloader::Worker() {
 }
 
 engine::Task ResDownloader::Fetch(std::shared_ptr<ResDownloadTask> task, bool* settled) {
-    namespace fs = std::filesystem;
+    // The folder is made by the save thread, for a verified file only: a folder made for a
+    // file that never arrives could stand where a later file must go.
     task->_savePath = AssetConfig::PersistentDataPath() + task->_filePath;
-    std::error_code ec;
-    fs::path folder = fs::path(task->_savePath).parent_path();
-    if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
-    std::error_code checked;
-    if (!fs::is_directory(folder, checked)) {
-        engine::Debug::LogError("ResDownloader: cannot create the folder " + folder.string() + " for " +
-                                task->_bundleName + (ec ? ": " + ec.message() : std::string()));
-        *settled = true;
-        Report(task, false);
-        co_return;
-    }
 
     bool success = false;
     std::string cause;  // of the last try that failed
@@ -173,11 +175,11 @@ engine::Task ResDownloader::Fetch(std::shared_ptr<ResDownloadTask> task, bool* s
 
     uint64_t bytes = task->_data->size();
     while (!SaveQueueHasRoom(bytes)) co_await engine::WaitForNextFrame();
-    // The row goes before the file is touched: from here until the new row is written, the
-    // bundle is not current, whatever happens to the process.
-    if (!AssetPathCache::GetInstance().InvalidateEntry(task->_bundleName)) {
-        engine::Debug::LogError("ResDownloader: " + task->_bundleName +
-                                " is not replaced: its resource record cannot be removed");
+    // The rows go before the file is touched: from here until the new row is written, no row
+    // holds the path current, whatever happens to the process.
+    if (!AssetPathCache::GetInstance().InvalidateForWrite(task->_bundleName, task->_filePath, &task->_replacedRow)) {
+        engine::Debug::LogError("ResDownloader: " + task->_bundleName + " (" + task->_filePath +
+                                ") is not replaced: its resource records cannot be removed");
         task->_data.reset();
         *settled = true;
         Report(task, false);
@@ -256,6 +258,7 @@ void ResDownloader::UpdateSaveRes() {
         if (task->_data) {
             bytes = task->_data->size();
             try {
+                MakeFolderOf(task->_savePath);
                 _options.writeFile(task->_savePath, *task->_data);
                 task->_result = true;
             } catch (const std::exception& e) {
@@ -291,7 +294,12 @@ void ResDownloader::Update() {
 
     bool success = false;
     if (!task->_result) {
-        engine::Debug::LogError("ResDownloader: cannot save " + task->_bundleName + ": " + task->_saveError);
+        engine::Debug::LogError("ResDownloader: cannot save " + task->_bundleName + " (" + task->_filePath +
+                                "): " + task->_saveError);
+        // The old file stands whole, so its row may stand again, unless a later write of the
+        // same file is on its way.
+        if (task->_replacedRow && !superseded)
+            AssetPathCache::GetInstance().RestoreRow(task->_bundleName, *task->_replacedRow);
     } else if (superseded) {
         // A later download of the same file is on its way to the disk; it records itself.
         engine::Debug::LogWarning("ResDownloader: " + task->_bundleName + " was replaced again before it was recorded");
