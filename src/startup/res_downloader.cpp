@@ -302,14 +302,19 @@ void ResDownloader::Update() {
             AssetPathCache::GetInstance().RestoreRow(task->_bundleName, *task->_replacedRow);
     } else if (superseded) {
         // A later download of the same file is on its way to the disk; it records itself.
-        engine::Debug::LogWarning("ResDownloader: " + task->_bundleName + " was replaced again before it was recorded");
+        engine::Debug::LogWarning("ResDownloader: " + task->_bundleName + " (" + task->_filePath +
+                                  ") was replaced again before it was recorded");
     } else {
+        std::string why = "no resource database is open, or it refused the row";
         try {
             success = AssetPathCache::GetInstance().UpdateDBCache(task->_bundleName, task->_filePath,
                                                                   std::to_string(task->_crc32), 1);
         } catch (const std::exception& e) {
-            engine::Debug::LogError("ResDownloader: cannot record " + task->_bundleName + ": " + e.what());
+            why = e.what();
         }
+        if (!success)
+            engine::Debug::LogWarning("ResDownloader: " + task->_bundleName + " (" + task->_filePath +
+                                      ") is in place but cannot be recorded: " + why);
     }
     Report(task, success);
 }

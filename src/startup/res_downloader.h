@@ -6,9 +6,15 @@
 // every task once through the finish callback.
 //
 // A file is never recorded as current unless it is whole: before the save thread replaces a
-// file, the bundle's database row is removed (on the main thread), the file is written
-// atomically (temporary file, flush, sync, rename), and only then is the new row written.
-// A process killed anywhere in between leaves either the old row and file or no row.
+// file, every database row naming the bundle or the path is removed (on the main thread), the
+// file is written atomically (temporary file, flush, sync, rename) into folders made only now,
+// and only then is the new row written. A process killed anywhere in between leaves either the
+// old row and file or no row. Meanwhile the bundle resolves to its old file; a failed write
+// leaves that file, and its row is put back.
+//
+// A try is bounded: it stops at the file's listed size plus a margin, and fails when its bytes
+// arrive slower than a floor on average. Each task that ends failed is named in one warning
+// with its path and cause.
 //
 // Memory is bounded: a receive buffer starts no larger than `maxPresizeBytes`, a transfer
 // stops at `maxFileBytes`, a worker with a verified file waits while the files queued for the

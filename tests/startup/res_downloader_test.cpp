@@ -223,6 +223,14 @@ TEST_F(ResDownloaderTest, EachFailedTaskIsNamedInOneWarningWithItsPathAndCause) 
         EXPECT_EQ(WarningsWith(""), c.warnings);
         EXPECT_EQ(WarningsWith(std::string("ResDownloader: ") + c.name + " (" + path + ") " + c.cause), 1);
     }
+    // Saved, but with no database to record it in: the task ends failed too.
+    reports.clear();
+    logs.clear();
+    AssetPathCache::GetInstance().CloseDB();
+    d.AddDownloadTask(Task("unrecorded.ab", "fail/unrecorded.ab", "content"));
+    ASSERT_TRUE(RunUntilReported(1));
+    EXPECT_FALSE(reports[0].success);
+    EXPECT_EQ(WarningsWith("ResDownloader: unrecorded.ab (fail/unrecorded.ab) is in place but cannot be recorded"), 1);
 }
 
 TEST_F(ResDownloaderTest, AnEmptyFileHasTheStartValueAsItsChecksum) {
