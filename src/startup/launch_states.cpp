@@ -159,7 +159,7 @@ void GetServerInfoState::SendRequest() {
     auto request = BuildServerListRequest(root, channel, GameTool::GetTimeStamp(), GameTool::HttpSecretKey);
     engine::Debug::Log("Root Url: " + request.loggedUrl);
     uint64_t entry = _entry;
-    const LaunchRequestLimits& limits = LaunchRequestLimits::Defaults();
+    const LaunchRequestLimits limits = LaunchRequestLimits::Defaults();
     HttpRequest::CreateGetRequest(
         request.url,
         HttpSuccessCallback([this, entry](const Bytes& body) {

@@ -81,10 +81,10 @@ bool IsInstalled(AssetPathCache& cache, const std::string& name, const std::stri
     std::optional<std::string> text = cache.GetFileCrc(name);
     std::optional<uint64_t> crc = text ? ParseUInt64(*text) : std::nullopt;
     if (!crc || *crc != listedCrc) return false;
-    const std::string& downloads = AssetConfig::PersistentDataPath();
     std::string file = cache.GetBundlePath(name);
-    if (file.rfind(downloads, 0) != 0) return true;
-    if (DownloadPathKey(std::string_view(file).substr(downloads.size())) != DownloadPathKey(listedPath)) return false;
+    if (!AssetPathCache::IsDownloadedPath(file)) return true;
+    std::string_view relative = std::string_view(file).substr(AssetConfig::PersistentDataPath().size());
+    if (DownloadPathKey(relative) != DownloadPathKey(listedPath)) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(file, ec);
 }
@@ -205,7 +205,7 @@ engine::Task ResDownloadMgr::GetVersionAttempt() {
     engine::Debug::Log("Version Url: " + url);
     bool replied = false;
     std::string body, error;
-    const LaunchRequestLimits& limits = LaunchRequestLimits::Defaults();
+    const LaunchRequestLimits limits = LaunchRequestLimits::Defaults();
     co_await HttpRequest::CreateGetRequestCoroutine(
         url,
         [&](const std::vector<uint8_t>& data) {
@@ -252,7 +252,7 @@ engine::Task ResDownloadMgr::GetFileListAttempt() {
     std::string url = *base + "android/" + "filelist_" + std::to_string(_newVersion) + ".db";
     std::optional<std::vector<uint8_t>> body;
     std::string error;
-    const LaunchRequestLimits& limits = LaunchRequestLimits::Defaults();
+    const LaunchRequestLimits limits = LaunchRequestLimits::Defaults();
     co_await HttpRequest::CreateGetRequestCoroutine(
         url, [&](const std::vector<uint8_t>& data) { body = data; }, [&](const std::string& text) { error = text; },
         limits.For(limits.fileListMaxBytes));
