@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ Client& TheClient() {
 }
 
 // Why the transfer was ended from our side, when it was.
-enum class Stop { None, Refused, OverCap, Aborted };
+enum class Stop { None, Refused, OverCap, TooSlow, Aborted };
 
 struct Transfer final : WebRequest::TransportState {
     explicit Transfer(WebRequest& r) : request(r), easy(curl_easy_init()) {}
@@ -60,6 +61,7 @@ struct Transfer final : WebRequest::TransportState {
 
     WebRequest& request;  // owns this transfer
     CURL* easy;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     curl_slist* headers = nullptr;
     bool attached = false;
     char errorText[CURL_ERROR_SIZE] = {};
@@ -162,6 +164,18 @@ size_t OnHeader(char* data, size_t one, size_t size, void* user) {
     return size;
 }
 
+// libcurl calls this about once a second, also while nothing arrives. Returning non-zero ends
+// the transfer with CURLE_ABORTED_BY_CALLBACK.
+int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    auto& t = *static_cast<Transfer*>(user);
+    const Limits& l = t.request.limits();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t.started).count();
+    if (seconds < static_cast<double>(AtLeastOne(l.averageRateGraceSeconds))) return 0;
+    if (static_cast<double>(received) >= static_cast<double>(l.minAverageBytesPerSecond) * seconds) return 0;
+    t.stop = Stop::TooSlow;
+    return 1;
+}
+
 bool Configure(Transfer& t) {
     WebRequest& r = t.request;
     const Limits& l = r.limits();
@@ -181,6 +195,12 @@ bool Configure(Transfer& t) {
     set(CURLOPT_LOW_SPEED_LIMIT, AtLeastOne(l.lowSpeedBytes));
     set(CURLOPT_LOW_SPEED_TIME, AtLeastOne(l.lowSpeedSeconds));
     set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<uint64_t>(l.maxBodyBytes, INT64_MAX)));
+    if (l.totalTimeoutSeconds > 0) set(CURLOPT_TIMEOUT, l.totalTimeoutSeconds);
+    if (l.minAverageBytesPerSecond > 0) {
+        set(CURLOPT_XFERINFOFUNCTION, OnProgress);
+        set(CURLOPT_XFERINFODATA, static_cast<void*>(&t));
+        set(CURLOPT_NOPROGRESS, 0L);
+    }
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_BUFFERSIZE, 64L * 1024);
@@ -210,6 +230,10 @@ void Finish(Transfer& t, CURLcode code) {
     } else if (t.stop == Stop::Refused) {
         std::string why = t.handlerError.empty() ? "" : ": " + t.handlerError;
         r.Complete(Result::DataProcessingError, status, "The download handler refused the data" + why);
+    } else if (t.stop == Stop::TooSlow) {
+        r.Complete(Result::ConnectionError, status,
+                   "Timed out: fewer than " + std::to_string(r.limits().minAverageBytesPerSecond) +
+                       " bytes a second on average");
     } else if (t.stop == Stop::OverCap || code == CURLE_FILESIZE_EXCEEDED) {
         r.Complete(Result::ConnectionError, status,
                    "Body larger than the size cap of " + std::to_string(r.limits().maxBodyBytes) + " bytes");

@@ -12,8 +12,9 @@
 //
 // Network requests follow redirects up to a cap, speak http and https only (any other scheme,
 // also in a redirect, is refused), and verify TLS peers. They have a connect time-out and a
-// low-speed time-out but no total one: a large download may take as long as it keeps moving,
-// and a server that goes silent ends the request.
+// low-speed time-out, so a server that goes silent ends the request. A total deadline and a
+// floor under the average rate are there for callers whose replies must not trickle; by
+// default neither is set, so a large download may take as long as it keeps moving.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +89,13 @@ struct Limits {
     long lowSpeedSeconds = 20;
     long maxRedirects = 5;
     uint64_t maxBodyBytes = uint64_t{256} << 20;  // 256 MiB
+    // The whole request, connection included, ends in a time-out after this long; 0: never.
+    long totalTimeoutSeconds = 0;
+    // Once averageRateGraceSeconds have passed, a transfer whose bytes received since its start
+    // average fewer than this per second ends in a time-out; 0: no floor. A server that trickles
+    // a few bytes a second passes the low-speed guard, never this one.
+    uint64_t minAverageBytesPerSecond = 0;
+    long averageRateGraceSeconds = 10;
 };
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {

@@ -5,6 +5,7 @@
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
 #include "assets/asset_tasks.h"
+#include "bundles/bundle_file.h"
 #include "bundles/resource_path.h"
 #include "bundles/resources.h"
 #include "core/resource_path.h"
@@ -89,7 +90,22 @@ std::shared_ptr<engine::AssetBundleCreateRequest> AssetBundleInfo::LoadAssetBund
 void AssetBundleInfo::OnAssetBundleLoaded() {
     _state = AssetState::Loaded;
     ++sAssetBundleNum;
-    if (!_assetBundle && _assetBundleRequest) _assetBundle = _assetBundleRequest->assetBundle();
+    if (!_assetBundle && _assetBundleRequest) {
+        _assetBundle = _assetBundleRequest->assetBundle();
+        if (!_assetBundle) ForgetBrokenDownload();
+    }
+}
+
+void AssetBundleInfo::ForgetBrokenDownload() {
+    AssetPathCache& paths = AssetPathCache::Instance();
+    std::string file = paths.GetBundlePath(_assetBundleName);
+    if (!AssetPathCache::IsDownloadedPath(file)) return;
+    // The open also fails for a whole file whose bundle name another open bundle holds; only a
+    // file that does not read as a bundle is broken.
+    std::unique_ptr<engine::BundleFile> reread;
+    engine::BundleStatus status = engine::BundleFile::OpenFile(file, reread);
+    if (status.ok()) return;
+    paths.DropBrokenDownload(_assetBundleName, status.message);
 }
 
 std::shared_ptr<engine::ResourceRequest> AssetBundleInfo::LoadAssetAsync(const std::string& assetName) {

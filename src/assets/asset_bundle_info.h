@@ -90,6 +90,9 @@ public:
 
 private:
     UIAtlasDesc* AtlasDesc();
+    // A downloaded file that failed to open and does not read as a bundle is forgotten, so
+    // that the next update fetches it again (AssetPathCache::DropBrokenDownload).
+    void ForgetBrokenDownload();
 
     AssetManager& _manager;
     std::string _assetBundleName;

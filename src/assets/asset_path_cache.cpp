@@ -197,13 +197,71 @@ bool AssetPathCache::UpdateDBCache(const std::string& bundleName, const std::str
                    {*name, *path, crc, int64_t{version}});
 }
 
-bool AssetPathCache::InvalidateEntry(const std::string& bundleName) {
+bool AssetPathCache::IsDownloadedPath(const std::string& fullPath) {
+    const std::string& root = AssetConfig::PersistentDataPath();
+    return fullPath.size() > root.size() && fullPath.compare(0, root.size(), root) == 0;
+}
+
+void AssetPathCache::ForgetDownload(const std::string& name) {
+    _bundlePathMap.erase(name);
+    if (auto packaged = _packagedCrcMap.find(name); packaged != _packagedCrcMap.end())
+        _bundleCrcMap[name] = packaged->second;
+    else
+        _bundleCrcMap.erase(name);
+}
+
+bool AssetPathCache::InvalidateForWrite(const std::string& bundleName, const std::string& filePath,
+                                        std::optional<ResInfoRow>* previous) {
+    previous->reset();
+    auto name = ResourcePath::Validate(bundleName);
+    auto path = ResourcePath::Validate(filePath);
+    if (!name || !path) return false;
+    const std::string key = ResourcePath::CaseKey(*path);
+    std::vector<std::string> others;
+    // Rows recorded while no database was open live in the path map only.
+    for (const auto& [other, full] : _bundlePathMap)
+        if (other != *name && IsDownloadedPath(full) &&
+            ResourcePath::CaseKey(std::string_view(full).substr(AssetConfig::PersistentDataPath().size())) == key)
+            others.push_back(other);
+    if (_sqlTool) {
+        try {
+            auto r = _sqlTool->ExecuteQuery("select BundleName,FilePath,Crc,Version from ResInfo where BundleName = ? "
+                                            "or lower(FilePath) = ?",
+                                            {*name, key});
+            while (r->Read()) {
+                if (r->GetString(0) == *name) previous->emplace(ResInfoRow{r->GetString(1), r->GetString(2), r->GetInt64(3)});
+                else others.push_back(r->GetString(0));
+            }
+            r->Close();
+        } catch (const SqliteError& e) {
+            engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+            return false;
+        }
+    }
+    for (const std::string& other : others) ForgetDownload(other);
+    if (!_sqlTool) return true;
+    return Execute("delete from ResInfo where BundleName = ? or lower(FilePath) = ?", {*name, key});
+}
+
+bool AssetPathCache::RestoreRow(const std::string& bundleName, const ResInfoRow& row) {
+    auto name = ResourcePath::Validate(bundleName);
+    if (!name || !_sqlTool) return false;
+    return Execute("replace into ResInfo (BundleName, FilePath, Crc, Version) values (?, ?, ?, ?)",
+                   {*name, row.filePath, row.crc, row.version});
+}
+
+bool AssetPathCache::DropBrokenDownload(const std::string& bundleName, const std::string& why) {
     auto name = ResourcePath::Validate(bundleName);
     if (!name) return false;
-    _bundlePathMap.erase(*name);
-    _bundleCrcMap.erase(*name);
-    if (!_sqlTool) return true;
-    return Execute("delete from ResInfo where BundleName = ?", {*name});
+    std::string file = GetBundlePath(*name);
+    if (!IsDownloadedPath(file)) return false;
+    engine::Debug::LogWarning("AssetPathCache: the downloaded bundle " + *name + " cannot be opened (" + why +
+                              "); it is fetched again by the next update");
+    ForgetDownload(*name);
+    if (_sqlTool) Execute("delete from ResInfo where BundleName = ?", {*name});
+    // The stored version says every listed file is here; it is not, so the next check compares.
+    UserRecord::Instance().SetInt("ResVersion", 0);
+    return true;
 }
 
 void AssetPathCache::UpdateBundleCrcMap() {

@@ -19,6 +19,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "assets/res_info_row.h"
 #include "core/singleton.h"
 #include "core/sqlite_tool.h"
 
@@ -51,10 +52,25 @@ public:
     // statement failed (the maps are updated either way), and false, changing nothing, when
     // the name or the path is refused.
     bool UpdateDBCache(const std::string& bundleName, const std::string& filePath, const std::string& crc, int version);
-    // Forgets a bundle before its file is replaced: deletes its ResInfo row and drops its
-    // cached path and checksum, so that nothing holds it current until the new file is
-    // recorded. False when the row could not be deleted (the maps are cleared either way).
-    bool InvalidateEntry(const std::string& bundleName);
+    // Before a downloaded file is written to `filePath`: deletes on disk the bundle's row and
+    // every row that names the path in any letter case (the path may have come to this bundle
+    // from another between versions), so that no row holds the file current while its bytes
+    // change and a process killed meanwhile fetches it again. The other bundles are forgotten
+    // in memory at once, since their file is going; the bundle's own cached path and checksum
+    // stay on its old file until the new one is recorded (UpdateDBCache). *previous receives
+    // the bundle's row as it was, for RestoreRow when the write fails (none without a row or a
+    // database). False when a name or path is refused or the rows could not be deleted.
+    bool InvalidateForWrite(const std::string& bundleName, const std::string& filePath,
+                            std::optional<ResInfoRow>* previous);
+    // Puts back a row that InvalidateForWrite deleted: the write failed, the old file stands.
+    bool RestoreRow(const std::string& bundleName, const ResInfoRow& row);
+    // A bundle that resolved to a downloaded file which cannot be opened (damaged or gone): its
+    // row is deleted, it is forgotten in memory so that the packaged copy stands again, and the
+    // stored resource version is cleared so that the next check compares the list again. True
+    // when it was a download; a packaged bundle is left alone.
+    bool DropBrokenDownload(const std::string& bundleName, const std::string& why);
+    // True for a full path under the writable folder, where downloads lie.
+    static bool IsDownloadedPath(const std::string& fullPath);
     // Every row's checksum into the checksum map.
     void UpdateBundleCrcMap();
     void ClearPathCache() { _bundlePathMap.clear(); }
@@ -74,6 +90,8 @@ private:
     // Runs one statement on the open database: false, with the reason in the log, when it
     // fails, so a database fault costs the row and never the caller.
     bool Execute(const std::string& sql, std::initializer_list<SqlValue> params = {});
+    // Forgets a bundle's download in memory: no cached path, the packaged checksum (if any).
+    void ForgetDownload(const std::string& name);
 
     std::string _dbName = "game.qdb";
     std::string _fileListName = "filelist.db";

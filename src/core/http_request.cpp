@@ -54,8 +54,10 @@ bool HttpRequest::IsWebAddress(const std::string& url) {
 }
 
 engine::Task HttpRequest::_CreateGetRequest(std::string url, HttpSuccessCallback successCallback,
-                                            HttpFailCallback failCallback) {
-    return Run(WebRequest::Get(std::move(url)), std::move(successCallback), std::move(failCallback));
+                                            HttpFailCallback failCallback, std::optional<engine::web::Limits> limits) {
+    auto request = WebRequest::Get(std::move(url));
+    if (limits) request->SetLimits(*limits);
+    return Run(std::move(request), std::move(successCallback), std::move(failCallback));
 }
 
 engine::Task HttpRequest::_CreatePostRequest(std::string url, engine::web::WebForm form,
@@ -64,8 +66,10 @@ engine::Task HttpRequest::_CreatePostRequest(std::string url, engine::web::WebFo
 }
 
 engine::TaskHandle HttpRequest::CreateGetRequest(const std::string& url, HttpSuccessCallback successCallback,
-                                                 HttpFailCallback failCallback) {
-    return AppInterface::Start(_CreateGetRequest(url, std::move(successCallback), std::move(failCallback)));
+                                                 HttpFailCallback failCallback,
+                                                 std::optional<engine::web::Limits> limits) {
+    return AppInterface::Start(
+        _CreateGetRequest(url, std::move(successCallback), std::move(failCallback), std::move(limits)));
 }
 
 engine::TaskHandle HttpRequest::CreatePostRequest(const std::string& url, const engine::web::WebForm& form,
@@ -86,8 +90,9 @@ engine::TaskHandle HttpRequest::CreatePostRequest(const std::string& url, const 
 }
 
 engine::Task HttpRequest::CreateGetRequestCoroutine(const std::string& url, HttpSuccessCallback successCallback,
-                                                    HttpFailCallback failCallback) {
-    return _CreateGetRequest(url, std::move(successCallback), std::move(failCallback));
+                                                    HttpFailCallback failCallback,
+                                                    std::optional<engine::web::Limits> limits) {
+    return _CreateGetRequest(url, std::move(successCallback), std::move(failCallback), std::move(limits));
 }
 
 engine::Task HttpRequest::CreatePosRequestCoroutine(const std::string& url, const engine::web::WebForm& form,

@@ -6,11 +6,13 @@
 // ends its transfer and calls neither callback.
 //
 // No request waits forever: the engine's connect and low-speed time-outs end one whose server
-// goes silent, as a failure. There is no total time-out and no retry here.
+// goes silent, as a failure. A caller that knows what its reply may cost (a deadline, a size
+// cap) passes its own limits; otherwise the engine's defaults apply. There is no retry here.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +31,11 @@ public:
     // True when the address starts with "http://" or "https://", in any letter case.
     static bool IsWebAddress(const std::string& url);
 
-    // Start the request's task through AppInterface::Start and return at once.
+    // Start the request's task through AppInterface::Start and return at once. Without
+    // `limits`, the web request's defaults.
     static engine::TaskHandle CreateGetRequest(const std::string& url, HttpSuccessCallback successCallback,
-                                               HttpFailCallback failCallback);
+                                               HttpFailCallback failCallback,
+                                               std::optional<engine::web::Limits> limits = std::nullopt);
     static engine::TaskHandle CreatePostRequest(const std::string& url, const engine::web::WebForm& form,
                                                 HttpSuccessCallback successCallback, HttpFailCallback failCallback);
 
@@ -45,13 +49,15 @@ public:
 
     // The same tasks, not started: for a caller that awaits one inside its own task.
     static engine::Task CreateGetRequestCoroutine(const std::string& url, HttpSuccessCallback successCallback,
-                                                  HttpFailCallback failCallback);
+                                                  HttpFailCallback failCallback,
+                                                  std::optional<engine::web::Limits> limits = std::nullopt);
     static engine::Task CreatePosRequestCoroutine(const std::string& url, const engine::web::WebForm& form,
                                                   HttpSuccessCallback successCallback, HttpFailCallback failCallback);
 
 private:
     static engine::Task _CreateGetRequest(std::string url, HttpSuccessCallback successCallback,
-                                          HttpFailCallback failCallback);
+                                          HttpFailCallback failCallback,
+                                          std::optional<engine::web::Limits> limits = std::nullopt);
     static engine::Task _CreatePostRequest(std::string url, engine::web::WebForm form,
                                            HttpSuccessCallback successCallback, HttpFailCallback failCallback);
 };

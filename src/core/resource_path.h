@@ -13,6 +13,9 @@ public:
     // The normalised path ("a\\b//c/" becomes "a/b/c"), or none when it is refused. The
     // empty path is refused unless `allowEmpty`.
     static std::optional<std::string> Validate(std::string_view path, bool allowEmpty = false);
+    // The key under which paths name one file on a file system that ignores letter case, as
+    // the writable folder may: ASCII letters in lower case.
+    static std::string CaseKey(std::string_view path);
     // Percent-encodes every byte of each '/'-separated segment that is not unreserved, for
     // use in a URL path.
     static std::string EncodeForUrl(std::string_view path);

@@ -88,6 +88,11 @@ const std::vector<uint8_t>* TextBytes(engine::TextAsset* asset) { return asset ?
 
 engine::Task ScriptManager::_LoadScriptFromBundle() {
     AssetManager& assets = _assets ? *_assets : AssetManager::Instance();
+    // Where the archive comes from is settled before it is opened: a download that proves
+    // broken is forgotten on the way (its path then resolves to the packaged file).
+    std::string origin = AssetPathCache::Instance().GetBundlePath(_scriptBundleName);
+    // In raw-resource mode bundles come from the built-in resources, which ship with the package.
+    bool downloaded = !GameConfig::GetClientConfigBool("ResRawMode", false) && AssetPathCache::IsDownloadedPath(origin);
     int archiveId = 0, signatureId = 0;
     try {
         archiveId = assets.LoadAssetAsync(_scriptBundleName, _scriptAssetName);
@@ -107,34 +112,31 @@ engine::Task ScriptManager::_LoadScriptFromBundle() {
     // A failure from here on (a native entry missing, a file error) ends the load as a
     // refusal, not as a task that dies and leaves the host loading for good.
     try {
-        FinishArchiveLoad(assets, archiveOk, signatureOk);
+        FinishArchiveLoad(assets, archiveOk, signatureOk, origin, downloaded);
     } catch (const std::exception& e) {
         FailArchiveLoad(e.what());
     }
 }
 
-void ScriptManager::FinishArchiveLoad(AssetManager& assets, bool archiveOk, bool signatureOk) {
-    if (!archiveOk) {
-        FailArchiveLoad("");
-        return;
+void ScriptManager::FinishArchiveLoad(AssetManager& assets, bool archiveOk, bool signatureOk, const std::string& origin,
+                                      bool downloaded) {
+    std::optional<std::vector<uint8_t>> zip;
+    if (archiveOk) {
+        engine::TextAsset* archive = assets.GetTextAsset(_scriptBundleName, _scriptAssetName);
+        engine::TextAsset* signature =
+            signatureOk ? assets.GetTextAsset(_scriptBundleName, kSignatureAssetName) : nullptr;
+        zip = AcceptArchive(TextBytes(archive), TextBytes(signature), downloaded, origin);
     }
-    AssetPathCache& paths = AssetPathCache::Instance();
-    std::string origin = paths.GetBundlePath(_scriptBundleName);
-    // In raw-resource mode bundles come from the built-in resources, which ship with the package.
-    bool downloaded = !GameConfig::GetClientConfigBool("ResRawMode", false) &&
-                      origin.rfind(AssetConfig::PersistentDataPath(), 0) == 0;
-    engine::TextAsset* archive = assets.GetTextAsset(_scriptBundleName, _scriptAssetName);
-    engine::TextAsset* signature = signatureOk ? assets.GetTextAsset(_scriptBundleName, kSignatureAssetName) : nullptr;
-    auto zip = AcceptArchive(TextBytes(archive), TextBytes(signature), downloaded, origin);
-    if (!zip && downloaded) {
-        engine::Debug::LogWarning("ScriptManager: the downloaded script archive was refused; loading the packaged one");
+    if (zip && OpenArchive(std::move(*zip))) return;
+    // A downloaded archive that cannot be opened or verified must not leave the launch waiting
+    // in Loading: the packaged one runs now, and the update repairs the download.
+    if (downloaded) {
+        engine::Debug::LogWarning(std::string("ScriptManager: the downloaded script archive ") +
+                                  (archiveOk ? "was refused" : "cannot be opened") + "; loading the packaged one");
         zip = LoadPackagedArchive();
+        if (zip && OpenArchive(std::move(*zip))) return;
     }
-    if (!zip) {
-        FailArchiveLoad("");
-        return;
-    }
-    OpenArchive(std::move(*zip));
+    FailArchiveLoad("");
 }
 
 std::optional<std::vector<uint8_t>> ScriptManager::AcceptArchive(const std::vector<uint8_t>* enciphered,
@@ -201,8 +203,8 @@ bool ScriptManager::OpenArchive(std::vector<uint8_t> zip) {
     try {
         _zipFile = ZipUtility::CreateZipFile(std::move(zip), "");
     } catch (const std::exception& e) {
-        FailArchiveLoad(std::string("the deciphered script archive is no ZIP archive (is the cipher seed the "
-                                    "packer's?): ") + e.what());
+        engine::Debug::LogError(std::string("ScriptManager: the deciphered script archive is no ZIP archive (is the "
+                                            "cipher seed the packer's?): ") + e.what());
         return false;
     }
     StartScriptServer();

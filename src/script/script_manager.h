@@ -15,8 +15,9 @@
 //   - the client setting "ScriptPublicKey" (of the packaged "config.game") is set and the
 //     signature verifies against it, or
 //   - no key is set and the archive came with the package (not from the writable folder).
-// A refused downloaded archive gives way to the packaged file, checked the same way. A
-// refused or broken archive leaves the host loading; StartLoadScript may then try again.
+// A downloaded archive that is refused or cannot be opened gives way to the packaged file,
+// checked the same way. A refused or broken packaged archive leaves the host loading;
+// StartLoadScript may then try again.
 #pragma once
 
 #include <cstdint>
@@ -102,8 +103,10 @@ private:
     void LoadScriptRawMode();
     void LoadScriptResMode();
     engine::Task _LoadScriptFromBundle();
-    // After both requests finished: check, open and run the archive, or refuse it.
-    void FinishArchiveLoad(AssetManager& assets, bool archiveOk, bool signatureOk);
+    // After both requests finished: check, open and run the archive; a downloaded one that
+    // cannot be opened or is refused gives way to the packaged one.
+    void FinishArchiveLoad(AssetManager& assets, bool archiveOk, bool signatureOk, const std::string& origin,
+                           bool downloaded);
     // The deciphered ZIP bytes when the archive may run (see above); none, with the reason in
     // the log, otherwise. `enciphered` is copied, never changed.
     std::optional<std::vector<uint8_t>> AcceptArchive(const std::vector<uint8_t>* enciphered,

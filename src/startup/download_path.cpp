@@ -1,7 +1,6 @@
 #include "startup/download_path.h"
 
 #include <array>
-#include <cctype>
 
 #include "core/file_writer.h"
 #include "core/resource_path.h"
@@ -21,11 +20,7 @@ constexpr std::array<std::string_view, 9> kShellFiles = {
 constexpr std::string_view kImageCacheFolder = "imagecache";
 }  // namespace
 
-std::string DownloadPathKey(std::string_view path) {
-    std::string key(path);
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
+std::string DownloadPathKey(std::string_view path) { return ResourcePath::CaseKey(path); }
 
 std::optional<std::string> CheckDownloadPath(std::string_view listedPath, std::string* why) {
     auto path = ResourcePath::Validate(listedPath);

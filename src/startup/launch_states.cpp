@@ -15,6 +15,8 @@
 #include "render/assets.h"
 #include "script/sdk_helper.h"
 #include "startup/init_module.h"
+#include "startup/launch_request_limits.h"
+#include "startup/log_excerpt.h"
 #include "startup/server_list_request.h"
 #include "startup/startup_states.h"
 #include "startup/state_support.h"
@@ -151,12 +153,13 @@ void GetServerInfoState::SendRequest() {
     std::string root = GameConfig::GetRootUrl();
     if (channel.empty() || root.empty()) {
         engine::Debug::LogError("GetServerInfo Error: DitchID Or RootUrl is Null!");
-        OnHttpGetFail("refused");  // the message box lets the user try again, not wait forever
+        OnHttpGetFail("no request sent");  // the message box lets the user try again, not wait forever
         return;
     }
     auto request = BuildServerListRequest(root, channel, GameTool::GetTimeStamp(), GameTool::HttpSecretKey);
     engine::Debug::Log("Root Url: " + request.loggedUrl);
     uint64_t entry = _entry;
+    const LaunchRequestLimits limits = LaunchRequestLimits::Defaults();
     HttpRequest::CreateGetRequest(
         request.url,
         HttpSuccessCallback([this, entry](const Bytes& body) {
@@ -164,15 +167,18 @@ void GetServerInfoState::SendRequest() {
         }),
         HttpFailCallback([this, entry](const std::string& error) {
             if (entry == _entry) OnHttpGetFail(error);
-        }));
+        }),
+        limits.For(limits.serverListMaxBytes));
 }
 
 void GetServerInfoState::OnHttpGetSuccess(const Bytes& reply) {
-    engine::Debug::Log("OnHttpGetSuccess " + std::string(reply.begin(), reply.end()));
+    // An excerpt only: the reply may be large, and what follows its first pairs (session
+    // tokens, say) has no place in a log.
+    engine::Debug::Log("OnHttpGetSuccess " + LogExcerpt(reply));
     TextMap map;
     if (!JsonConverter::ParseJson(std::optional<Bytes>(reply), map)) {
         engine::Debug::LogError("GetServerInfoState: Parse ServerConfig Error!");
-        OnHttpGetFail("unreadable reply");
+        OnHttpGetFail("the reply is not a flat JSON object");
         return;
     }
     if (map.Get("info") == std::optional<std::string>("1")) {
@@ -181,10 +187,11 @@ void GetServerInfoState::OnHttpGetSuccess(const Bytes& reply) {
         _isFinish = true;
         return;
     }
-    OnHttpGetFail("info is not 1");
+    OnHttpGetFail("the reply's \"info\" is not \"1\"");
 }
 
-void GetServerInfoState::OnHttpGetFail(const std::string&) {
+void GetServerInfoState::OnHttpGetFail(const std::string& error) {
+    engine::Debug::LogWarning("GetServerInfo: the server list request failed: " + error);
     std::shared_ptr<InitMsgBox> box = InitModule::Instance().ShowMsgBox();
     box->SetTitle(Words(2));
     box->SetContent(Words(3));

@@ -4,19 +4,24 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
 #include "assets/file_list.h"
 #include "core/app_interface.h"
+#include "core/asset_config.h"
 #include "core/game_config.h"
 #include "core/http_request.h"
 #include "core/resource_path.h"
 #include "core/zip_utility.h"
 #include "engine/log.h"
 #include "startup/download_path.h"
+#include "startup/launch_request_limits.h"
+#include "startup/log_excerpt.h"
 
 namespace GameClient {
 
@@ -68,6 +73,65 @@ int64_t ListedSize(std::string_view text) {
     return std::max<int64_t>(0, ParseInt64(std::string(text)).value_or(0));
 }
 
+// True when the installed copy of the bundle is the listed one: its checksum is the listed
+// number (the texts may differ: "0123" is 123), and a downloaded copy still lies at the listed
+// path (a cleaner may have deleted it; another version may have moved it). A packaged copy
+// needs no look: the package does not change under us.
+bool IsInstalled(AssetPathCache& cache, const std::string& name, const std::string& listedPath, uint64_t listedCrc) {
+    std::optional<std::string> text = cache.GetFileCrc(name);
+    std::optional<uint64_t> crc = text ? ParseUInt64(*text) : std::nullopt;
+    if (!crc || *crc != listedCrc) return false;
+    std::string file = cache.GetBundlePath(name);
+    if (!AssetPathCache::IsDownloadedPath(file)) return true;
+    std::string_view relative = std::string_view(file).substr(AssetConfig::PersistentDataPath().size());
+    if (DownloadPathKey(relative) != DownloadPathKey(listedPath)) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec);
+}
+
+// The paths that a list's lines have claimed. Two lines may not name one file, and no line may
+// name a file inside another's file, nor a folder above it: the one would need a folder where
+// the other is a file. Compared by DownloadPathKey.
+class PathClaims {
+public:
+    enum class Conflict { None, Taken, InsideFile, FolderOfFile };
+
+    Conflict Check(const std::string& path, std::string* other) const {
+        std::string key = DownloadPathKey(path);
+        if (_files.count(key)) return Conflict::Taken;
+        if (auto it = _folders.find(key); it != _folders.end()) {
+            *other = it->second;
+            return Conflict::FolderOfFile;
+        }
+        for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1)) {
+            if (auto it = _files.find(key.substr(0, slash)); it != _files.end()) {
+                *other = it->second;
+                return Conflict::InsideFile;
+            }
+        }
+        return Conflict::None;
+    }
+    void Claim(const std::string& path) {
+        std::string key = DownloadPathKey(path);
+        _files.emplace(key, path);
+        for (size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1))
+            _folders.emplace(key.substr(0, slash), path);
+    }
+    static std::string Describe(Conflict conflict, const std::string& other) {
+        switch (conflict) {
+            case Conflict::Taken: return "is listed for another bundle";
+            case Conflict::InsideFile: return "lies inside the listed file \"" + other + "\"";
+            case Conflict::FolderOfFile: return "is a folder of the listed file \"" + other + "\"";
+            case Conflict::None: break;
+        }
+        return {};
+    }
+
+private:
+    std::unordered_map<std::string, std::string> _files;    // key -> the path as listed
+    std::unordered_map<std::string, std::string> _folders;  // key -> the first file below it
+};
+
 }  // namespace
 
 bool ResDownloadMgr::IsCreated() { return g_created; }
@@ -105,6 +169,7 @@ void ResDownloadMgr::ResetForTests() {
     _taskMap.clear();
     _taskKeys.reset();
     _isCompareFileListFinish = _isCompareFileListSuccess = _hasNewFileNeedDownload = false;
+    _refusedLineCount = 0;
     _resUpdateInfo = {};
     _dataCurLength = _downloadCurLength = _downloadTotalLength = 0;
     _downloadCurNum = _downloadTotalNum = 0;
@@ -140,17 +205,18 @@ engine::Task ResDownloadMgr::GetVersionAttempt() {
     engine::Debug::Log("Version Url: " + url);
     bool replied = false;
     std::string body, error;
+    const LaunchRequestLimits limits = LaunchRequestLimits::Defaults();
     co_await HttpRequest::CreateGetRequestCoroutine(
         url,
         [&](const std::vector<uint8_t>& data) {
             replied = true;
             body.assign(data.begin(), data.end());
         },
-        [&](const std::string& text) { error = text; });
+        [&](const std::string& text) { error = text; }, limits.For(limits.versionMaxBytes));
     if (replied) {
         // A reply is never retried: a body that is no number will not become one.
         _isGetVersionFinish = true;
-        engine::Debug::Log("VersionStr: " + body);
+        engine::Debug::Log("VersionStr: " + LogExcerpt(body));
         auto version = ParseInt32(body);
         if (version) _newVersion = *version;
         _isGetVersionSuccess = version.has_value();
@@ -186,10 +252,14 @@ engine::Task ResDownloadMgr::GetFileListAttempt() {
     std::string url = *base + "android/" + "filelist_" + std::to_string(_newVersion) + ".db";
     std::optional<std::vector<uint8_t>> body;
     std::string error;
+    const LaunchRequestLimits limits = LaunchRequestLimits::Defaults();
     co_await HttpRequest::CreateGetRequestCoroutine(
-        url, [&](const std::vector<uint8_t>& data) { body = data; }, [&](const std::string& text) { error = text; });
+        url, [&](const std::vector<uint8_t>& data) { body = data; }, [&](const std::string& text) { error = text; },
+        limits.For(limits.fileListMaxBytes));
     if (body) {
-        auto list = ZipUtility::UnzipData(*body);  // logs why it is not usable
+        // Decompressed into a buffer that never grows past the cap: a list of a few hundred
+        // bytes may claim hundreds of megabytes.
+        auto list = ZipUtility::UnzipData(*body, static_cast<size_t>(limits.fileListMaxBytes));  // logs why not
         body.reset();
         if (list && !list->empty()) {
             _fileListData = std::make_shared<const std::vector<uint8_t>>(std::move(*list));
@@ -231,12 +301,18 @@ engine::Task ResDownloadMgr::CompareFileList() {
     // never sees half a list.
     std::map<std::string, std::shared_ptr<ResDownloadTask>> tasks;
     // What earlier lines claimed: the first line for a name, or for a path, wins.
-    std::unordered_set<std::string> names, paths;
+    std::unordered_set<std::string> names;
+    PathClaims paths;
+    int refused = 0;
     AssetPathCache& cache = AssetPathCache::GetInstance();
     FileListReader reader(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     FileListLine line;
     int counter = 0;
     int lineNumber = 0;
+    auto refuse = [&](const std::string& why) {
+        ++refused;
+        engine::Debug::LogWarning("ResDownloadMgr: file list line " + std::to_string(lineNumber) + " skipped: " + why);
+    };
     while (reader.Next(line)) {
         ++lineNumber;
         if (line.empty) continue;
@@ -247,30 +323,33 @@ engine::Task ResDownloadMgr::CompareFileList() {
             std::string name = checkedName.value_or(std::string(line.bundleName));
             std::string why;
             std::optional<std::string> path = CheckDownloadPath(line.relativePath, &why);
-            auto installed = checkedName ? cache.GetFileCrc(name) : std::nullopt;
-            if (installed && *installed == line.checksum) {
-                if (path && names.insert(name).second) paths.insert(DownloadPathKey(*path));
+            std::optional<uint64_t> crc = ParseUInt64(std::string(line.checksum));
+            if (checkedName && path && crc && IsInstalled(cache, name, *path, *crc)) {
+                if (names.insert(name).second) paths.Claim(*path);
                 continue;  // current: not counted
             }
+            std::string other;
             if (!checkedName) {
-                engine::Debug::LogWarning("ResDownloadMgr: file list line " + std::to_string(lineNumber) +
-                                          " skipped: the bundle name \"" + name + "\" is not a resource path");
+                refuse("the bundle name \"" + name + "\" is not a resource path");
             } else if (!path) {
-                engine::Debug::LogWarning("ResDownloadMgr: file list line " + std::to_string(lineNumber) +
-                                          " skipped: the path \"" + std::string(line.relativePath) + "\" " + why);
+                refuse("the path \"" + std::string(line.relativePath) + "\" " + why);
             } else if (names.count(name)) {
                 // A repeat of a bundle: the first line made the task.
-            } else if (!paths.insert(DownloadPathKey(*path)).second) {
-                engine::Debug::LogWarning("ResDownloadMgr: file list line " + std::to_string(lineNumber) +
-                                          " skipped: the path \"" + *path + "\" is listed for another bundle");
+            } else if (auto conflict = paths.Check(*path, &other); conflict != PathClaims::Conflict::None) {
+                refuse("the path \"" + *path + "\" " + PathClaims::Describe(conflict, other));
             } else {
+                if (!crc)
+                    engine::Debug::LogWarning("ResDownloadMgr: file list line " + std::to_string(lineNumber) +
+                                              ": the checksum \"" + std::string(line.checksum) + "\" of " + name +
+                                              " is not a number; the file cannot be verified");
                 names.insert(name);
+                paths.Claim(*path);
                 auto task = std::make_shared<ResDownloadTask>();
                 task->_bundleName = name;
                 task->_filePath = *path;
                 task->_url = baseUrl + ResourcePath::EncodeForUrl(*path);
                 task->_fileSize = ListedSize(line.size);
-                task->_crc32 = ParseUInt64(std::string(line.checksum)).value_or(0);
+                task->_crc32 = crc.value_or(0);
                 task->_priority = ParseInt32(std::string(line.priority)).value_or(0);
                 _resUpdateInfo.TotalNum += 1;
                 AddSaturated(_resUpdateInfo.TotalSize, task->_fileSize);
@@ -282,10 +361,14 @@ engine::Task ResDownloadMgr::CompareFileList() {
             co_await engine::WaitForNextFrame();
         }
     }
+    if (refused > 0)
+        engine::Debug::LogWarning("ResDownloadMgr: " + std::to_string(refused) +
+                                  " lines of the file list were refused; the version is not stored on this list");
     co_await engine::WaitForNextFrame();
     _taskMap = std::move(tasks);
     _taskKeys.emplace();
     for (const auto& [name, task] : _taskMap) _taskKeys->push_back(name);
+    _refusedLineCount = refused;
     _isCompareFileListFinish = true;
     _isCompareFileListSuccess = true;
     _hasNewFileNeedDownload = !_taskMap.empty();

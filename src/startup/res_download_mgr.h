@@ -9,11 +9,18 @@
 // It keeps the progress figures of the current pass and the summary ResUpdate. Main thread.
 //
 // The server addresses must be http or https and end in '/'; a missing or bad one ends the
-// step unsuccessfully with an error log. Every listed path is checked (download_path.h); a
-// bad line is logged and skipped, as is a later line for a bundle name or a path already
-// listed. Sizes and sums are 64-bit; a size or checksum that does not parse counts 0 and the
-// line still makes a task, so whether anything is left to download is decided by counting
-// tasks (GetDownloadCountByPriority), never by adding up sizes.
+// step unsuccessfully with an error log. The version, the list and its decompression are
+// bounded (launch_request_limits.h).
+//
+// A bundle is current when its installed checksum is the listed number (compared as numbers,
+// so "0123" is 123) and, when it was downloaded, its file is still at the listed path. Every
+// listed path is checked (download_path.h); a bad line is refused with a warning, as is a line
+// whose path another line claims or that lies inside (or above) another line's file; a later
+// line for a bundle name already listed is dropped. A list with refused lines does not store
+// the version (RefusedLineCount). Sizes and sums are 64-bit; a size that does not parse counts
+// 0, and a checksum that does not parse makes a task with a warning, so whether anything is
+// left to download is decided by counting tasks (GetDownloadCountByPriority), never by adding
+// up sizes.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +82,10 @@ public:
     bool IsCompareFileListFinish() const { return _isCompareFileListFinish; }
     bool IsCompareFileListSuccess() const { return _isCompareFileListSuccess; }
     bool HasNewFileNeedDownload() const { return _hasNewFileNeedDownload; }
+    // Lines of the last comparison's list that were refused (a bad name or path, a path that
+    // another line claims or that lies inside another listed file). Such a list is not the
+    // server's whole version here, so the version is not stored on it.
+    int RefusedLineCount() const { return _refusedLineCount; }
     ResUpdate ResUpdateInfo() const { return _resUpdateInfo; }
     // The current pass: bytes received (every try counted, so it may pass the total), listed
     // sizes of its finished tasks and of all its tasks, and those tasks counted.
@@ -117,6 +128,7 @@ private:
     std::map<std::string, std::shared_ptr<ResDownloadTask>> _taskMap;
     std::optional<std::vector<std::string>> _taskKeys;
     bool _isCompareFileListFinish = false, _isCompareFileListSuccess = false, _hasNewFileNeedDownload = false;
+    int _refusedLineCount = 0;
     ResUpdate _resUpdateInfo;
     int64_t _dataCurLength = 0;
     int64_t _downloadCurLength = 0;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "assets/res_info_row.h"
+
 namespace GameClient {
 
 class ResDownloadTask {
@@ -31,6 +33,8 @@ public:
     // Where the file goes (the writable data folder + `_filePath`), set by the worker.
     std::string _savePath;
     std::string _saveError;   // why the save thread could not write it
+    // The bundle's row as it was before the write (main thread), put back if the write fails.
+    std::optional<ResInfoRow> _replacedRow;
 };
 
 }  // namespace GameClient

@@ -22,6 +22,18 @@ ResDownloader::Options& Defaults() {
 void WriteAtomic(const std::string& path, const std::vector<uint8_t>& data) {
     FileWriter::WriteAtomic(path, data.data(), data.size());
 }
+
+// Makes the folder chain of a file's path; raises FileWriteError naming the folder.
+void MakeFolderOf(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return;
+    fs::create_directories(folder, ec);
+    std::error_code checked;
+    if (!fs::is_directory(folder, checked))
+        throw FileWriteError("cannot create the folder " + folder.string() + (ec ? ": " + ec.message() : std::string()));
+}
 }  // namespace
 
 void ResDownloader::SetDefaultOptions(Options options) { Defaults() = std::move(options); }
@@ -75,6 +87,25 @@ void ResDownloader::Report(const std::shared_ptr<ResDownloadTask>& task, bool su
     if (_downloadFinishCallback) _downloadFinishCallback(task, success);
 }
 
+void ResDownloader::ReportFailed(const std::shared_ptr<ResDownloadTask>& task, const std::string& why) {
+    engine::Debug::LogWarning("ResDownloader: " + task->_bundleName + " (" + task->_filePath + ") " + why);
+    Report(task, false);
+}
+
+engine::web::Limits ResDownloader::LimitsFor(const ResDownloadTask& task) const {
+    engine::web::Limits limits = engine::web::WebRequest::DefaultLimits();
+    limits.maxBodyBytes = _options.maxFileBytes;
+    // The file is exactly its listed size; the margin only spares a list a little out of date.
+    if (task._fileSize > 0) {
+        uint64_t listed = static_cast<uint64_t>(task._fileSize);
+        uint64_t margin = std::min(_options.sizeMarginBytes, UINT64_MAX - listed);
+        limits.maxBodyBytes = std::min(_options.maxFileBytes, listed + margin);
+    }
+    limits.minAverageBytesPerSecond = _options.minAverageBytesPerSecond;
+    limits.averageRateGraceSeconds = _options.averageRateGraceSeconds;
+    return limits;
+}
+
 engine::Task ResDownloader::Worker() {
     for (;;) {
         std::shared_ptr<ResDownloadTask> task;
@@ -98,21 +129,12 @@ engine::Task ResDownloader::Worker() {
 }
 
 engine::Task ResDownloader::Fetch(std::shared_ptr<ResDownloadTask> task, bool* settled) {
-    namespace fs = std::filesystem;
+    // The folder is made by the save thread, for a verified file only: a folder made for a
+    // file that never arrives could stand where a later file must go.
     task->_savePath = AssetConfig::PersistentDataPath() + task->_filePath;
-    std::error_code ec;
-    fs::path folder = fs::path(task->_savePath).parent_path();
-    if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
-    std::error_code checked;
-    if (!fs::is_directory(folder, checked)) {
-        engine::Debug::LogError("ResDownloader: cannot create the folder " + folder.string() + " for " +
-                                task->_bundleName + (ec ? ": " + ec.message() : std::string()));
-        *settled = true;
-        Report(task, false);
-        co_return;
-    }
 
     bool success = false;
+    std::string cause;  // of the last try that failed
     for (int i = 0; i < MaxRetryCount && !success; ++i) {
         size_t presize = static_cast<size_t>(
             std::clamp<int64_t>(task->_fileSize, 0, static_cast<int64_t>(_options.maxPresizeBytes)));
@@ -122,20 +144,24 @@ engine::Task ResDownloader::Fetch(std::shared_ptr<ResDownloadTask> task, bool* s
             if (_receiveCallback) _receiveCallback(length, tag);
         });
         auto request = engine::web::WebRequest::Get(task->_url);
-        engine::web::Limits limits = engine::web::WebRequest::DefaultLimits();
-        limits.maxBodyBytes = _options.maxFileBytes;
-        request->SetLimits(limits);
+        request->SetLimits(LimitsFor(*task));
         request->SetDownloadHandler(handler);
         request->Send();
         while (!request->isDone()) co_await engine::WaitForNextFrame();
 
         if (request->result() == engine::web::Result::ConnectionError) {
             engine::Debug::LogWarning(request->error());
-        } else if (request->result() == engine::web::Result::Success && handler->GetCrc() == task->_crc32) {
+            cause = request->error();
+        } else if (request->result() != engine::web::Result::Success) {
+            cause = request->error();  // an error status: its body fails the checksum anyway
+        } else if (handler->GetCrc() == task->_crc32) {
             success = true;
             task->_data = handler->TakeDownloadData();
+        } else {
+            // An error page, a damaged or truncated body: no message for the try itself.
+            cause = "checksum mismatch (" + std::to_string(handler->data().size()) + " bytes received, checksum " +
+                    std::to_string(handler->GetCrc()) + ", listed " + std::to_string(task->_crc32) + ")";
         }
-        // An error page or a damaged or truncated body fails the checksum: no message.
         request.reset();
         if (!success) KeepSpareBuffer(handler->TakeDownloadData());
         handler.reset();
@@ -143,17 +169,17 @@ engine::Task ResDownloader::Fetch(std::shared_ptr<ResDownloadTask> task, bool* s
     }
     if (!success) {
         *settled = true;
-        Report(task, false);
+        ReportFailed(task, "failed after " + std::to_string(MaxRetryCount) + " tries: " + cause);
         co_return;
     }
 
     uint64_t bytes = task->_data->size();
     while (!SaveQueueHasRoom(bytes)) co_await engine::WaitForNextFrame();
-    // The row goes before the file is touched: from here until the new row is written, the
-    // bundle is not current, whatever happens to the process.
-    if (!AssetPathCache::GetInstance().InvalidateEntry(task->_bundleName)) {
-        engine::Debug::LogError("ResDownloader: " + task->_bundleName +
-                                " is not replaced: its resource record cannot be removed");
+    // The rows go before the file is touched: from here until the new row is written, no row
+    // holds the path current, whatever happens to the process.
+    if (!AssetPathCache::GetInstance().InvalidateForWrite(task->_bundleName, task->_filePath, &task->_replacedRow)) {
+        engine::Debug::LogError("ResDownloader: " + task->_bundleName + " (" + task->_filePath +
+                                ") is not replaced: its resource records cannot be removed");
         task->_data.reset();
         *settled = true;
         Report(task, false);
@@ -232,6 +258,7 @@ void ResDownloader::UpdateSaveRes() {
         if (task->_data) {
             bytes = task->_data->size();
             try {
+                MakeFolderOf(task->_savePath);
                 _options.writeFile(task->_savePath, *task->_data);
                 task->_result = true;
             } catch (const std::exception& e) {
@@ -267,17 +294,27 @@ void ResDownloader::Update() {
 
     bool success = false;
     if (!task->_result) {
-        engine::Debug::LogError("ResDownloader: cannot save " + task->_bundleName + ": " + task->_saveError);
+        engine::Debug::LogError("ResDownloader: cannot save " + task->_bundleName + " (" + task->_filePath +
+                                "): " + task->_saveError);
+        // The old file stands whole, so its row may stand again, unless a later write of the
+        // same file is on its way.
+        if (task->_replacedRow && !superseded)
+            AssetPathCache::GetInstance().RestoreRow(task->_bundleName, *task->_replacedRow);
     } else if (superseded) {
         // A later download of the same file is on its way to the disk; it records itself.
-        engine::Debug::LogWarning("ResDownloader: " + task->_bundleName + " was replaced again before it was recorded");
+        engine::Debug::LogWarning("ResDownloader: " + task->_bundleName + " (" + task->_filePath +
+                                  ") was replaced again before it was recorded");
     } else {
+        std::string why = "no resource database is open, or it refused the row";
         try {
             success = AssetPathCache::GetInstance().UpdateDBCache(task->_bundleName, task->_filePath,
                                                                   std::to_string(task->_crc32), 1);
         } catch (const std::exception& e) {
-            engine::Debug::LogError("ResDownloader: cannot record " + task->_bundleName + ": " + e.what());
+            why = e.what();
         }
+        if (!success)
+            engine::Debug::LogWarning("ResDownloader: " + task->_bundleName + " (" + task->_filePath +
+                                      ") is in place but cannot be recorded: " + why);
     }
     Report(task, success);
 }

@@ -6,9 +6,15 @@
 // every task once through the finish callback.
 //
 // A file is never recorded as current unless it is whole: before the save thread replaces a
-// file, the bundle's database row is removed (on the main thread), the file is written
-// atomically (temporary file, flush, sync, rename), and only then is the new row written.
-// A process killed anywhere in between leaves either the old row and file or no row.
+// file, every database row naming the bundle or the path is removed (on the main thread), the
+// file is written atomically (temporary file, flush, sync, rename) into folders made only now,
+// and only then is the new row written. A process killed anywhere in between leaves either the
+// old row and file or no row. Meanwhile the bundle resolves to its old file; a failed write
+// leaves that file, and its row is put back.
+//
+// A try is bounded: it stops at the file's listed size plus a margin, and fails when its bytes
+// arrive slower than a floor on average. Each task that ends failed is named in one warning
+// with its path and cause.
 //
 // Memory is bounded: a receive buffer starts no larger than `maxPresizeBytes`, a transfer
 // stops at `maxFileBytes`, a worker with a verified file waits while the files queued for the
@@ -30,6 +36,7 @@
 
 #include "engine/task.h"
 #include "startup/res_download_task.h"
+#include "web/web_request.h"
 
 namespace GameClient {
 
@@ -47,7 +54,14 @@ public:
     using WriteFileFunc = std::function<void(const std::string& path, const std::vector<uint8_t>& data)>;
 
     struct Options {
+        // A transfer stops at its listed size plus sizeMarginBytes, or at maxFileBytes when the
+        // list gives no size (0) or a larger one.
         uint64_t maxFileBytes = uint64_t{256} << 20;
+        uint64_t sizeMarginBytes = uint64_t{64} << 10;
+        // Once averageRateGraceSeconds have passed, a try that has received fewer than this
+        // many bytes a second on average fails: a server that trickles must not hold a worker.
+        uint64_t minAverageBytesPerSecond = 1024;
+        long averageRateGraceSeconds = 10;
         size_t maxPresizeBytes = size_t{16} << 20;
         uint64_t maxPendingSaveBytes = uint64_t{64} << 20;
         uint64_t maxSpareBytes = uint64_t{64} << 20;
@@ -98,6 +112,10 @@ private:
     // All tries of one task; sets *settled once the task is queued for saving or reported.
     engine::Task Fetch(std::shared_ptr<ResDownloadTask> task, bool* settled);
     void Report(const std::shared_ptr<ResDownloadTask>& task, bool success);
+    // Reports a task that ends failed, with one warning naming the bundle, its path and `why`.
+    void ReportFailed(const std::shared_ptr<ResDownloadTask>& task, const std::string& why);
+    // The web request's bounds for one try of the task.
+    engine::web::Limits LimitsFor(const ResDownloadTask& task) const;
     bool SaveQueueHasRoom(uint64_t bytes);
     std::vector<uint8_t> TakeSpareBuffer();
     void KeepSpareBuffer(std::vector<uint8_t> buffer);

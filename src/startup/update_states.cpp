@@ -102,9 +102,10 @@ void CompareFileListState::StateUpdate() {
         return;
     }
     // Decided on task counts, not byte sums: a listed size of 0 or one that does not parse
-    // must not let the version be stored while files are missing.
+    // must not let the version be stored while files are missing. Nor may a list with refused
+    // lines: what they named is not here.
     if (mgr.GetDownloadCountByPriority(0) == 0) {
-        UserRecord::Instance().SetInt("ResVersion", mgr.NewVersion());
+        if (mgr.RefusedLineCount() == 0) UserRecord::Instance().SetInt("ResVersion", mgr.NewVersion());
         Change(GameStateID::Loading);
         return;
     }

@@ -344,6 +344,53 @@ TEST_F(AssetManagerTest, FailuresAreReportedThroughTheRequest) {
     EXPECT_EQ(AssetManager::GetBundleNum(), 0);
 }
 
+// A downloaded bundle whose file is damaged or gone is not trusted again: its row goes, the
+// packaged copy stands in memory, and the stored version is cleared so that the next check
+// compares the list again. A file that is whole but whose name another open bundle holds is
+// no damage: its row stays.
+TEST_F(AssetManagerTest, ADownloadedBundleThatCannotBeOpenedLosesItsRowAndTheStoredVersion) {
+    Start();
+    auto& paths = AssetPathCache::Instance();
+    paths.InitDB();
+    auto& records = UserRecord::Instance();
+    auto download = [&](const std::string& name, const std::string& internal) {
+        engine::BundleWriter w(internal);
+        EXPECT_TRUE(w.AddAsset("t", "TextAsset", kText).ok());
+        std::string path = AssetConfig::PersistentDataPath() + name;
+        EXPECT_TRUE(w.WriteFile(path).ok());
+        EXPECT_TRUE(paths.UpdateDBCache(name, name, "77", 1));
+        return path;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> spoil;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"gone.ab", [](const std::string& p) { std::filesystem::remove(p); }, true},
+        {"cut.ab", [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2); },
+         true},
+        {"clash.ab", [](const std::string&) {}, false},
+    };
+    WriteBundle("first.ab", {{"t", "TextAsset", kText}});
+    int first = mgr->LoadAssetAsync("first.ab", "t");  // holds the name that clash.ab's file carries too
+    ASSERT_GT(FramesUntilFinished(first), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records.SetInt("ResVersion", 5);
+        std::string path = download(c.name, std::string(c.name) == "clash.ab" ? "first.ab" : c.name);
+        c.spoil(path);
+        int id = mgr->LoadAssetAsync(c.name, "t");
+        ASSERT_GT(FramesUntilFinished(id), 0);
+        EXPECT_FALSE(finished[id]);
+        EXPECT_EQ(records.GetInt("ResVersion", -1), c.dropped ? 0 : 5);
+        EXPECT_EQ(paths.GetFileCrc(c.name), c.dropped ? std::nullopt : std::optional<std::string>("77"));
+        EXPECT_EQ(paths.GetBundlePath(c.name) == path, !c.dropped);
+        EXPECT_EQ(Logged(engine::LogType::Warning, std::string("the downloaded bundle ") + c.name + " cannot be opened"),
+                  c.dropped);
+    }
+}
+
 TEST_F(AssetManagerTest, TypedGettersGiveOnlyTheirType) {
     Start();
     WriteBundle("mix.ab", {{"text", "TextAsset", kText},

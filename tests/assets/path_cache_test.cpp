@@ -19,6 +19,14 @@ struct PathCacheTest : AssetsTest {
         dir.Write("streaming/android/filelist.db", std::string(packed.begin(), packed.end()));
     }
     std::string DbPath() const { return P() + "game.qdb"; }
+    std::vector<std::string> RowNames() const {
+        SqliteTool t;
+        t.OpenDB(SqliteTool::ConnectionString(DbPath()));
+        std::vector<std::string> names;
+        auto r = t.ExecuteQuery("select BundleName from ResInfo order by BundleName");
+        while (r->Read()) names.push_back(r->GetString(0));
+        return names;
+    }
     // A row written behind the cache's back, as another launch would have left it.
     void AddRow(const std::string& name, const std::string& path, const std::string& crc, int version) {
         SqliteTool t;
@@ -129,29 +137,37 @@ TEST_F(PathCacheTest, UpdateDBCacheRepointsABundleWithOrWithoutTheDatabase) {
     EXPECT_EQ(cache.GetBundlePath("a.ab"), P() + "dl/a2.ab");
 }
 
-// Before the update replaces a file, its bundle stops being current: no row, no cached path
-// or checksum, so a launch that dies before the new row is written downloads it again.
-TEST_F(PathCacheTest, InvalidateEntryForgetsABundleEverywhere) {
-    WriteFileList("a.ab|a.ab|1|10|0\n");
+// Before the update writes a file, no row on disk names the bundle or the path, so a launch
+// that dies before the new row is written fetches it again. In memory the bundle keeps its old
+// file until the new one is recorded, and its row comes back if the write fails; other bundles
+// whose rows named the path (in any letter case) are forgotten at once: their file is going.
+TEST_F(PathCacheTest, InvalidateForWriteClearsTheRowsOfTheBundleAndOfThePathButKeepsTheBundlesOwnEntry) {
+    WriteFileList("a.ab|a.ab|1|10|0\nb.ab|b.ab|1|20|0\n");
     cache.InitFileList();
     cache.InitDB();
     ASSERT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "11", 1));
-    ASSERT_TRUE(cache.UpdateDBCache("b.ab", "dl/b.ab", "12", 1));
-    EXPECT_TRUE(cache.InvalidateEntry("a.ab"));
-    EXPECT_EQ(cache.GetFileCrc("a.ab"), std::nullopt);
-    EXPECT_EQ(cache.GetBundlePath("a.ab"), S() + "a.ab");  // the packaged copy again
-    EXPECT_EQ(cache.GetFileCrc("b.ab"), "12");
-    cache.ClearBundleCrcMap();
-    cache.UpdateBundleCrcMap();
-    EXPECT_EQ(cache.GetFileCrc("a.ab"), std::nullopt);  // the row is gone
-    EXPECT_EQ(cache.GetFileCrc("b.ab"), "12");
+    ASSERT_TRUE(cache.UpdateDBCache("b.ab", "dl/NEW.ab", "12", 1));
+    ASSERT_TRUE(cache.UpdateDBCache("c.ab", "dl/c.ab", "13", 1));
+    std::optional<ResInfoRow> previous;
+    EXPECT_TRUE(cache.InvalidateForWrite("a.ab", "dl/new.ab", &previous));
+    EXPECT_EQ(RowNames(), std::vector<std::string>{"c.ab"});
+    EXPECT_EQ(cache.GetFileCrc("a.ab"), "11");
+    EXPECT_EQ(cache.GetBundlePath("a.ab"), P() + "dl/a.ab");
+    EXPECT_EQ(cache.GetFileCrc("b.ab"), "20");  // the packaged copy stands again
+    EXPECT_EQ(cache.GetBundlePath("b.ab"), S() + "b.ab");
+    ASSERT_TRUE(previous.has_value());
+    EXPECT_EQ(previous->filePath, "dl/a.ab");
+    EXPECT_EQ(previous->crc, "11");
+    EXPECT_EQ(previous->version, 1);
+    EXPECT_TRUE(cache.RestoreRow("a.ab", *previous));
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"a.ab", "c.ab"}));
 
-    EXPECT_TRUE(cache.InvalidateEntry("never.ab"));
-    EXPECT_FALSE(cache.InvalidateEntry("../a.ab"));
+    EXPECT_TRUE(cache.InvalidateForWrite("never.ab", "dl/never.ab", &previous));
+    EXPECT_FALSE(previous.has_value());
+    EXPECT_FALSE(cache.InvalidateForWrite("../a.ab", "dl/a.ab", &previous));
+    EXPECT_FALSE(cache.InvalidateForWrite("a.ab", "../a.ab", &previous));
     cache.CloseDB();
-    ASSERT_FALSE(cache.UpdateDBCache("c.ab", "dl/c.ab", "13", 1));
-    EXPECT_TRUE(cache.InvalidateEntry("c.ab"));  // no database: the maps only
-    EXPECT_EQ(cache.GetFileCrc("c.ab"), std::nullopt);
+    EXPECT_TRUE(cache.InvalidateForWrite("c.ab", "dl/c.ab", &previous));  // no database: nothing to delete
 }
 
 TEST_F(PathCacheTest, DropDBEmptiesTheTableButNotTheMaps) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,8 @@
 #include "launch/launcher.h"
 #include "publisher/publisher.h"
 #include "render/camera.h"
+#include "startup/launch_request_limits.h"
+#include "startup/res_downloader.h"
 #include "ui/image.h"
 #include "ui/input_source.h"
 #include "ui/rect_transform.h"
@@ -73,6 +76,8 @@ protected:
         publisher.reset();
         engine::ui::Input::SetSource(nullptr);
         engine::web::WebRequest::SetDefaultLimits({});
+        GameClient::LaunchRequestLimits::SetDefaults({});
+        GameClient::ResDownloader::SetDefaultOptions({});
         EngineTest::TearDown();
     }
 
@@ -137,6 +142,26 @@ protected:
         while (r && r->Read())
             rows.push_back(r->GetString(0) + "|" + r->GetString(1) + "|" + r->GetString(2) + "|" +
                            std::to_string(r->GetInt64(3)));
+        return rows;
+    }
+    // The rows of the database, each checked against its file: "name|crc" for each row whose
+    // file is whole, "name|BAD" for one that lies.
+    std::vector<std::string> CheckedRows() {
+        namespace fs = std::filesystem;
+        const fs::path persistent = install->persistent();
+        GameClient::SqliteTool db;
+        db.OpenDB(GameClient::SqliteTool::ConnectionString((persistent / "game.qdb").string()));
+        std::vector<std::string> rows;
+        if (!db.IsOpen()) return {"no database"};
+        auto check = db.ExecuteQuery("PRAGMA integrity_check");
+        if (!check || !check->Read() || check->GetString(0) != "ok") return {"damaged database"};
+        check->Close();
+        auto r = db.ExecuteQuery("select BundleName,FilePath,Crc from ResInfo order by BundleName");
+        while (r && r->Read()) {
+            fs::path file = persistent / r->GetString(1);
+            bool whole = fs::is_regular_file(file) && launchtest::FileCrc(file) == r->GetString(2);
+            rows.push_back(r->GetString(0) + (whole ? "|" + r->GetString(2) : "|BAD"));
+        }
         return rows;
     }
     // The row a download of version 2 leaves for the bundle.

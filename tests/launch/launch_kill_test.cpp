@@ -14,24 +14,6 @@ using testsupport::Fault;
 
 namespace {
 
-// The rows of the database left behind, each checked against its file: "name|crc" for each
-// row whose file is whole, "name|BAD" for one that lies.
-std::vector<std::string> CheckedRows(const fs::path& persistent) {
-    GameClient::SqliteTool db;
-    db.OpenDB(GameClient::SqliteTool::ConnectionString((persistent / "game.qdb").string()));
-    std::vector<std::string> rows;
-    if (!db.IsOpen()) return {"no database"};
-    auto check = db.ExecuteQuery("PRAGMA integrity_check");
-    if (!check || !check->Read() || check->GetString(0) != "ok") return {"damaged database"};
-    auto r = db.ExecuteQuery("select BundleName,FilePath,Crc from ResInfo order by BundleName");
-    while (r && r->Read()) {
-        fs::path file = persistent / r->GetString(1);
-        bool whole = fs::exists(file) && launchtest::FileCrc(file) == r->GetString(2);
-        rows.push_back(r->GetString(0) + (whole ? "|" + r->GetString(2) : "|BAD"));
-    }
-    return rows;
-}
-
 bool AnyTemporary(const fs::path& folder) {
     for (auto& e : fs::recursive_directory_iterator(folder))
         if (e.path().string().ends_with(".part")) return true;
@@ -56,10 +38,10 @@ TEST_F(LaunchTest, APlayerKilledDuringTheUpdateLeavesOnlyCheckedRowsAndTheRelaun
         const std::string heroRow = "game/hero.ab|" + launchtest::FileCrc(install->server() / "game/hero.ab");
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline &&
-               !(publisher->server().RequestCount(mapPath) == 1 && CheckedRows(install->persistent()).size() == 1))
+               !(publisher->server().RequestCount(mapPath) == 1 && CheckedRows().size() == 1))
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(player.Stop(SIGKILL, 10), 128 + SIGKILL);
-        EXPECT_EQ(CheckedRows(install->persistent()), std::vector<std::string>{heroRow});
+        EXPECT_EQ(CheckedRows(), std::vector<std::string>{heroRow});
     }
     EXPECT_FALSE(fs::exists(install->persistent() / "game/map.ab"));
 
@@ -70,7 +52,7 @@ TEST_F(LaunchTest, APlayerKilledDuringTheUpdateLeavesOnlyCheckedRowsAndTheRelaun
               "Init FirstEnter GetServerInfo CheckRes GetFileList CompareFileList UpdateRes Loading Playing");
     EXPECT_TRUE(Requests("/res/android/game/hero.ab").empty());
     EXPECT_EQ(Requests("/res/android/game/map.ab").size(), 1u);
-    EXPECT_EQ(CheckedRows(install->persistent()),
+    EXPECT_EQ(CheckedRows(),
               (std::vector<std::string>{"game/hero.ab|" + launchtest::FileCrc(install->server() / "game/hero.ab"),
                                         "game/map.ab|" + launchtest::FileCrc(install->server() / "game/map.ab")}));
     EXPECT_FALSE(AnyTemporary(install->persistent()));

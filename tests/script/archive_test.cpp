@@ -50,6 +50,7 @@ struct Variant {
     bool withData = true;
     bool withSignature = true;
     bool tamper = false;       // one enciphered byte changed after signing
+    bool cut = false;          // the bundle file cut in half: it does not open
     const KeyPair* signer = nullptr;  // the fixture's key unless set
 };
 
@@ -101,6 +102,7 @@ struct ArchiveTest : ScriptTest {
         EXPECT_TRUE(w.AddAsset("other", "TextAsset", "{}", {'x'}).ok());
         std::vector<uint8_t> bytes;
         EXPECT_TRUE(w.Finish(bytes).ok());
+        if (v.cut) bytes.resize(bytes.size() / 2);
         return bytes;
     }
     void WritePackaged(const std::vector<uint8_t>& bundle) {
@@ -219,12 +221,14 @@ TEST_F(ArchiveTest, DownloadedArchivesRunOnlyWhenSigned) {
         Variant downloaded;
         Variant packaged;
         const char* runs;  // which archive's main ran, or null for none
+        const char* why = "was refused";  // the warning's reason when the package runs
     };
     const Case cases[] = {
         {"signed download", true, {}, {}, "downloaded"},
         {"no key: the download is refused, the package runs", false, {}, {}, "packaged"},
         {"tampered download", true, {.tamper = true}, {}, "packaged"},
         {"unsigned download", true, {.withSignature = false}, {}, "packaged"},
+        {"damaged download", true, {.cut = true}, {}, "packaged", "cannot be opened"},
         {"both tampered", true, {.tamper = true}, {.tamper = true}, nullptr},
     };
     for (const auto& c : cases) {
@@ -243,7 +247,9 @@ TEST_F(ArchiveTest, DownloadedArchivesRunOnlyWhenSigned) {
         ASSERT_GE(frames, 0) << c.name;
         EXPECT_EQ(Eval("return require('main').from"), c.runs) << c.name;
         if (std::string(c.runs) == "packaged") {
-            EXPECT_TRUE(Logged(LogType::Warning, "the downloaded script archive was refused")) << c.name;
+            EXPECT_TRUE(Logged(LogType::Warning, std::string("the downloaded script archive ") + c.why +
+                                                     "; loading the packaged one"))
+                << c.name;
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -201,15 +202,62 @@ TEST_F(ResDownloadMgrTest, AnUnusableFileListIsTriedThreeTimes) {
     }
 }
 
+// A reply that trickles or is larger than its purpose allows fails its attempt, which the step
+// retries; a list that decompresses past its cap is refused the same way, its buffer never
+// growing beyond the cap.
+TEST_F(ResDownloadMgrTest, TheVersionAndTheFileListHaveADeadlineAndACapOfTheirOwn) {
+    LaunchRequestLimits limits;
+    limits.deadlineSeconds = 1;
+    limits.versionMaxBytes = 100;
+    limits.fileListMaxBytes = 4096;
+    LaunchRequestLimits::SetDefaults(limits);
+
+    const std::string version = "12" + std::string(40, ' ');
+    server.SetBody("/ver/android/version", version);
+    server.AddFaults("/ver/android/version", {Fault::Throttle(8), Fault::Throttle(8)});
+    RunVersion();
+    EXPECT_TRUE(Mgr().IsGetVersionSuccess());
+    EXPECT_EQ(server.RequestCount("/ver/android/version"), 3);
+    EXPECT_EQ(WarningsWith("Get ResVersion Fail : Timed out"), 2);
+    server.SetBody("/ver/android/version", "12" + std::string(200, ' '));
+    RunVersion();
+    EXPECT_FALSE(Mgr().IsGetVersionSuccess());
+    EXPECT_EQ(WarningsWith("Get ResVersion Fail : Body larger than the size cap of 100 bytes"), 3);
+
+    std::mt19937 random(7);
+    std::string noise(6000, '\0');
+    for (char& b : noise) b = static_cast<char>(random());
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"compressed body over the cap", Bzip2(noise), "size cap of 4096 bytes"},
+        {"decompresses past the cap", Bzip2(std::string(100000, 'x')), "more than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logs.clear();
+        int before = server.RequestCount("/res/android/filelist_12.db");
+        server.SetBody("/res/android/filelist_12.db", c.body);
+        Mgr().StartGetFileList();
+        ASSERT_TRUE(RunUntil([&] { return Mgr().IsGetFileListFinish(); }));
+        EXPECT_FALSE(Mgr().IsGetFileListSuccess());
+        EXPECT_EQ(server.RequestCount("/res/android/filelist_12.db") - before, 3);
+        EXPECT_TRUE(Logged(engine::LogType::Warning, c.cause) || Logged(engine::LogType::Error, c.cause));
+    }
+}
+
 // --- the comparison ---
 
 TEST_F(ResDownloadMgrTest, TheComparisonMakesOneTaskPerChangedBundleAndSkipsBadLines) {
     auto& cache = AssetPathCache::GetInstance();
     cache.UpdateDBCache("current.ab", "current.ab", "555", 1);
-    cache.UpdateDBCache("zero.ab", "zero.ab", "123", 1);
+    dir.Write("persistent/current.ab", "installed");
     std::string list = "\xEF\xBB\xBF";
     list += "current.ab|current.ab|10|555|0\r\n";         // installed and equal: skipped
-    list += "zero.ab|zero.ab|10|0123|0\r";                // compared as text: a task
+    list += "zero.ab|zero.ab|10|0123|0\r";                // not installed: a task
     list += "new.ab|sub/new.ab|10|77|3\n";
     list += "\n\r\n";                                      // empty lines
     list += "four.ab|four.ab|10|77\n";
@@ -232,6 +280,7 @@ TEST_F(ResDownloadMgrTest, TheComparisonMakesOneTaskPerChangedBundleAndSkipsBadL
     EXPECT_EQ(Mgr().ResUpdateInfo().TotalSize, 40);
     EXPECT_TRUE(Mgr().HasNewFileNeedDownload());
     EXPECT_EQ(WarningsWith("skipped"), 9);
+    EXPECT_EQ(Mgr().RefusedLineCount(), 9);
     EXPECT_EQ(Mgr().GetDownloadLengthByPriority(3), 10);
     EXPECT_EQ(Mgr().GetDownloadCountByPriority(0), 3);
     EXPECT_EQ(Mgr().GetDownloadCountByPriority(-1), 4);
@@ -248,6 +297,50 @@ TEST_F(ResDownloadMgrTest, TheComparisonMakesOneTaskPerChangedBundleAndSkipsBadL
     EXPECT_FALSE(std::filesystem::exists(dir / "up.ab"));
 }
 
+// An installed copy is current when its checksum is the listed number, whatever the text form
+// of either, and, for a downloaded copy, when its file is still there at the listed path. A
+// checksum field that is no number makes a task and a warning.
+TEST_F(ResDownloadMgrTest, ChecksumsCompareAsNumbersAndADownloadedRowCountsOnlyWithItsFileAtTheListedPath) {
+    auto& cache = AssetPathCache::GetInstance();
+    auto installed = [&](const std::string& name, const std::string& path, const std::string& crc, bool file) {
+        cache.UpdateDBCache(name, path, crc, 1);
+        if (file) dir.Write("persistent/" + path, "bytes of " + name);
+    };
+    installed("lead.ab", "lead.ab", "123", true);
+    installed("plus.ab", "plus.ab", "123", true);
+    installed("blank.ab", "blank.ab", "123", true);
+    installed("loose.ab", "loose.ab", "0042", true);  // a row's text is not always canonical
+    installed("gone.ab", "gone.ab", "5", false);      // deleted by a cleaner
+    installed("moved.ab", "old/moved.ab", "6", true); // the list now puts it elsewhere
+    installed("word.ab", "word.ab", "7", true);
+    cache.UpdateDBCache("packaged.ab", "packaged.ab", "8", 0);  // packaged: no file of ours to look for
+    Compare("lead.ab|lead.ab|1|0123|0\n"
+            "plus.ab|plus.ab|1|+123|0\n"
+            "blank.ab|blank.ab|1| 123 |0\n"
+            "loose.ab|loose.ab|1|42|0\n"
+            "gone.ab|gone.ab|1|5|0\n"
+            "moved.ab|new/moved.ab|1|6|0\n"
+            "word.ab|word.ab|1|7x|0\n"
+            "packaged.ab|packaged.ab|1|8|0\n");
+    EXPECT_EQ(Pending(), (std::set<std::string>{"gone.ab", "moved.ab", "word.ab"}));
+    EXPECT_EQ(WarningsWith("the checksum \"7x\" of word.ab is not a number"), 1);
+    EXPECT_EQ(Mgr().RefusedLineCount(), 0);
+}
+
+// A listed path inside another listed file's path would need a folder where the file is: the
+// later of the two lines is refused, in either order and in any letter case.
+TEST_F(ResDownloadMgrTest, AFileListedInsideAnotherListedFileIsRefused) {
+    Compare("game/map.ab|game/map.ab|1|1|0\n"
+            "inner.ab|game/map.ab/inner.ab|1|2|0\n"
+            "deep.ab|a/b/c/deep.ab|1|3|0\n"
+            "folder.ab|A/B|1|4|0\n"
+            "fine.ab|a/b/c/other.ab|1|5|0\n");
+    EXPECT_EQ(Pending(), (std::set<std::string>{"game/map.ab", "deep.ab", "fine.ab"}));
+    EXPECT_EQ(WarningsWith("skipped: the path \"game/map.ab/inner.ab\" lies inside the listed file"), 1);
+    EXPECT_EQ(WarningsWith("skipped: the path \"A/B\" is a folder of the listed file"), 1);
+    EXPECT_EQ(Mgr().RefusedLineCount(), 2);
+}
+
 TEST_F(ResDownloadMgrTest, ComparingAnEmptyTaskMapAndReplacingTheOldOne) {
     EXPECT_TRUE(Mgr().GetDownloadList().empty());
     Compare(Serve("a.ab", "a.ab", "x"));
@@ -262,6 +355,7 @@ TEST_F(ResDownloadMgrTest, ComparingAnEmptyTaskMapAndReplacingTheOldOne) {
 TEST_F(ResDownloadMgrTest, TheComparisonGivesUpTheFrameAfterEvery101CountedLines) {
     auto& cache = AssetPathCache::GetInstance();
     for (int i = 0; i < 50; ++i) cache.UpdateDBCache("cur" + std::to_string(i), "cur", "1", 1);
+    dir.Write("persistent/cur", "installed");
     auto list = [](int counted) {
         std::string text;
         for (int i = 0; i < 50; ++i) text += "cur" + std::to_string(i) + "|cur|1|1|0\n\n";

@@ -194,14 +194,43 @@ TEST_F(ResDownloaderTest, AFileThatNeverMatchesIsTriedThreeTimesAndReportedFaile
     EXPECT_EQ(received, 3 * 12);  // the bytes of every try were reported
 }
 
-TEST_F(ResDownloaderTest, ThreeTransportFailuresAreThreeWarnings) {
+// A task that ends failed is named in one warning with its path and the cause of its last try;
+// a try that failed in transport has its own warning as well.
+TEST_F(ResDownloaderTest, EachFailedTaskIsNamedInOneWarningWithItsPathAndCause) {
+    struct Case {
+        const char* name;
+        std::vector<Fault> faults;
+        int warnings;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"transport", {Fault::Reset(), Fault::Reset(), Fault::Reset()}, 4, "failed after 3 tries: "},
+        {"status", {Fault::Status(404), Fault::Status(404), Fault::Status(404)}, 1,
+         "failed after 3 tries: HTTP/1.1 404 Not Found"},
+        {"checksum", {Fault::CorruptByte(1), Fault::CorruptByte(1), Fault::CorruptByte(1)}, 1,
+         "failed after 3 tries: checksum mismatch (7 bytes received, checksum "},
+    };
     auto& d = Make();
-    auto task = Task("r.ab", "r.ab", "content");
-    server.AddFaults("/res/android/r.ab", {Fault::Reset(), Fault::Reset(), Fault::Reset()});
-    d.AddDownloadTask(task);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        logs.clear();
+        std::string path = std::string("fail/") + c.name + ".ab";
+        server.AddFaults("/res/android/" + path, c.faults);
+        d.AddDownloadTask(Task(c.name, path, "content"));
+        ASSERT_TRUE(RunUntilReported(1));
+        EXPECT_FALSE(reports[0].success);
+        EXPECT_EQ(WarningsWith(""), c.warnings);
+        EXPECT_EQ(WarningsWith(std::string("ResDownloader: ") + c.name + " (" + path + ") " + c.cause), 1);
+    }
+    // Saved, but with no database to record it in: the task ends failed too.
+    reports.clear();
+    logs.clear();
+    AssetPathCache::GetInstance().CloseDB();
+    d.AddDownloadTask(Task("unrecorded.ab", "fail/unrecorded.ab", "content"));
     ASSERT_TRUE(RunUntilReported(1));
     EXPECT_FALSE(reports[0].success);
-    EXPECT_EQ(WarningsWith(""), 3);
+    EXPECT_EQ(WarningsWith("ResDownloader: unrecorded.ab (fail/unrecorded.ab) is in place but cannot be recorded"), 1);
 }
 
 TEST_F(ResDownloaderTest, AnEmptyFileHasTheStartValueAsItsChecksum) {
@@ -241,24 +270,28 @@ TEST_F(ResDownloaderTest, AtMostThreeFilesAreInFlightAndFinishedFilesAreRecorded
     for (size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].frame, reports[i - 1].frame);
 }
 
-TEST_F(ResDownloaderTest, AFolderThatCannotBeMadeFailsItsTaskAndTheWorkerGoesOn) {
+// Folders are made only for a file that verified, by the save thread as it writes it: a file
+// that never arrives leaves no folder behind (one could stand where a later file must go).
+TEST_F(ResDownloaderTest, FoldersAreMadeOnlyForAVerifiedFileAndOneThatCannotBeMadeFailsOnlyItsTask) {
     auto& d = Make();
     std::ofstream(Persistent("blocked")) << "a file where a folder should be";
+    auto never = Task("n.ab", "never/made/n.ab", "content");
+    never->_crc32 += 1;
     auto blocked = Task("b.ab", "blocked/b.ab", "content");
     auto next = Task("c.ab", "c.ab", "content");
-    d.AddDownloadTask(blocked);
-    d.AddDownloadTask(next);
-    ASSERT_TRUE(RunUntilReported(2));
-    EXPECT_EQ(reports[0].task, blocked);
-    EXPECT_FALSE(reports[0].success);
-    EXPECT_EQ(server.RequestCount("/res/android/blocked/b.ab"), 0);
-    EXPECT_TRUE(reports[1].success);
-    EXPECT_TRUE(Logged(engine::LogType::Error, "cannot create the folder"));
+    d.SetCoroutineNum(1);
+    for (const auto& t : {never, blocked, next}) d.AddDownloadTask(t);
+    ASSERT_TRUE(RunUntilReported(3));
+    EXPECT_FALSE(std::filesystem::exists(Persistent("never")));
+    EXPECT_EQ(reports[1].task, blocked);
+    EXPECT_FALSE(reports[1].success);
+    EXPECT_TRUE(Logged(engine::LogType::Error, "cannot save b.ab (blocked/b.ab): cannot create the folder"));
+    EXPECT_TRUE(reports[2].success);
 }
 
-// A failed write leaves the old file whole and the bundle not current; the save thread and
-// the workers go on with the next file.
-TEST_F(ResDownloaderTest, AWriteErrorFailsTheTaskKeepsTheOldFileAndTheThreadGoesOn) {
+// A failed write leaves the old file whole, and the bundle's row and entry as they were; the
+// save thread and the workers go on with the next file.
+TEST_F(ResDownloaderTest, AWriteErrorFailsTheTaskKeepsTheOldFileWithItsRowAndTheThreadGoesOn) {
     auto& d = Make();
     std::ofstream(Persistent("w.ab")) << "old";
     AssetPathCache::GetInstance().UpdateDBCache("w.ab", "w.ab", Crc("old"), 1);
@@ -275,27 +308,57 @@ TEST_F(ResDownloaderTest, AWriteErrorFailsTheTaskKeepsTheOldFileAndTheThreadGoes
         ASSERT_TRUE(RunUntilReported(2));
         for (auto& r : reports) EXPECT_EQ(r.success, r.task->_bundleName == "ok.ab");
         EXPECT_EQ(ReadFile(Persistent("w.ab")), "old");
-        EXPECT_EQ(Row("w.ab"), "");  // invalidated before the write, never recorded
-        EXPECT_EQ(AssetPathCache::GetInstance().GetFileCrc("w.ab"), std::nullopt);
-        EXPECT_TRUE(Logged(engine::LogType::Error, "cannot save w.ab"));
+        EXPECT_EQ(Row("w.ab"), "w.ab|" + Crc("old") + "|1");
+        EXPECT_EQ(AssetPathCache::GetInstance().GetFileCrc("w.ab"), Crc("old"));
+        EXPECT_EQ(AssetPathCache::GetInstance().GetBundlePath("w.ab"), Persistent("w.ab"));
+        EXPECT_TRUE(Logged(engine::LogType::Error, "cannot save w.ab (w.ab)"));
         EXPECT_TRUE(NoTemporaries());
     }
 }
 
-TEST_F(ResDownloaderTest, TheRowOfAFileIsRemovedBeforeTheFileIsReplaced) {
+// Before a file is replaced, no row on disk holds it current, but the bundle goes on resolving
+// to its old file (and checksum) until the new one is in place.
+TEST_F(ResDownloaderTest, WhileAFileIsReplacedNoRowClaimsItButItsBundleStillResolvesToIt) {
     gate = std::make_unique<WriteGate>();
     gate->Install();
     auto& d = Make();
-    AssetPathCache::GetInstance().UpdateDBCache("g.ab", "g.ab", Crc("old"), 1);
+    auto& cache = AssetPathCache::GetInstance();
+    cache.UpdateDBCache("g.ab", "g.ab", Crc("old"), 1);
     std::ofstream(Persistent("g.ab")) << "old";
     d.AddDownloadTask(Task("g.ab", "g.ab", "new"));
     ASSERT_TRUE(RunUntil([&] { return gate->Waiting() == 1; }));
     // Held inside the write: the old file is still there and no row claims it is current.
     EXPECT_EQ(Row("g.ab"), "");
     EXPECT_EQ(ReadFile(Persistent("g.ab")), "old");
+    EXPECT_EQ(cache.GetBundlePath("g.ab"), Persistent("g.ab"));
+    EXPECT_EQ(cache.GetFileCrc("g.ab"), Crc("old"));
     gate->Open();
     ASSERT_TRUE(RunUntilReported(1));
     EXPECT_EQ(Row("g.ab"), "g.ab|" + Crc("new") + "|1");
+    EXPECT_EQ(cache.GetFileCrc("g.ab"), Crc("new"));
+}
+
+// A file written to a path takes it from every bundle whose row named it (the path moved from
+// one bundle to another between versions): none of them is left claiming the new bytes.
+TEST_F(ResDownloaderTest, AFileWrittenToAPathTakesItFromEveryBundleThatClaimedIt) {
+    auto& d = Make();
+    auto& cache = AssetPathCache::GetInstance();
+    std::ofstream(Persistent("shared.ab")) << "old";
+    cache.UpdateDBCache("old.ab", "shared.ab", Crc("old"), 1);
+    cache.UpdateDBCache("case.ab", "Shared.AB", Crc("old"), 1);
+    cache.UpdateDBCache("other.ab", "other.ab", Crc("other"), 1);
+    ASSERT_EQ(cache.GetBundlePath("old.ab"), Persistent("shared.ab"));
+    d.AddDownloadTask(Task("new.ab", "shared.ab", "new"));
+    ASSERT_TRUE(RunUntilReported(1));
+    ASSERT_TRUE(reports[0].success);
+    EXPECT_EQ(Row("new.ab"), "shared.ab|" + Crc("new") + "|1");
+    for (const char* gone : {"old.ab", "case.ab"}) {
+        SCOPED_TRACE(gone);
+        EXPECT_EQ(Row(gone), "");
+        EXPECT_EQ(cache.GetFileCrc(gone), std::nullopt);
+        EXPECT_NE(cache.GetBundlePath(gone), Persistent("shared.ab"));
+    }
+    EXPECT_EQ(Row("other.ab"), "other.ab|" + Crc("other") + "|1");
 }
 
 // With the queue of the save thread full, a worker keeps its verified file (and the bundle's
@@ -344,19 +407,29 @@ TEST_F(ResDownloaderTest, AFileReplacedAgainBeforeItWasRecordedIsRecordedByTheLa
     EXPECT_EQ(Row("s.ab"), "s.ab|" + Crc("second") + "|1");
 }
 
+// A transfer stops at the file's listed size plus the margin, or at the general cap when the
+// list gives no size or one beyond it; a listed size never presizes past its own cap.
 TEST_F(ResDownloaderTest, ListedSizesNeitherPresizeBeyondTheCapNorLetATransferGrowPastIt) {
     ResDownloader::Options options;
     options.maxPresizeBytes = 4096;
     options.maxFileBytes = 3000;
+    options.sizeMarginBytes = 100;
     auto& d = Make(options);
     auto huge = Task("h.ab", "h.ab", std::string(2000, 'h'));
     huge->_fileSize = int64_t{1} << 50;  // a list that lies: no petabyte buffer is asked for
     auto over = Task("o.ab", "o.ab", std::string(5000, 'o'));
-    d.AddDownloadTask(huge);
-    d.AddDownloadTask(over);
-    ASSERT_TRUE(RunUntilReported(2));
-    for (auto& r : reports) EXPECT_EQ(r.success, r.task == huge);
-    EXPECT_EQ(WarningsWith("size cap"), 3);
+    auto unlisted = Task("u.ab", "u.ab", std::string(2900, 'u'));
+    unlisted->_fileSize = 0;
+    auto margin = Task("m.ab", "m.ab", std::string(1100, 'm'));
+    margin->_fileSize = 1000;
+    auto beyond = Task("b.ab", "b.ab", std::string(1101, 'b'));
+    beyond->_fileSize = 1000;
+    for (const auto& t : {huge, over, unlisted, margin, beyond}) d.AddDownloadTask(t);
+    ASSERT_TRUE(RunUntilReported(5));
+    for (auto& r : reports)
+        EXPECT_EQ(r.success, r.task == huge || r.task == unlisted || r.task == margin) << r.task->_bundleName;
+    EXPECT_EQ(WarningsWith("size cap of 3000 bytes"), 4);  // three tries and the task's warning
+    EXPECT_EQ(WarningsWith("size cap of 1100 bytes"), 4);
 }
 
 TEST_F(ResDownloaderTest, ShutdownStopsTheWorkersAndJoinsTheSaveThread) {

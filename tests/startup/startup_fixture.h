@@ -18,6 +18,7 @@
 #include "core/sqlite_tool.h"
 #include "core/zip_utility.h"
 #include "http/http_server.h"
+#include "startup/launch_request_limits.h"
 #include "startup/res_download_mgr.h"
 #include "web/web_request.h"
 
@@ -37,6 +38,7 @@ protected:
     void TearDown() override {
         if (GameClient::ResDownloadMgr::IsCreated()) GameClient::ResDownloadMgr::GetInstance().Shutdown();
         GameClient::ResDownloader::SetDefaultOptions({});
+        GameClient::LaunchRequestLimits::SetDefaults({});
         GameClient::FileWriter::SetFaultInjector(nullptr);
         GameClient::AssetPathCache::GetInstance().ResetForTests();
         engine::web::WebRequest::SetDefaultLimits({});

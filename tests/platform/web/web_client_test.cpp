@@ -188,6 +188,39 @@ TEST_F(WebClientTest, ASilentServerEndsInATimeOutButASlowOneFinishes) {
     EXPECT_EQ(slow->bytes().size(), 4500u);
 }
 
+// A server that trickles a few bytes a second never trips the low-speed guard; a total
+// deadline ends it, and so does a floor under the average rate once its grace has passed.
+// Both are time-outs, as the low-speed one is.
+TEST_F(WebClientTest, ADeadlineOrAnAverageRateFloorEndsATrickleThatTheLowSpeedGuardLetsThrough) {
+    server.SetBody("/f", std::string(400, 'f'));
+    Limits deadline = ShortLimits();
+    deadline.totalTimeoutSeconds = 2;
+    Limits floor = ShortLimits();
+    floor.minAverageBytesPerSecond = 100;
+    floor.averageRateGraceSeconds = 1;
+    const std::pair<const char*, Limits> cases[] = {{"total deadline", deadline}, {"average rate floor", floor}};
+    for (const auto& [what, limits] : cases) {
+        SCOPED_TRACE(what);
+        server.AddFaults("/f", {Fault::Throttle(4)});
+        auto start = SteadyClock::now();
+        auto r = Fetch(server.Url("/f"), limits);
+        EXPECT_EQ(r->result(), Result::ConnectionError);
+        EXPECT_EQ(r->error().rfind("Timed out: ", 0), 0u) << r->error();
+        double took = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        EXPECT_GE(took, 0.9);
+        EXPECT_LT(took, 5.0);
+    }
+    // A fast transfer is untouched by either, and the floor spares a slow start within its grace.
+    Limits both = deadline;
+    both.minAverageBytesPerSecond = 100;
+    both.averageRateGraceSeconds = 3;
+    both.lowSpeedSeconds = 3;
+    server.AddFaults("/f", {Fault::Delay(1)});
+    auto ok = Fetch(server.Url("/f"), both);
+    EXPECT_EQ(ok->result(), Result::Success) << ok->error();
+    EXPECT_EQ(ok->bytes().size(), 400u);
+}
+
 TEST_F(WebClientTest, BodiesOverTheCapFailWithOrWithoutALength) {
     Limits l;
     l.maxBodyBytes = 4096;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,13 +66,18 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, in
     return pid;
 }
 
-// The exit code, or none when it still runs after the time-out.
-std::optional<int> WaitFor(pid_t pid, double timeoutSeconds) {
+// The exit code, or none when it still runs after the time-out; *peakRssKilobytes (when
+// given) receives the ended program's peak resident memory.
+std::optional<int> WaitFor(pid_t pid, double timeoutSeconds, long* peakRssKilobytes = nullptr) {
     auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
     for (;;) {
         int status = 0;
-        pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) return ExitCode(status);
+        rusage usage{};
+        pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid) {
+            if (peakRssKilobytes) *peakRssKilobytes = usage.ru_maxrss;
+            return ExitCode(status);
+        }
         if (done < 0) return -1;
         if (Clock::now() >= deadline) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -83,12 +89,12 @@ std::optional<int> WaitFor(pid_t pid, double timeoutSeconds) {
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
     std::string outPath = TempPath("tool-out"), errPath = TempPath("tool-err");
     pid_t pid = Spawn(program, args, -1, outPath, errPath);
-    std::optional<int> code = WaitFor(pid, 60);
+    ProgramResult r;
+    std::optional<int> code = WaitFor(pid, 60, &r.peakRssKilobytes);
     if (!code) {
         ::kill(pid, SIGKILL);
-        code = WaitFor(pid, 10);
+        code = WaitFor(pid, 10, &r.peakRssKilobytes);
     }
-    ProgramResult r;
     r.exitCode = code.value_or(-1);
     r.out = ReadAndRemove(outPath);
     r.err = ReadAndRemove(errPath);

@@ -13,9 +13,11 @@ namespace toolstest {
 struct ProgramResult {
     int exitCode = -1;  // 128 + the signal when a signal ended it
     std::string out, err;
+    long peakRssKilobytes = 0;  // the most resident memory it ever had, as the kernel counted it
 };
 
-// Runs the program to its end (killed after 60 s) and gives its exit code and output.
+// Runs the program to its end (killed after 60 s) and gives its exit code, output and peak
+// memory.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 // A program left running: its stdout is read line by line, its stderr collected in a file.
