@@ -19,8 +19,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "native/tolvane/flat_map.h"
 
 namespace tolvane::aoi {
 
@@ -74,73 +76,122 @@ public:
     // What the watcher sees at the current positions, by object id; false for an unknown id.
     bool VisibleNow(int watcher, std::vector<ObjectInfo>& out) const;
 
-    size_t ObjectCount() const { return _objects.size(); }
-    size_t WatcherCount() const { return _watchers.size(); }
+    size_t ObjectCount() const { return _objectSlots.size(); }
+    size_t WatcherCount() const { return _watcherSlots.size(); }
 
 private:
-    struct Zone;
-    struct Watcher;
+    // Objects, watchers and zones live in dense arrays and refer to each other by index
+    // (slot), so that a walk reads memory in order; ids find their slot through flat maps.
+    using Slot = uint32_t;
+    static constexpr uint64_t kNoZone = ~uint64_t{0};  // zone keys are below 2^56
+    // A zone key is (column << 32 | row). Zones of one column, which a watcher's walk visits
+    // one after another, get neighbouring slots; columns are spread apart.
+    struct ZoneHash {
+        uint64_t operator()(uint64_t key) const { return (key & 0xFFFFFFFFu) + (key >> 32) * 0x9E3779B97F4A7C15ull; }
+    };
     struct Range {
         int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
         bool operator==(const Range&) const = default;
         int64_t Count() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
     };
+    // What a watcher sees is kept on the watcher alone, with what its events tell: an object's
+    // watchers are found through the zone it was in at the last Collect.
     struct Object {
-        int id;
-        int x, y, type, userData;
-        uint64_t zone = 0;     // the key of its zone
-        Zone* home = nullptr;  // that zone, which lives while the object is filed in it
-        size_t slot = 0;       // its index in the zone's list
+        int id = 0;  // 0: a free slot
+        int x = 0, y = 0, type = 0, userData = 0;
+        int seenX = 0, seenY = 0;  // its position at the last Collect that looked at it
+        bool collected = false;    // seenX and seenY are set
         bool dirty = false, removed = false;
-        uint64_t mark = 0;  // a stamp of the watcher refresh that looked at it last
-        std::vector<Watcher*> seenBy;
+        Slot zone = 0;    // its zone while filed in one (not when removed)
+        Slot inZone = 0;  // its index in that zone's list
+        uint64_t zoneKey = kNoZone;
+    };
+    struct Seen {
+        Slot object;
+        int id, type, userData;
     };
     struct Watcher {
-        int id;
-        int x, y, w, h;
-        uint32_t mask;
+        int id = 0;  // 0: a free slot
+        int x = 0, y = 0, w = 0, h = 0;
+        uint32_t mask = 0;
         bool dirty = false, removed = false;
         bool wide = false, indexed = false;
         Range zones;  // the zones it is written into, when indexed and not wide
         uint64_t round = 0;
-        std::vector<Object*> seen;
+        std::vector<Seen> seen;
     };
-    // An object as its zone files it: the position and type beside the pointer, so that
-    // walking a zone reads one list instead of one object after another all over memory.
+    // An object as its zone files it: what a walk needs beside the slot, so that walking a zone
+    // reads one list instead of one object after another all over memory.
     struct Filed {
-        Object* object;
-        int x, y, type;
+        Slot object;
+        int x, y, type, id, userData;
     };
     struct Zone {
+        uint64_t key = kNoZone;  // kNoZone: a free slot
         std::vector<Filed> objects;
-        std::vector<Watcher*> watchers;
+        std::vector<Slot> watchers;
+    };
+
+    // The objects a watcher saw, by slot, while its walk asks which it sees still.
+    class SeenTable {
+    public:
+        void Fill(const std::vector<Seen>& seen);
+        // True when the object was seen, which marks that entry of `seen` as taken.
+        bool Take(Slot object);
+        bool Taken(size_t index) const { return _taken[index] != 0; }
+
+    private:
+        struct Entry {
+            uint64_t stamp = 0;
+            Slot object = 0;
+            uint32_t index = 0;
+        };
+        size_t Home(Slot object) const { return static_cast<size_t>((object * 0x9E3779B1u) >> 8) & _mask; }
+        std::vector<Entry> _entries;
+        std::vector<char> _taken;
+        size_t _mask = 0;
+        uint64_t _stamp = 0;
     };
 
     static bool Sees(const Watcher& w, int x, int y, int type);
     static bool Sees(const Watcher& w, const Object& o) { return Sees(w, o.x, o.y, o.type); }
     uint64_t ZoneOf(int64_t x, int64_t y) const;
     Range RangeOf(const Watcher& w) const;
-    void PlaceObject(Object& o);
-    void UnplaceObject(Object& o);
-    void IndexWatcher(Watcher& w);
-    void UnindexWatcher(Watcher& w);
+    Slot ZoneFor(uint64_t key);
+    void DropZoneIfEmpty(Slot zone);
+    void PlaceObject(Slot o);
+    void UnplaceObject(Slot o);
+    void IndexWatcher(Slot w);
+    void UnindexWatcher(Slot w);
     template <class F>
     void ForEachObjectIn(const Range& r, F&& f) const;
-    void MarkDirty(Object& o);
-    void MarkDirty(Watcher& w);
-    void RefreshWatcher(Watcher& w, std::vector<AoiEvent>& out);
-    void RefreshObject(Object& o, std::vector<AoiEvent>& out);
+    void MarkObjectDirty(Slot o);
+    void MarkWatcherDirty(Slot w);
+    void RefreshWatcher(Slot w, std::vector<AoiEvent>& out);
+    void RefreshObject(Slot o, std::vector<AoiEvent>& out);
+    void FreeObject(Slot o);
+    void FreeWatcher(Slot w);
+    const Slot* FindObject(int id) const { return _objectSlots.Find(id); }
+    const Slot* FindWatcher(int id) const { return _watcherSlots.Find(id); }
 
     int64_t _mapW = 0, _mapH = 0, _zoneW = 0, _zoneH = 0;
     int64_t _nextObjectId = 1, _nextWatcherId = 1;
-    uint64_t _stamp = 0, _round = 0;
-    std::unordered_map<int, Object> _objects;
-    std::unordered_map<int, Watcher> _watchers;
-    std::unordered_map<uint64_t, Zone> _zones;
-    std::vector<Watcher*> _wide;
-    std::vector<int> _dirtyObjects, _dirtyWatchers;
-    std::vector<Object*> _scratchObjects;
-    std::vector<Watcher*> _scratchWatchers;
+    uint64_t _round = 0;
+    std::vector<Object> _objects;
+    std::vector<Slot> _freeObjects;
+    FlatMap<int, Slot, 0, SequenceHash> _objectSlots;
+    std::vector<Watcher> _watchers;
+    std::vector<Slot> _freeWatchers;
+    FlatMap<int, Slot, 0, SequenceHash> _watcherSlots;
+    std::vector<Zone> _zones;  // only zones holding something are live
+    std::vector<Slot> _freeZones;
+    FlatMap<uint64_t, Slot, kNoZone, ZoneHash> _zoneSlots;
+    std::vector<Slot> _wide;
+    std::vector<Slot> _dirtyObjects, _dirtyWatchers;
+    SeenTable _seenBefore;
+    std::vector<Seen> _visible;
+    std::vector<Slot> _candidates;
+    std::vector<std::pair<uint64_t, Slot>> _order;  // changed watchers by zone (see Collect)
 };
 
 }  // namespace tolvane::aoi

@@ -15,7 +15,29 @@
 
 namespace tolvane {
 
-template <class K, class V, K kEmpty>
+// The default spreading of keys: Fibonacci hashing, for keys with no order worth keeping
+// (addresses, say).
+struct SpreadHash {
+    template <class K>
+    uint64_t operator()(K key) const {
+        uint64_t bits;
+        if constexpr (std::is_pointer_v<K>) bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+        else bits = static_cast<uint64_t>(key);
+        return (bits * 0x9E3779B97F4A7C15ull) >> 32;
+    }
+};
+
+// Keys used as they are: ids handed out in sequence then sit side by side, so walking them in
+// order walks the table in order, and a run of live ids never collides.
+struct SequenceHash {
+    template <class K>
+    uint64_t operator()(K key) const {
+        return static_cast<uint64_t>(key);
+    }
+};
+
+// `Hash` maps a key to any 64-bit number; its low bits pick the home slot.
+template <class K, class V, K kEmpty, class Hash = SpreadHash>
 class FlatMap {
 public:
     size_t size() const { return _size; }
@@ -81,14 +103,7 @@ private:
         V value{};
     };
 
-    size_t Home(K key) const {
-        // Fibonacci hashing: the multiplication spreads sequential ids and aligned addresses.
-        return static_cast<size_t>((KeyBits(key) * 0x9E3779B97F4A7C15ull) >> 32) & _mask;
-    }
-    static uint64_t KeyBits(K key) {
-        if constexpr (std::is_pointer_v<K>) return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
-        else return static_cast<uint64_t>(key);
-    }
+    size_t Home(K key) const { return static_cast<size_t>(Hash{}(key)) & _mask; }
 
     void Grow() {
         std::vector<Slot> old = std::move(_slots);
