@@ -1,6 +1,9 @@
 #include "native/tolvane/aoi_space.h"
 
+#include "native/tolvane/radix_sort.h"
+
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 namespace tolvane::aoi {
@@ -12,8 +15,6 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 uint64_t ZoneKey(int64_t zx, int64_t zy) { return (static_cast<uint64_t>(zx) << 32) | static_cast<uint64_t>(zy); }
-int64_t KeyX(uint64_t key) { return static_cast<int64_t>(key >> 32); }
-int64_t KeyY(uint64_t key) { return static_cast<int64_t>(key & 0xFFFFFFFFu); }
 
 template <class T>
 void SwapRemove(std::vector<T>& v, T item) {
@@ -26,6 +27,10 @@ void SwapRemove(std::vector<T>& v, T item) {
 // Fewer changed watchers than this are refreshed as they come: sorting them would cost more
 // than it saves.
 constexpr size_t kSortedRefreshMin = 64;
+// Fewer events than this are sorted by comparison, which is quicker for a handful.
+constexpr size_t kRadixSortMin = 512;
+constexpr size_t kPrefetchBytes = 1024;  // of a watcher's list
+constexpr size_t kPrefetchFromBytes = size_t{512} << 10;  // of filed objects
 
 // A free slot of `pool` (growing it when none is free).
 template <class T>
@@ -72,6 +77,8 @@ InitResult Space::Init(int mapW, int mapH, int zoneW, int zoneH) {
     _zoneH = zoneH;
     // New zones: sort everything again. Watchers re-index at the next Collect, which finds them
     // seeing what they saw, so no event comes of it.
+    _grid.SetGeometry(mapW, mapH, zoneW, zoneH);
+    _gridStale = true;
     _zones.clear();
     _freeZones.clear();
     _zoneSlots.Clear();
@@ -82,8 +89,6 @@ InitResult Space::Init(int mapW, int mapH, int zoneW, int zoneH) {
         _watchers[w].wide = false;
         MarkWatcherDirty(w);
     }
-    for (Slot o = 0; o < _objects.size(); ++o)
-        if (_objects[o].id && !_objects[o].removed) PlaceObject(o);
     return InitResult::Ok;
 }
 
@@ -94,6 +99,8 @@ void Space::Clear() {
     _watchers.clear();
     _freeWatchers.clear();
     _watcherSlots.Clear();
+    _grid.Clear();
+    _gridStale = false;
     _zones.clear();
     _freeZones.clear();
     _zoneSlots.Clear();
@@ -135,33 +142,14 @@ Space::Slot Space::ZoneFor(uint64_t key) {
     return z;
 }
 
-// A zone that holds nothing is dropped, so a large map costs only where things are; its lists
-// keep their room for the next zone made in its slot.
+// A zone no watcher covers is dropped, so a large map costs only where watchers are; its list
+// keeps its room for the next zone made in its slot.
 void Space::DropZoneIfEmpty(Slot z) {
     Zone& zone = _zones[z];
-    if (!zone.objects.empty() || !zone.watchers.empty()) return;
+    if (!zone.watchers.empty()) return;
     _zoneSlots.Erase(zone.key);
     zone.key = kNoZone;
     _freeZones.push_back(z);
-}
-
-void Space::PlaceObject(Slot o) {
-    Object& obj = _objects[o];
-    obj.zoneKey = ZoneOf(obj.x, obj.y);
-    obj.zone = ZoneFor(obj.zoneKey);
-    auto& list = _zones[obj.zone].objects;
-    obj.inZone = static_cast<Slot>(list.size());
-    list.push_back({o, obj.x, obj.y, obj.type, obj.id, obj.userData});
-}
-
-void Space::UnplaceObject(Slot o) {
-    const Object& obj = _objects[o];
-    auto& list = _zones[obj.zone].objects;
-    list[obj.inZone] = list.back();
-    _objects[list[obj.inZone].object].inZone = obj.inZone;
-    list.pop_back();
-    DropZoneIfEmpty(obj.zone);
-    _objects[o].zoneKey = kNoZone;
 }
 
 void Space::IndexWatcher(Slot w) {
@@ -175,7 +163,34 @@ void Space::IndexWatcher(Slot w) {
     }
     v.zones = r;
     for (int64_t zx = r.x0; zx <= r.x1; ++zx)
-        for (int64_t zy = r.y0; zy <= r.y1; ++zy) _zones[ZoneFor(ZoneKey(zx, zy))].watchers.push_back(w);
+        for (int64_t zy = r.y0; zy <= r.y1; ++zy) File(w, zx, zy);
+}
+
+void Space::File(Slot w, int64_t zx, int64_t zy) { _zones[ZoneFor(ZoneKey(zx, zy))].watchers.push_back(w); }
+
+void Space::Unfile(Slot w, int64_t zx, int64_t zy) {
+    const Slot* z = _zoneSlots.Find(ZoneKey(zx, zy));
+    if (!z) return;
+    const Slot zone = *z;
+    SwapRemove(_zones[zone].watchers, w);
+    DropZoneIfEmpty(zone);
+}
+
+// Moves an indexed watcher to the zones of `r`: only those it left and those it entered change,
+// which for a step is a row or a column.
+void Space::MoveIndex(Slot w, const Range& r) {
+    Watcher& v = _watchers[w];
+    const Range old = v.zones;
+    auto inside = [](const Range& a, int64_t zx, int64_t zy) {
+        return zx >= a.x0 && zx <= a.x1 && zy >= a.y0 && zy <= a.y1;
+    };
+    for (int64_t zx = old.x0; zx <= old.x1; ++zx)
+        for (int64_t zy = old.y0; zy <= old.y1; ++zy)
+            if (!inside(r, zx, zy)) Unfile(w, zx, zy);
+    for (int64_t zx = r.x0; zx <= r.x1; ++zx)
+        for (int64_t zy = r.y0; zy <= r.y1; ++zy)
+            if (!inside(old, zx, zy)) File(w, zx, zy);
+    v.zones = r;
 }
 
 void Space::UnindexWatcher(Slot w) {
@@ -186,40 +201,24 @@ void Space::UnindexWatcher(Slot w) {
         SwapRemove(_wide, w);
         return;
     }
-    const Range& r = v.zones;
+    const Range r = v.zones;
     for (int64_t zx = r.x0; zx <= r.x1; ++zx)
-        for (int64_t zy = r.y0; zy <= r.y1; ++zy) {
-            const Slot* z = _zoneSlots.Find(ZoneKey(zx, zy));
-            if (!z) continue;
-            const Slot zone = *z;
-            SwapRemove(_zones[zone].watchers, w);
-            DropZoneIfEmpty(zone);
-        }
+        for (int64_t zy = r.y0; zy <= r.y1; ++zy) Unfile(w, zx, zy);
 }
 
-// Visits the objects filed in the range's zones (removed ones are filed nowhere). When the
-// range holds more zones than are live, walking the live ones is cheaper: the work is bounded
-// by what is on the map either way.
-template <class F>
-void Space::ForEachObjectIn(const Range& r, F&& f) const {
-    if (r.Count() <= static_cast<int64_t>(_zoneSlots.size())) {
-        for (int64_t zx = r.x0; zx <= r.x1; ++zx)
-            for (int64_t zy = r.y0; zy <= r.y1; ++zy) {
-                const Slot* z = _zoneSlots.Find(ZoneKey(zx, zy));
-                if (!z) continue;
-                for (const Filed& e : _zones[*z].objects) f(e);
-            }
-        return;
-    }
-    for (const Zone& zone : _zones) {
-        if (zone.key == kNoZone) continue;
-        const int64_t zx = KeyX(zone.key), zy = KeyY(zone.key);
-        if (zx < r.x0 || zx > r.x1 || zy < r.y0 || zy > r.y1) continue;
-        for (const Filed& e : zone.objects) f(e);
-    }
+void Space::UpdateGrid() {
+    if (!_gridStale) return;
+    _gridStale = false;
+    _grid.Rebuild(_objectSlots.size(), [&](auto&& add) {
+        for (Slot o = 0; o < _objects.size(); ++o) {
+            const Object& obj = _objects[o];
+            if (obj.id && !obj.removed) add({o, obj.x, obj.y, obj.type, obj.id, obj.userData});
+        }
+    });
 }
 
 void Space::MarkObjectDirty(Slot o) {
+    _gridStale = true;
     if (_objects[o].dirty) return;
     _objects[o].dirty = true;
     _dirtyObjects.push_back(o);
@@ -242,7 +241,6 @@ int Space::AddObject(int x, int y, int type, int userData) {
     obj.type = type;
     obj.userData = userData;
     _objectSlots.Set(id, o);
-    PlaceObject(o);
     MarkObjectDirty(o);
     return id;
 }
@@ -250,31 +248,17 @@ int Space::AddObject(int x, int y, int type, int userData) {
 bool Space::MoveObject(int id, int x, int y) {
     const Slot* found = FindObject(id);
     if (!found || _objects[*found].removed) return false;
-    const Slot o = *found;
-    Object& obj = _objects[o];
-    if (ZoneOf(x, y) != obj.zoneKey) {
-        UnplaceObject(o);
-        obj.x = x;
-        obj.y = y;
-        PlaceObject(o);
-    } else {
-        obj.x = x;
-        obj.y = y;
-        Filed& filed = _zones[obj.zone].objects[obj.inZone];
-        filed.x = x;
-        filed.y = y;
-    }
-    MarkObjectDirty(o);
+    _objects[*found].x = x;
+    _objects[*found].y = y;
+    MarkObjectDirty(*found);
     return true;
 }
 
 bool Space::RemoveObject(int id) {
     const Slot* found = FindObject(id);
     if (!found || _objects[*found].removed) return false;
-    const Slot o = *found;
-    UnplaceObject(o);
-    _objects[o].removed = true;  // kept until Collect has told its watchers
-    MarkObjectDirty(o);
+    _objects[*found].removed = true;  // kept until Collect has told its watchers
+    MarkObjectDirty(*found);
     return true;
 }
 
@@ -322,7 +306,9 @@ void Space::RefreshWatcher(Slot w, std::vector<AoiEvent>& out) {
     }
     const Range r = RangeOf(v);
     const bool wide = r.Count() > kMaxIndexedZones;
-    if (!v.indexed || v.wide != wide || (!wide && !(v.zones == r))) {
+    if (v.indexed && !v.wide && !wide) {
+        if (!(v.zones == r)) MoveIndex(w, r);
+    } else if (!v.indexed || v.wide != wide) {
         UnindexWatcher(w);
         IndexWatcher(w);
     }
@@ -330,10 +316,17 @@ void Space::RefreshWatcher(Slot w, std::vector<AoiEvent>& out) {
     // objects the map holds; each object sits in one zone, so the walk meets it once.
     _seenBefore.Fill(v.seen);
     _visible.clear();
-    ForEachObjectIn(r, [&](const Filed& e) {
-        if (!Sees(v, e.x, e.y, e.type)) return;
-        if (!_seenBefore.Take(e.object)) out.push_back({true, v.id, e.id, e.type, e.userData});
-        _visible.push_back({e.object, e.id, e.type, e.userData});
+    // The test of Sees on copies, which the compiler keeps in registers through the walk.
+    const int64_t x = v.x, y = v.y, w2 = v.w, h2 = v.h;
+    const uint32_t mask = v.mask;
+    const int id = v.id;
+    _grid.ForEachRunIn(r.x0, r.y0, r.x1, r.y1, [&](const ObjectGrid::Entry* e, const ObjectGrid::Entry* end) {
+        for (; e != end; ++e) {
+            const int64_t dx = 2 * (e->x - x), dy = 2 * (e->y - y);
+            if (!((mask >> e->type) & 1u) || (dx < 0 ? -dx : dx) > w2 || (dy < 0 ? -dy : dy) > h2) continue;
+            if (!_seenBefore.Take(e->object)) out.push_back({true, id, e->id, e->type, e->userData});
+            _visible.push_back({e->object, e->id, e->type, e->userData});
+        }
     });
     for (size_t i = 0; i < v.seen.size(); ++i)
         if (!_seenBefore.Taken(i)) out.push_back({false, v.id, v.seen[i].id, v.seen[i].type, v.seen[i].userData});
@@ -354,7 +347,8 @@ void Space::RefreshObject(Slot o, std::vector<AoiEvent>& out) {
     };
     const uint64_t then = obj.collected ? ZoneOf(obj.seenX, obj.seenY) : kNoZone;
     if (then != kNoZone) addZone(then);
-    if (!obj.removed && obj.zoneKey != then) addZone(obj.zoneKey);
+    const uint64_t now = obj.removed ? kNoZone : ZoneOf(obj.x, obj.y);
+    if (now != kNoZone && now != then) addZone(now);
     _candidates.insert(_candidates.end(), _wide.begin(), _wide.end());
     for (Slot w : _candidates) {
         Watcher& v = _watchers[w];
@@ -394,22 +388,9 @@ void Space::Collect(std::vector<AoiEvent>& out) {
     // When every watcher moved, each has seen everything afresh and the objects need no pass
     // of their own (the common frame of a busy map).
     const bool everyWatcher = _dirtyWatchers.size() == _watcherSlots.size();
-    // Neighbours walk mostly the same zones: taken in the order of their zones, one walk finds
-    // in the cache what the one before it read.
-    if (_dirtyWatchers.size() >= kSortedRefreshMin) {
-        _order.clear();
-        for (Slot w : _dirtyWatchers) _order.push_back({ZoneOf(_watchers[w].x, _watchers[w].y), w});
-        std::sort(_order.begin(), _order.end());
-        for (size_t i = 0; i < _order.size(); ++i) _dirtyWatchers[i] = _order[i].second;
-    }
-    for (Slot w : _dirtyWatchers) {
-        Watcher& v = _watchers[w];
-        v.dirty = false;
-        v.round = _round;
-        RefreshWatcher(w, out);
-        if (v.removed) FreeWatcher(w);
-    }
-    _dirtyWatchers.clear();
+    if (!_dirtyWatchers.empty()) UpdateGrid();
+    RefreshWatchers(out);
+    const size_t objectEvents = out.size();
     for (Slot o : _dirtyObjects) {
         Object& obj = _objects[o];
         obj.dirty = false;
@@ -423,19 +404,136 @@ void Space::Collect(std::vector<AoiEvent>& out) {
         obj.collected = true;
     }
     _dirtyObjects.clear();
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), [](const AoiEvent& a, const AoiEvent& b) {
-        if (a.enter != b.enter) return !a.enter;
-        if (a.watcher != b.watcher) return a.watcher < b.watcher;
-        return a.object < b.object;
+    OrderEvents(out, first, objectEvents);
+}
+
+void Space::RefreshWatchers(std::vector<AoiEvent>& out) {
+    // Neighbours walk mostly the same zones: taken in the order of their zones, one walk finds
+    // in the cache what the one before it read.
+    if (_dirtyWatchers.size() >= kSortedRefreshMin) {
+        _order.clear();
+        uint64_t last = 0;
+        for (Slot w : _dirtyWatchers) {
+            const uint64_t zone = _grid.ZoneNumber(_watchers[w].x, _watchers[w].y);
+            last = std::max(last, zone);
+            _order.push_back({zone, w});
+        }
+        RadixSort(_order.data(), _order.size(), std::bit_width(last), _orderScratch,
+                  [](const std::pair<uint64_t, Slot>& p) { return p.first; });
+        for (size_t i = 0; i < _order.size(); ++i) _dirtyWatchers[i] = _order[i].second;
+    }
+    // On a map too big for the cache, what the next watcher saw and the runs it will walk lie
+    // elsewhere in memory: ask for them while this one walks.
+    const bool prefetch = _grid.Size() * sizeof(ObjectGrid::Entry) >= kPrefetchFromBytes;
+    _runs.clear();
+    for (size_t i = 0; i < _dirtyWatchers.size(); ++i) {
+        if (prefetch && i + 2 < _dirtyWatchers.size()) __builtin_prefetch(&_watchers[_dirtyWatchers[i + 2]]);
+        if (prefetch && i + 1 < _dirtyWatchers.size()) Prefetch(_watchers[_dirtyWatchers[i + 1]]);
+        const Slot w = _dirtyWatchers[i];
+        Watcher& v = _watchers[w];
+        v.dirty = false;
+        v.round = _round;
+        const size_t begin = out.size();
+        const int id = v.id;
+        RefreshWatcher(w, out);
+        if (out.size() > begin) _runs.push_back({id, begin, out.size()});
+        if (v.removed) FreeWatcher(w);
+    }
+    _dirtyWatchers.clear();
+}
+
+void Space::Prefetch(const Watcher& next) const {
+    const char* seen = reinterpret_cast<const char*>(next.seen.data());
+    const size_t bytes = next.seen.size() * sizeof(Seen);
+    for (size_t at = 0; at < bytes && at < kPrefetchBytes; at += 64) __builtin_prefetch(seen + at);
+    if (next.removed || next.wide) return;
+    const Range r = RangeOf(next);
+    _grid.ForEachRunIn(r.x0, r.y0, r.x1, r.y1, [](const ObjectGrid::Entry* b, const ObjectGrid::Entry* e) {
+        for (const char* at = reinterpret_cast<const char*>(b); at < reinterpret_cast<const char*>(e); at += 64)
+            __builtin_prefetch(at);
     });
 }
 
-bool Space::VisibleNow(int watcher, std::vector<ObjectInfo>& out) const {
+namespace {
+bool LeaveFirstByObject(const AoiEvent& a, const AoiEvent& b) {
+    if (a.enter != b.enter) return !a.enter;
+    return a.object < b.object;
+}
+bool InOrder(const AoiEvent& a, const AoiEvent& b) {
+    if (a.enter != b.enter) return !a.enter;
+    if (a.watcher != b.watcher) return a.watcher < b.watcher;
+    return a.object < b.object;
+}
+}  // namespace
+
+// Every leave, then every enter; within each, by watcher id, then object id. The watchers'
+// refreshes gave each watcher's events together (a run): the runs are put in the order of their
+// watchers and each sorted by itself, and the object pass's events, which belong to other
+// watchers, are sorted apart; then both are merged. So a busy frame's ordering costs in step with
+// its events.
+void Space::OrderEvents(std::vector<AoiEvent>& out, size_t first, size_t objectEvents) {
+    for (const Run& run : _runs) std::sort(out.begin() + run.begin, out.begin() + run.end, LeaveFirstByObject);
+    if (_runs.size() >= kRadixSortMin) {
+        int last = 0;
+        for (const Run& run : _runs) last = std::max(last, run.watcher);
+        RadixSort(_runs.data(), _runs.size(), std::bit_width(static_cast<unsigned>(last)), _runScratch,
+                  [](const Run& r) { return static_cast<uint64_t>(r.watcher); });
+    } else {
+        std::sort(_runs.begin(), _runs.end(), [](const Run& a, const Run& b) { return a.watcher < b.watcher; });
+    }
+    SortEvents(out, objectEvents);
+
+    // The merge, leaves and then enters. A watcher's events are all in its run or all in the
+    // object pass's, never in both.
+    const size_t total = out.size() - first;
+    _sortedEvents.clear();
+    _sortedEvents.reserve(total);
+    for (bool enter : {false, true}) {
+        size_t j = objectEvents;
+        while (j < out.size() && out[j].enter != enter) ++j;
+        for (const Run& run : _runs) {
+            size_t i = run.begin;
+            while (i < run.end && out[i].enter != enter) ++i;
+            if (i == run.end || (enter == false && out[i].enter)) continue;
+            while (j < out.size() && out[j].enter == enter && out[j].watcher < run.watcher) _sortedEvents.push_back(out[j++]);
+            for (; i < run.end && out[i].enter == enter; ++i) _sortedEvents.push_back(out[i]);
+        }
+        for (; j < out.size() && out[j].enter == enter; ++j) _sortedEvents.push_back(out[j]);
+    }
+    std::copy(_sortedEvents.begin(), _sortedEvents.end(), out.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+// The events from `first` on, in the order above, by comparison for a handful and else by a
+// radix sort on that order packed into one number.
+void Space::SortEvents(std::vector<AoiEvent>& out, size_t first) {
+    const auto begin = out.begin() + static_cast<std::ptrdiff_t>(first);
+    const size_t n = out.size() - first;
+    if (n < kRadixSortMin) {
+        std::sort(begin, out.end(), InOrder);
+        return;
+    }
+    // Ids are positive ints: the packed key is (enter, watcher, object) in as few bits as the
+    // largest ids need.
+    uint64_t maxWatcher = 0, maxObject = 0;
+    for (auto it = begin; it != out.end(); ++it) {
+        maxWatcher = std::max<uint64_t>(maxWatcher, static_cast<uint64_t>(it->watcher));
+        maxObject = std::max<uint64_t>(maxObject, static_cast<uint64_t>(it->object));
+    }
+    const int objectBits = std::bit_width(maxObject), watcherBits = std::bit_width(maxWatcher);
+    RadixSort(&*begin, n, objectBits + watcherBits + 1, _scratchEvents, [&](const AoiEvent& e) {
+        return (uint64_t{e.enter} << (objectBits + watcherBits)) | (static_cast<uint64_t>(e.watcher) << objectBits) |
+               static_cast<uint64_t>(e.object);
+    });
+}
+
+bool Space::VisibleNow(int watcher, std::vector<ObjectInfo>& out) {
     const Slot* found = FindWatcher(watcher);
     if (!found || _watchers[*found].removed) return false;
+    UpdateGrid();
     const Watcher& w = _watchers[*found];
+    const Range r = RangeOf(w);
     const size_t first = out.size();
-    ForEachObjectIn(RangeOf(w), [&](const Filed& e) {
+    _grid.ForEachIn(r.x0, r.y0, r.x1, r.y1, [&](const ObjectGrid::Entry& e) {
         if (Sees(w, e.x, e.y, e.type)) out.push_back({e.id, e.x, e.y, e.type, e.userData});
     });
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),

@@ -2,9 +2,11 @@
 // events between them. Pure bookkeeping with no script in sight; aoi_entries.cpp calls the
 // scripts.
 //
-// Geometry. The map is mapW x mapH units cut into zones of zoneW x zoneH; only zones holding
-// something exist (a sparse grid), so a large map costs nothing. Positions are integers and may
-// lie outside the map: such an object sits in the nearest edge zone and is seen where it is.
+// Geometry. The map is mapW x mapH units cut into zones of zoneW x zoneH. Objects are filed by
+// zone in one array rebuilt when a Collect needs it after moves (aoi_object_grid.h); watchers
+// are written into the zones they cover, and only zones that hold a watcher exist, so a large
+// map costs nothing. Positions are integers and may lie outside the map: such an object sits in
+// the nearest edge zone and is seen where it is.
 // A watcher at (x, y) of size (w, h) sees an object of type t at (ox, oy) when bit t of its mask
 // is set and |ox - x| <= w / 2 and |oy - y| <= h / 2 (exactly: |2(ox - x)| <= w, no rounding).
 //
@@ -22,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "native/tolvane/aoi_object_grid.h"
 #include "native/tolvane/flat_map.h"
 
 namespace tolvane::aoi {
@@ -74,7 +77,7 @@ public:
     // The events since the previous Collect, in the order above, appended to `out`.
     void Collect(std::vector<AoiEvent>& out);
     // What the watcher sees at the current positions, by object id; false for an unknown id.
-    bool VisibleNow(int watcher, std::vector<ObjectInfo>& out) const;
+    bool VisibleNow(int watcher, std::vector<ObjectInfo>& out);
 
     size_t ObjectCount() const { return _objectSlots.size(); }
     size_t WatcherCount() const { return _watcherSlots.size(); }
@@ -102,9 +105,6 @@ private:
         int seenX = 0, seenY = 0;  // its position at the last Collect that looked at it
         bool collected = false;    // seenX and seenY are set
         bool dirty = false, removed = false;
-        Slot zone = 0;    // its zone while filed in one (not when removed)
-        Slot inZone = 0;  // its index in that zone's list
-        uint64_t zoneKey = kNoZone;
     };
     struct Seen {
         Slot object;
@@ -120,15 +120,9 @@ private:
         uint64_t round = 0;
         std::vector<Seen> seen;
     };
-    // An object as its zone files it: what a walk needs beside the slot, so that walking a zone
-    // reads one list instead of one object after another all over memory.
-    struct Filed {
-        Slot object;
-        int x, y, type, id, userData;
-    };
+    // A zone that some watcher covers: who to ask when an object moves in or out of it.
     struct Zone {
         uint64_t key = kNoZone;  // kNoZone: a free slot
-        std::vector<Filed> objects;
         std::vector<Slot> watchers;
     };
 
@@ -159,18 +153,23 @@ private:
     Range RangeOf(const Watcher& w) const;
     Slot ZoneFor(uint64_t key);
     void DropZoneIfEmpty(Slot zone);
-    void PlaceObject(Slot o);
-    void UnplaceObject(Slot o);
     void IndexWatcher(Slot w);
     void UnindexWatcher(Slot w);
-    template <class F>
-    void ForEachObjectIn(const Range& r, F&& f) const;
+    void MoveIndex(Slot w, const Range& r);
+    void File(Slot w, int64_t zx, int64_t zy);
+    void Unfile(Slot w, int64_t zx, int64_t zy);
+    // Refiles the objects when they changed since the grid was built.
+    void UpdateGrid();
     void MarkObjectDirty(Slot o);
     void MarkWatcherDirty(Slot w);
     void RefreshWatcher(Slot w, std::vector<AoiEvent>& out);
     void RefreshObject(Slot o, std::vector<AoiEvent>& out);
     void FreeObject(Slot o);
     void FreeWatcher(Slot w);
+    void RefreshWatchers(std::vector<AoiEvent>& out);
+    void Prefetch(const Watcher& next) const;
+    void OrderEvents(std::vector<AoiEvent>& out, size_t first, size_t objectEvents);
+    void SortEvents(std::vector<AoiEvent>& out, size_t first);
     const Slot* FindObject(int id) const { return _objectSlots.Find(id); }
     const Slot* FindWatcher(int id) const { return _watcherSlots.Find(id); }
 
@@ -183,7 +182,9 @@ private:
     std::vector<Watcher> _watchers;
     std::vector<Slot> _freeWatchers;
     FlatMap<int, Slot, 0, SequenceHash> _watcherSlots;
-    std::vector<Zone> _zones;  // only zones holding something are live
+    ObjectGrid _grid;
+    bool _gridStale = false;
+    std::vector<Zone> _zones;  // only zones holding a watcher are live
     std::vector<Slot> _freeZones;
     FlatMap<uint64_t, Slot, kNoZone, ZoneHash> _zoneSlots;
     std::vector<Slot> _wide;
@@ -192,6 +193,14 @@ private:
     std::vector<Seen> _visible;
     std::vector<Slot> _candidates;
     std::vector<std::pair<uint64_t, Slot>> _order;  // changed watchers by zone (see Collect)
+    // One refreshed watcher's events in the batch being collected (see OrderEvents).
+    struct Run {
+        int watcher;
+        size_t begin, end;
+    };
+    std::vector<Run> _runs, _runScratch;
+    std::vector<AoiEvent> _sortedEvents, _scratchEvents;
+    std::vector<std::pair<uint64_t, Slot>> _orderScratch;
 };
 
 }  // namespace tolvane::aoi
