@@ -78,7 +78,7 @@ InitResult Space::Init(int mapW, int mapH, int zoneW, int zoneH) {
     // New zones: sort everything again. Watchers re-index at the next Collect, which finds them
     // seeing what they saw, so no event comes of it.
     _grid.SetGeometry(mapW, mapH, zoneW, zoneH);
-    _gridStale = true;
+    _gridInvalid = true;
     _zones.clear();
     _freeZones.clear();
     _zoneSlots.Clear();
@@ -100,7 +100,9 @@ void Space::Clear() {
     _freeWatchers.clear();
     _watcherSlots.Clear();
     _grid.Clear();
-    _gridStale = false;
+    _gridInvalid = false;
+    _moved.clear();
+    _movedFlags.clear();
     _zones.clear();
     _freeZones.clear();
     _zoneSlots.Clear();
@@ -206,9 +208,14 @@ void Space::UnindexWatcher(Slot w) {
         for (int64_t zy = r.y0; zy <= r.y1; ++zy) Unfile(w, zx, zy);
 }
 
-void Space::UpdateGrid() {
-    if (!_gridStale) return;
-    _gridStale = false;
+// A walk over a grid built before some objects changed skips their entries and tests those
+// objects one by one. That costs each walk the number of changed objects; once the walks to come
+// would spend more on them than a rebuild costs, the grid is rebuilt instead.
+void Space::PrepareGrid(size_t walks) {
+    if (!_gridInvalid && walks * _moved.size() <= _objectSlots.size()) return;
+    _gridInvalid = false;
+    for (Slot o : _moved) _movedFlags[o] = 0;
+    _moved.clear();
     _grid.Rebuild(_objectSlots.size(), [&](auto&& add) {
         for (Slot o = 0; o < _objects.size(); ++o) {
             const Object& obj = _objects[o];
@@ -217,8 +224,33 @@ void Space::UpdateGrid() {
     });
 }
 
+// Calls f(slot, id, type, userData) for every object in the range that the watcher sees.
+template <class F>
+void Space::ForEachSeen(const Watcher& v, const Range& r, F&& f) const {
+    // The test of Sees on copies, which the compiler keeps in registers through the walk.
+    const int64_t x = v.x, y = v.y, w2 = v.w, h2 = v.h;
+    const uint32_t mask = v.mask;
+    const bool patched = !_moved.empty();
+    const uint8_t* moved = _movedFlags.data();
+    _grid.ForEachRunIn(r.x0, r.y0, r.x1, r.y1, [&](const ObjectGrid::Entry* e, const ObjectGrid::Entry* end) {
+        for (; e != end; ++e) {
+            const int64_t dx = 2 * (e->x - x), dy = 2 * (e->y - y);
+            if (!((mask >> e->type) & 1u) || (dx < 0 ? -dx : dx) > w2 || (dy < 0 ? -dy : dy) > h2) continue;
+            if (patched && moved[e->object]) continue;  // out of date: tested below
+            f(e->object, e->id, e->type, e->userData);
+        }
+    });
+    for (Slot o : _moved) {
+        const Object& obj = _objects[o];
+        if (obj.id && !obj.removed && Sees(v, obj)) f(o, obj.id, obj.type, obj.userData);
+    }
+}
+
 void Space::MarkObjectDirty(Slot o) {
-    _gridStale = true;
+    if (!_movedFlags[o]) {
+        _movedFlags[o] = 1;
+        _moved.push_back(o);
+    }
     if (_objects[o].dirty) return;
     _objects[o].dirty = true;
     _dirtyObjects.push_back(o);
@@ -234,6 +266,7 @@ int Space::AddObject(int x, int y, int type, int userData) {
     if (!Ready() || type < 0 || type > 31 || _objectSlots.size() >= kMaxObjects || _nextObjectId > INT_MAX) return 0;
     const int id = static_cast<int>(_nextObjectId++);
     const Slot o = TakeSlot(_objects, _freeObjects);
+    if (_movedFlags.size() < _objects.size()) _movedFlags.resize(_objects.size(), 0);
     Object& obj = _objects[o];
     obj.id = id;
     obj.x = x;
@@ -316,17 +349,10 @@ void Space::RefreshWatcher(Slot w, std::vector<AoiEvent>& out) {
     // objects the map holds; each object sits in one zone, so the walk meets it once.
     _seenBefore.Fill(v.seen);
     _visible.clear();
-    // The test of Sees on copies, which the compiler keeps in registers through the walk.
-    const int64_t x = v.x, y = v.y, w2 = v.w, h2 = v.h;
-    const uint32_t mask = v.mask;
     const int id = v.id;
-    _grid.ForEachRunIn(r.x0, r.y0, r.x1, r.y1, [&](const ObjectGrid::Entry* e, const ObjectGrid::Entry* end) {
-        for (; e != end; ++e) {
-            const int64_t dx = 2 * (e->x - x), dy = 2 * (e->y - y);
-            if (!((mask >> e->type) & 1u) || (dx < 0 ? -dx : dx) > w2 || (dy < 0 ? -dy : dy) > h2) continue;
-            if (!_seenBefore.Take(e->object)) out.push_back({true, id, e->id, e->type, e->userData});
-            _visible.push_back({e->object, e->id, e->type, e->userData});
-        }
+    ForEachSeen(v, r, [&](Slot object, int objectId, int type, int userData) {
+        if (!_seenBefore.Take(object)) out.push_back({true, id, objectId, type, userData});
+        _visible.push_back({object, objectId, type, userData});
     });
     for (size_t i = 0; i < v.seen.size(); ++i)
         if (!_seenBefore.Taken(i)) out.push_back({false, v.id, v.seen[i].id, v.seen[i].type, v.seen[i].userData});
@@ -388,7 +414,7 @@ void Space::Collect(std::vector<AoiEvent>& out) {
     // When every watcher moved, each has seen everything afresh and the objects need no pass
     // of their own (the common frame of a busy map).
     const bool everyWatcher = _dirtyWatchers.size() == _watcherSlots.size();
-    if (!_dirtyWatchers.empty()) UpdateGrid();
+    if (!_dirtyWatchers.empty()) PrepareGrid(_dirtyWatchers.size());
     RefreshWatchers(out);
     const size_t objectEvents = out.size();
     for (Slot o : _dirtyObjects) {
@@ -529,12 +555,11 @@ void Space::SortEvents(std::vector<AoiEvent>& out, size_t first) {
 bool Space::VisibleNow(int watcher, std::vector<ObjectInfo>& out) {
     const Slot* found = FindWatcher(watcher);
     if (!found || _watchers[*found].removed) return false;
-    UpdateGrid();
+    PrepareGrid(1);
     const Watcher& w = _watchers[*found];
-    const Range r = RangeOf(w);
     const size_t first = out.size();
-    _grid.ForEachIn(r.x0, r.y0, r.x1, r.y1, [&](const ObjectGrid::Entry& e) {
-        if (Sees(w, e.x, e.y, e.type)) out.push_back({e.id, e.x, e.y, e.type, e.userData});
+    ForEachSeen(w, RangeOf(w), [&](Slot object, int id, int type, int userData) {
+        out.push_back({id, _objects[object].x, _objects[object].y, type, userData});
     });
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
               [](const ObjectInfo& a, const ObjectInfo& b) { return a.id < b.id; });

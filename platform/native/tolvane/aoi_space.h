@@ -158,8 +158,10 @@ private:
     void MoveIndex(Slot w, const Range& r);
     void File(Slot w, int64_t zx, int64_t zy);
     void Unfile(Slot w, int64_t zx, int64_t zy);
-    // Refiles the objects when they changed since the grid was built.
-    void UpdateGrid();
+    // Readies the grid for `walks` watcher walks (see the .cpp).
+    void PrepareGrid(size_t walks);
+    template <class F>
+    void ForEachSeen(const Watcher& v, const Range& r, F&& f) const;
     void MarkObjectDirty(Slot o);
     void MarkWatcherDirty(Slot w);
     void RefreshWatcher(Slot w, std::vector<AoiEvent>& out);
@@ -183,7 +185,9 @@ private:
     std::vector<Slot> _freeWatchers;
     FlatMap<int, Slot, 0, SequenceHash> _watcherSlots;
     ObjectGrid _grid;
-    bool _gridStale = false;
+    bool _gridInvalid = false;     // the geometry changed since it was built
+    std::vector<Slot> _moved;      // objects changed since it was built, each once
+    std::vector<uint8_t> _movedFlags;  // by slot: in _moved
     std::vector<Zone> _zones;  // only zones holding a watcher are live
     std::vector<Slot> _freeZones;
     FlatMap<uint64_t, Slot, kNoZone, ZoneHash> _zoneSlots;
