@@ -206,7 +206,7 @@ void NetManager::ResetForTests() {
         // The service must never call into a state the host is about to close; the events Stop
         // left for the next update go with no handler to call.
         NetWorkDll::NetWork_RegisterLuaHandler(service, LUA_NOREF, LUA_NOREF, LUA_NOREF);
-        NetWorkDll::NetWork_Update(service);
+        if (NetWorkDll::NetWork_Update.Available()) NetWorkDll::NetWork_Update(service);
         NetWorkDll::NetWork_RegisterLuaState(service, nullptr, LUA_NOREF);
     }
     _luaState = nullptr;
