@@ -264,20 +264,6 @@ std::optional<std::vector<uint8_t>> ScriptManager::ResFileLoader(const std::stri
 // ---- calls by name
 
 namespace {
-// Runs the function below `nargs` arguments, with the error function two slots below it. A
-// run-time error has been reported by the error function; the interpreter's other failures
-// skip it and are reported here.
-inline bool RunProtected(lua_State* L, int nargs, int nresults) {
-    int status = lua_pcall(L, nargs, nresults, -(nargs + 3));
-    if (status == LUA_OK) return true;
-    if (status != LUA_ERRRUN) {
-        const char* message = lua_tostring(L, -1);
-        engine::Debug::LogError(std::string("ScriptManager: script call failed: ") + (message ? message : "no message"));
-    }
-    lua_pop(L, 1);  // the message
-    return false;
-}
-
 // Names are short: a plain loop beats a call of memcmp.
 inline bool SameBytes(const char* a, const char* b, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -288,7 +274,7 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
 
 // The shell calls a handful of names over and over: each keeps its string in the registry,
 // made once, so that a call pushes it by index instead of hashing and interning the text again.
-inline void ScriptManager::PushName(lua_State* L, const std::string& name) {
+void ScriptManager::PushName(lua_State* L, const std::string& name) {
     const size_t size = name.size();
     for (const KeptName& kept : _keptNames)
         if (kept.name.size() == size && SameBytes(kept.name.data(), name.data(), size)) {
@@ -309,7 +295,7 @@ void ScriptManager::PushNewName(lua_State* L, const std::string& name) {
 // The stack during a call: [error function][main table][function][arguments...], so that no
 // value has to be moved: the call leaves the first two, which one pop removes. The function is
 // looked up raw in the main table at each call (scripts may replace it).
-inline bool ScriptManager::PushMainFunction(lua_State* L, const std::string& name, int nargs) {
+bool ScriptManager::PushMainFunction(lua_State* L, const std::string& name, int nargs) {
     if (!lua_checkstack(L, 4 + nargs)) {
         engine::Debug::LogError("ScriptManager: no script stack space left for a call");
         return false;
@@ -325,6 +311,22 @@ inline bool ScriptManager::PushMainFunction(lua_State* L, const std::string& nam
     }
     return true;
 }
+
+namespace {
+// Runs the function below `nargs` arguments, with the error function two slots below it. A
+// run-time error has been reported by the error function; the interpreter's other failures
+// skip it and are reported here.
+bool RunProtected(lua_State* L, int nargs, int nresults) {
+    int status = lua_pcall(L, nargs, nresults, -(nargs + 3));
+    if (status == LUA_OK) return true;
+    if (status != LUA_ERRRUN) {
+        const char* message = lua_tostring(L, -1);
+        engine::Debug::LogError(std::string("ScriptManager: script call failed: ") + (message ? message : "no message"));
+    }
+    lua_pop(L, 1);  // the message
+    return false;
+}
+}  // namespace
 
 bool ScriptManager::CallWithArgs(const std::string& name, std::initializer_list<const luabind::Value*> args) {
     if (!_luaMainTable) return false;
