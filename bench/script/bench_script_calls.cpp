@@ -1,7 +1,8 @@
 // The shell's call of a main-module function by name (ScriptManager::CallFunction) into a
 // script function that does nothing, beside lua_getglobal and lua_pcall of the same function
 // in the same state (goal: at most 1.5 times the time). Both run in turns of batches and are
-// summed up by their medians.
+// summed up by their medians. A third loop makes the same Lua API calls as CallFunction, written
+// inline with nothing of the shell around them: the least this way of calling can cost.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,9 +50,30 @@ int main() {
             ok &= lua_pcall(L, 0, 0, 0) == LUA_OK;
         }
     };
+    // CallFunction's calls: error function, main table and name pushed, a raw get, the call.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, host.GetLuaErrorHandler());
+    const lua_CFunction errorFunction = lua_tocfunction(L, -1);
+    lua_pop(L, 1);
+    luaL_dostring(L, "return { Nothing = Nothing }");
+    const int tableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushliteral(L, "Nothing");
+    const int nameRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    auto inlineCalls = [&] {
+        for (int i = 0; i < kCallsPerBatch; ++i) {
+            ok &= lua_checkstack(L, 4) != 0;
+            lua_pushcfunction(L, errorFunction);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, nameRef);
+            ok &= lua_rawget(L, -2) == LUA_TFUNCTION;
+            ok &= lua_pcall(L, 0, 0, -3) == LUA_OK;
+            lua_settop(L, -3);
+        }
+    };
     byName();
     raw();
+    inlineCalls();
     bench::Pair t = bench::MedianOfTurns(kRounds, byName, raw);
+    bench::Pair floor = bench::MedianOfTurns(kRounds, inlineCalls, raw);
     fs::remove_all(root);
     if (!ok) {
         std::fprintf(stderr, "bench_script_calls: a call failed\n");
@@ -60,6 +82,9 @@ int main() {
     double ours = t.candidate / kCallsPerBatch * 1e9, theirs = t.baseline / kCallsPerBatch * 1e9;
     std::printf("CallFunction by name: %.1f ns per call; lua_getglobal + lua_pcall: %.1f ns (goal: at most 1.5x)\n",
                 ours, theirs);
+    std::printf("its Lua API calls alone, inline: %.1f ns; lua_getglobal + lua_pcall beside them: %.1f ns (x%.2f)\n",
+                floor.candidate / kCallsPerBatch * 1e9, floor.baseline / kCallsPerBatch * 1e9,
+                floor.candidate / floor.baseline);
     bench::PrintFigure("script_call_by_name", ours, "ns/call", "lua_getglobal+lua_pcall", theirs, theirs / ours);
     return 0;
 }

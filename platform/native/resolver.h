@@ -74,7 +74,14 @@ public:
 
 private:
     Fn Address() const {
-        Module& m = Module::Get(_module);
+        // Modules are never dropped, so the one found first serves every later call without the
+        // by-name look-up (a lock and a hash per call).
+        Module* module = _moduleOf.load(std::memory_order_acquire);
+        if (!module) {
+            module = &Module::Get(_module);
+            _moduleOf.store(module, std::memory_order_release);
+        }
+        Module& m = *module;
         uint64_t gen = m.generation();
         if (_fn.load() && _gen.load() == gen) return _fn.load();
         void* p = m.Resolve(_entry);
@@ -88,6 +95,7 @@ private:
     }
     const char* _module;
     const char* _entry;
+    mutable std::atomic<Module*> _moduleOf{nullptr};
     mutable std::atomic<Fn> _fn{nullptr};
     mutable std::atomic<uint64_t> _gen{0};
 };

@@ -203,8 +203,10 @@ void NetManager::ResetForTests() {
     }
     _connectFunc = _disconnectFunc = _recvFunc = {};
     if (void* service = _netPtr.load()) {
-        // The service must never call into a state the host is about to close.
+        // The service must never call into a state the host is about to close; the events Stop
+        // left for the next update go with no handler to call.
         NetWorkDll::NetWork_RegisterLuaHandler(service, LUA_NOREF, LUA_NOREF, LUA_NOREF);
+        if (NetWorkDll::NetWork_Update.Available()) NetWorkDll::NetWork_Update(service);
         NetWorkDll::NetWork_RegisterLuaState(service, nullptr, LUA_NOREF);
     }
     _luaState = nullptr;

@@ -53,6 +53,20 @@ void ScriptManager::Init() {
     }
     _luaServer = std::make_unique<luabind::ScriptServer>();
     _errorHandlerRef = _luaServer->GetErrorHandlerRef();
+    _errorFunction = PlainCFunction(_luaServer->State(), _errorHandlerRef);
+}
+
+// A C function without upvalues is nothing but its address: pushing that address gives the
+// very value the registry slot holds, without a registry read at each call.
+lua_CFunction ScriptManager::PlainCFunction(lua_State* L, int ref) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    lua_CFunction fn = lua_tocfunction(L, -1);
+    if (fn && lua_getupvalue(L, -1, 1)) {
+        fn = nullptr;  // a closure: its upvalues would be lost
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return fn;
 }
 
 void ScriptManager::StartLoadScript() {
@@ -251,6 +265,35 @@ std::optional<std::vector<uint8_t>> ScriptManager::ResFileLoader(const std::stri
 
 // ---- calls by name
 
+namespace {
+// Names are short: a plain loop beats a call of memcmp.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+}  // namespace
+
+// The shell calls a handful of names over and over: each keeps its string in the registry,
+// made once, so that a call pushes it by index instead of hashing and interning the text again.
+void ScriptManager::PushName(lua_State* L, const std::string& name) {
+    const size_t size = name.size();
+    for (const KeptName& kept : _keptNames)
+        if (kept.name.size() == size && SameBytes(kept.name.data(), name.data(), size)) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, kept.ref);
+            return;
+        }
+    PushNewName(L, name);
+}
+
+void ScriptManager::PushNewName(lua_State* L, const std::string& name) {
+    lua_pushlstring(L, name.data(), name.size());
+    // Scripts can call any name: past the cap a name is pushed as text at each call.
+    if (_keptNames.size() >= kMaxKeptNames) return;
+    lua_pushvalue(L, -1);
+    _keptNames.push_back({name, luaL_ref(L, LUA_REGISTRYINDEX)});
+}
+
 // The stack during a call: [error function][main table][function][arguments...], so that no
 // value has to be moved: the call leaves the first two, which one pop removes. The function is
 // looked up raw in the main table at each call (scripts may replace it).
@@ -259,11 +302,10 @@ bool ScriptManager::PushMainFunction(lua_State* L, const std::string& name, int 
         engine::Debug::LogError("ScriptManager: no script stack space left for a call");
         return false;
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, _errorHandlerRef);
+    if (_errorFunction) lua_pushcfunction(L, _errorFunction);
+    else lua_rawgeti(L, LUA_REGISTRYINDEX, _errorHandlerRef);
     lua_rawgeti(L, LUA_REGISTRYINDEX, _mainTableRef);
-    // A name without NUL goes through the interpreter's cache of C strings, as lua_getglobal does.
-    if (name.find('\0') == std::string::npos) lua_pushstring(L, name.c_str());
-    else lua_pushlstring(L, name.data(), name.size());
+    PushName(L, name);
     if (lua_rawget(L, -2) != LUA_TFUNCTION) {
         lua_pop(L, 3);
         engine::Debug::LogError("ScriptManager : Function " + name + " Not Found!");
@@ -448,6 +490,8 @@ void ScriptManager::ResetForTests() {
     _zipFile.reset();
     _luaServer.reset();
     _errorHandlerRef = _mainTableRef = LUA_NOREF;
+    _errorFunction = nullptr;
+    _keptNames.clear();  // their references went with the state
     luabind::SetModuleLoader({});
     luabind::SetErrorHook({});
     _loadFinish = _isRawMode = _loading = _inTracebackHook = _inTraceback = false;

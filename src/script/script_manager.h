@@ -125,6 +125,11 @@ private:
     // Pushes the error function, the main table and its function `name`, with room for `nargs`
     // arguments; false (stack as it was, logged) when the name holds no function.
     bool PushMainFunction(lua_State* L, const std::string& name, int nargs);
+    // The C function that registry slot `ref` holds when it has no upvalues, else null.
+    static lua_CFunction PlainCFunction(lua_State* L, int ref);
+    // Pushes `name` as a string, from its kept registry copy when it has one.
+    void PushName(lua_State* L, const std::string& name);
+    void PushNewName(lua_State* L, const std::string& name);
     // The calls without results: the arguments pushed in order, nothing kept.
     bool CallWithArgs(const std::string& name, std::initializer_list<const luabind::Value*> args);
 
@@ -139,9 +144,18 @@ private:
     uint32_t _scriptDecryptSeed;
     std::optional<ZipReader> _zipFile;
     AssetManager* _assets = nullptr;
-    // Registry references of the error function and of _luaMainTable, kept for the calls.
+    // Registry references of the error function and of _luaMainTable, kept for the calls; the
+    // error function itself when it is a plain C function (see PlainCFunction).
     int _errorHandlerRef = LUA_NOREF;
+    lua_CFunction _errorFunction = nullptr;
     int _mainTableRef = LUA_NOREF;
+    // Names called so far with the registry reference of their string (see PushName).
+    struct KeptName {
+        std::string name;
+        int ref;
+    };
+    static constexpr size_t kMaxKeptNames = 32;
+    std::vector<KeptName> _keptNames;
 
     bool _loading = false;              // a load runs or ran; a failed archive load clears it
     bool _inTracebackHook = false;      // "__G__TRACEBACK__" is running

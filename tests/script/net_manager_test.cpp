@@ -107,14 +107,19 @@ TEST_F(NetTest, StartStopLoopsReuseOneServiceAndEachRoundTalks) {
         if (round == 0) service = net.NetPtr();
         ASSERT_NE(service, nullptr);
         EXPECT_EQ(net.NetPtr(), service) << "one service for the process";
-        ASSERT_GT(Connect(), 0) << "round " << round;
+        const int id = Connect();
+        ASSERT_GT(id, 0) << "round " << round;
         SendMarker(10 + round);
         ASSERT_TRUE(PumpUntil([&] { return Count("recv") == static_cast<size_t>(round + 1); })) << "round " << round;
         net.Stop();
         ASSERT_TRUE(GameServer::WaitUntil([&] { return server.Open() == 0; })) << "Stop left a connection open";
+        // Scripts learn at the next update that the connection is gone.
+        EXPECT_EQ(Count("disconnect"), static_cast<size_t>(round));
+        net.Update();
+        ASSERT_EQ(Count("disconnect"), static_cast<size_t>(round + 1)) << "round " << round;
+        EXPECT_EQ(notes.back().args, (std::vector<std::string>{"disconnect", std::to_string(id), "local"}));
     }
     EXPECT_EQ(server.Accepted(), 4);
-    EXPECT_EQ(Count("disconnect"), 0u) << "Stop drops connections without events";
     net.Stop();  // stopped already: nothing to do
     net.Stop();
 }
@@ -316,8 +321,10 @@ TEST_F(NetTest, StopEndsTheHeartbeatPromptlyAsleepOrAtItsGateAndStartRestartsEve
     RegisterNoteHandlers();
     net.SetHeartBeatInfo(id, 61);
     net.SetHeartBeatEnable(true, 3600, 7200);
-    ASSERT_TRUE(PumpUntil([&] { return Count("recv") == 1; })) << "no heartbeat echo after the restart";
-    EXPECT_EQ(notes.back().args, (std::vector<std::string>{"recv", std::to_string(id), "61", kZeros, "nil"}));
+    // Echoes the stopped rounds had queued come first, then their disconnects.
+    const std::vector<std::string> echo{"recv", std::to_string(id), "61", kZeros, "nil"};
+    ASSERT_TRUE(PumpUntil([&] { return !notes.empty() && notes.back().args == echo; }))
+        << "no heartbeat echo after the restart";
 }
 
 TEST_F(NetTest, StopWhileConnectingEndsPromptlyAndTheRestartedServiceConnects) {
@@ -334,8 +341,9 @@ TEST_F(NetTest, StopWhileConnectingEndsPromptlyAndTheRestartedServiceConnects) {
     net.Start();
     const int id = Connect();
     ASSERT_GT(id, pending);
-    ASSERT_TRUE(PumpUntil([&] { return Count("connect") == 1; }));
-    EXPECT_EQ(notes[0].args, (std::vector<std::string>{"connect", std::to_string(id), "true"}));
+    ASSERT_TRUE(PumpUntil([&] { return Count("connect") == 2; }));
+    EXPECT_EQ(notes[0].args, (std::vector<std::string>{"connect", std::to_string(pending), "false"}));
+    EXPECT_EQ(notes[1].args, (std::vector<std::string>{"connect", std::to_string(id), "true"}));
 }
 
 TEST_F(NetTest, ConnectRefusesAnAddressWithANul) {

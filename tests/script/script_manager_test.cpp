@@ -114,6 +114,51 @@ TEST_F(ScriptTest, CallFunctionByName) {
     EXPECT_EQ(lua_gettop(host.GetLuaState()), 0);
 }
 
+// Calls by name keep the names they were given, never the functions: every call sees the main
+// table as it is now, through a raw look-up, whatever names came before.
+TEST_F(ScriptTest, CallsByNameSeeTheMainTableAsItIsNow) {
+    ASSERT_TRUE(Load(R"(
+        local M = setmetatable({}, { __index = function(t, k) return function() inherited = k end end })
+        function M.Tick() ticks = (ticks or 0) + 1 end
+        M["with\0nul"] = function() nul = true end
+        M[string.rep("long", 20)] = function() long = true end
+        return M)"));
+    const std::string nul("with\0nul", 8), with("with", 4), longName = [] {
+        std::string s;
+        for (int i = 0; i < 20; ++i) s += "long";
+        return s;
+    }();
+    EXPECT_TRUE(host.CallFunction("Tick"));
+    ASSERT_EQ(Eval("return ticks"), "1");
+    // The same name again, once scripts replaced the function and then removed it.
+    ASSERT_EQ(Eval("local M = require('main') M.Tick = function() replaced = true end"), "nil");
+    EXPECT_TRUE(host.CallFunction("Tick"));
+    EXPECT_EQ(Eval("return ticks"), "1");
+    EXPECT_EQ(Eval("return replaced"), "true");
+    ASSERT_EQ(Eval("require('main').Tick = nil"), "nil");
+    logs.clear();
+    EXPECT_FALSE(host.CallFunction("Tick"));
+    EXPECT_TRUE(Logged(LogType::Error, "ScriptManager : Function Tick Not Found!"));
+    EXPECT_EQ(Eval("return inherited"), "nil") << "the look-up went through __index";
+
+    // A name is its bytes, a NUL or more than the interpreter interns included.
+    EXPECT_TRUE(host.CallFunction(nul));
+    EXPECT_EQ(Eval("return nul"), "true");
+    EXPECT_FALSE(host.CallFunction(with));
+    EXPECT_TRUE(host.CallFunction(longName));
+    EXPECT_EQ(Eval("return long"), "true");
+
+    // Many more names than the host keeps: each still finds its own function.
+    std::string define = "local M = require('main') for i = 1, 100 do M['F' .. i] = function() last = i end end";
+    ASSERT_EQ(Eval(define), "nil");
+    for (int round = 0; round < 2; ++round)
+        for (int i = 1; i <= 100; ++i) {
+            ASSERT_TRUE(host.CallFunction("F" + std::to_string(i))) << i;
+            ASSERT_EQ(Eval("return last"), std::to_string(i));
+        }
+    EXPECT_EQ(lua_gettop(host.GetLuaState()), 0);
+}
+
 TEST_F(ScriptTest, UpdateGoesThroughTheKeptFunction) {
     ASSERT_TRUE(Load("local M = {} function M.Update() ticks = (ticks or 0) + 1 end return M"));
     host.OnUpdate();

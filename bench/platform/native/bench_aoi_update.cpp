@@ -1,6 +1,7 @@
 // The area of interest's update time with everything moving every frame, beside a brute-force
 // check of every watcher against every object that finds the same events, and how the update
-// time grows with the number of objects at a constant density (1,000 to 100,000).
+// time grows with the number of objects at a constant density (1,000 to 100,000). Each is summed
+// up by its median frame, which a burst of load on a shared machine moves less than the mean.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -78,6 +79,12 @@ struct Result {
     double moveMsPerFrame = 0;  // of msPerFrame: the UpdateObj and UpdateWatcher calls
 };
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 Result RunAoi(int objectCount, int watcherCount, int frames) {
     World w(objectCount, watcherCount);
     void* h = AoiCreate();
@@ -87,7 +94,7 @@ Result RunAoi(int objectCount, int watcherCount, int frames) {
     for (size_t i = 0; i < w.watchers.size(); ++i)
         wids.push_back(AoiAddWatcher(h, w.watchers[i].x, w.watchers[i].y, kView, kView, static_cast<int>(w.masks[i])));
     long events = AoiUpdate(h);
-    double total = 0, moves = 0;
+    std::vector<double> total, moves;
     for (int f = 0; f < frames; ++f) {
         w.Move(w.objects);
         w.Move(w.watchers);
@@ -96,26 +103,26 @@ Result RunAoi(int objectCount, int watcherCount, int frames) {
         for (size_t i = 0; i < wids.size(); ++i) AoiUpdateWatcher(h, wids[i], w.watchers[i].x, w.watchers[i].y);
         const auto t1 = Clock::now();
         events += AoiUpdate(h);
-        total += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        moves += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        total.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        moves.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     AoiClear(h);
-    return {total / frames, events, moves / frames};
+    return {Median(total), events, Median(moves)};
 }
 
 Result RunBruteForce(int objectCount, int watcherCount, int frames) {
     World w(objectCount, watcherCount);
     BruteForce bf(w);
     long events = bf.Update(w);
-    double total = 0;
+    std::vector<double> total;
     for (int f = 0; f < frames; ++f) {
         w.Move(w.objects);
         w.Move(w.watchers);
         const auto t0 = Clock::now();
         events += bf.Update(w);
-        total += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        total.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    return {total / frames, events};
+    return {Median(total), events};
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 // for the life of the process.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -28,14 +29,20 @@ public:
 
     T* Find(void* handle) {
         if (!handle) return nullptr;
+        // A handle found once stays valid for good (nothing is freed): the last one found, which
+        // is the one almost every call brings, needs neither the lock nor the set.
+        if (handle == _lastFound.load(std::memory_order_acquire)) return static_cast<T*>(handle);
         std::lock_guard lock(_mutex);
         auto it = _live.find(static_cast<T*>(handle));
-        return it == _live.end() ? nullptr : *it;
+        if (it == _live.end()) return nullptr;
+        _lastFound.store(*it, std::memory_order_release);
+        return *it;
     }
 
 private:
     std::mutex _mutex;
     std::unordered_set<T*> _live;
+    std::atomic<T*> _lastFound{nullptr};
 };
 
 }  // namespace tolvane

@@ -4,17 +4,22 @@
 // Hooks belong to each Lua thread. Start hooks the main thread (and the thread it was given);
 // a coroutine made later inherits the hook when it is created, and one made earlier is hooked
 // when coroutine.resume or a coroutine.wrap function is about to run it. Each Lua thread keeps a
-// shadow stack of its calls; a coroutine's clock stands still while it is suspended, and the
-// time a resumer waits counts as the resume call's own. A tail call replaces its caller's frame
-// (Lua sends one return for the pair); frames an error unwound are closed at the next return
-// that finds its function below them.
+// shadow stack of its calls, and counts its own frames of each function: a function parked in a
+// suspended coroutine does not hide the main thread's calls of it. A coroutine's clock stands
+// still while it is suspended, and the time a resumer waits counts as the resume call's own. A
+// tail call replaces its caller's frame (Lua sends one return for the pair). Frames an error
+// unwound end at the next return below them, or at the next call from below them. So a total is
+// never less than its self time.
+//
+// Cost: an event reads the clock once (tick_clock.h) and allocates nothing once its function has
+// been seen: functions are found by their address in a flat cache, whose functions are kept
+// alive while cached so that an address always means the function it was cached for.
 //
 // The hook removes itself from any thread it fires on once the profiler is stopped, so a
 // coroutine that was hooked and never seen again costs nothing later. Main thread only, like
 // the state.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,12 +28,14 @@
 #include <vector>
 
 #include "lua.hpp"
+#include "native/tolvane/flat_map.h"
 
 namespace tolvane::profile {
 
 class Profiler {
 public:
     Profiler() = default;
+    ~Profiler();
     Profiler(const Profiler&) = delete;
     Profiler& operator=(const Profiler&) = delete;
 
@@ -50,60 +57,61 @@ public:
     std::string Report() const;
 
 private:
-    using Clock = std::chrono::steady_clock;
+    enum class Runs : uint8_t { Nothing, Resume, Wrapped };  // the coroutine a C function runs
     struct Func {
-        std::string name, where, source;  // source: the chunk name of a Lua function, for identity
-        int line = 0;
+        std::string name, where;
         uint64_t calls = 0;
-        int64_t totalNs = 0, selfNs = 0;
-        int active = 0;  // frames of it on any stack, so recursion counts its total once
+        int64_t totalTicks = 0, selfTicks = 0;
+        int active = 0;  // its frames on the stack of the thread running now (see Load)
         int nameTries = 0;
+        Runs runs = Runs::Nothing;
     };
     struct Frame {
         Func* func;
-        int64_t start;  // on its thread's clock
-        int64_t childNs = 0;
+        const void* call;  // the interpreter's record of this call: its return carries it too
+        int64_t start;     // on its thread's clock
+        int64_t childTicks;
     };
     enum class ThreadStatus { Running, Resuming, Suspended };
     struct Thread {
-        std::vector<Frame> frames;
+        std::vector<Frame> frames;  // reused: grows to the deepest stack, then stays
         ThreadStatus status = ThreadStatus::Suspended;
-        int64_t pausedNs = 0;  // the thread's clock is the wall clock less this
-        int64_t leftAt = -1;   // wall time it was last suspended
-    };
-    struct LuaKey {
-        const char* source;
-        int line;
-        bool operator==(const LuaKey&) const = default;
-    };
-    struct LuaKeyHash {
-        size_t operator()(const LuaKey& k) const {
-            return std::hash<const void*>()(k.source) ^ (static_cast<size_t>(k.line) * 0x9E3779B97F4A7C15ull);
-        }
+        int64_t pausedTicks = 0;  // the thread's clock is the profiler's less this
+        int64_t leftAt = -1;      // when it was last suspended
     };
 
     static void Hook(lua_State* L, lua_Debug* ar);
+    static Profiler* Of(lua_State* L);
     void OnEvent(lua_State* L, lua_Debug* ar);
+    void OnCall(lua_State* L, lua_Debug* ar, Thread& t, int64_t clock);
+    void OnReturn(Thread& t, const void* call, int64_t clock);
     void SwitchTo(lua_State* L, bool isCall, int64_t now);
-    Func* Identify(lua_State* L, lua_Debug* ar, bool isCall);
-    void HookCoroutineAbout(lua_State* L, lua_Debug* ar, lua_CFunction fn);
-    void Close(Thread& t, const Frame& f, int64_t clock);
-    void Finish(Thread& t, int64_t clock);
-    void Discard(Thread& t);
-    int64_t Now() const;
+    Func* Identify(lua_State* L, lua_Debug* ar, const void* address);
+    void Pin(lua_State* L);
+    void HookCoroutineAbout(lua_State* L, lua_Debug* ar, Runs runs);
+    void CloseAbove(Thread& t, size_t keep, int64_t clock);
+    void Close(Thread& t, int64_t clock);
+    // A thread's frames count as active while it runs: Load when it starts running, Unload
+    // when another takes over.
+    static void Load(const Thread& t);
+    static void Unload(const Thread& t);
+    void Reset();
+    int64_t NowNs() const;
 
     bool _running = false;
     lua_State* _main = nullptr;
     lua_CFunction _resume = nullptr, _wrapped = nullptr;
-    Clock::time_point _epoch = Clock::now();
-    int64_t _runStart = 0, _profiledNs = 0;
+    int64_t _runStartNs = 0, _profiledNs = 0;
     std::unordered_map<lua_State*, Thread> _threads;
     lua_State* _current = nullptr;
     Thread* _currentThread = nullptr;
     std::vector<std::unique_ptr<Func>> _funcs;
+    // By function address; each cached function is kept in the pin table (a registry
+    // reference) so that its address is not reused while it is cached.
+    FlatMap<const void*, Func*, nullptr> _byAddress;
+    int _pins = LUA_NOREF;
     std::unordered_map<lua_CFunction, Func*> _byC;
-    std::unordered_map<LuaKey, Func*, LuaKeyHash> _byPointer;  // fast path, checked against source
-    std::unordered_map<std::string, Func*> _bySource;          // chunk name + line: the identity
+    std::unordered_map<std::string, Func*> _bySource;  // chunk name + line: a Lua function's identity
     std::vector<std::pair<std::string, std::string>> _userData;
 };
 

@@ -4,7 +4,8 @@
 // NetWork_RegisterLuaState, each in a protected call with the registered error handler:
 //
 //   connect(id, ok)                   ok is false when the connection could not be made
-//   disconnect(id, reason)            "closed", "error", "oversized" or "local"
+//   disconnect(id, reason)            "closed", "error", "oversized" or "local" (NetWork_Disconnect
+//                                     or NetWork_Stop)
 //   receive(id, cmd, payload, name)   payload: the frame's bytes as a string; name: the name
 //                                     given to cmd by RegisterLuaProtocal, or nil
 //

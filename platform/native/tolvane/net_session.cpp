@@ -151,9 +151,12 @@ void Session::Stop() {
     std::unique_lock lock(_mutex);
     // The loop only ever blocks in poll, which the wake-up ends, so this wait is short.
     _loopLeft.wait(lock, [this] { return !_loopRunning; });
-    for (auto& [id, c] : _conns) Retire(*c);
+    // Scripts hold these ids: each connection ends as any other does, after what it queued.
+    for (auto& [id, c] : _conns) {
+        Retire(*c);
+        _events.push_back(c->connecting ? Connected(id, false) : Disconnected(id, "local"));
+    }
     _conns.clear();
-    _events.clear();
 }
 
 // Whether one more connection may be made; `why` says why not. Logging waits for the caller
@@ -369,11 +372,12 @@ void Session::Retire(Connection& c) {
 
 void Session::CloseFromLoop(const ConnPtr& c, Event event, std::vector<Event>& batch) {
     Retire(*c);
-    {
-        std::lock_guard lock(_mutex);
-        _conns.erase(c->id);
-    }
-    batch.push_back(std::move(event));
+    // The frames read before the fault go first, while the connection is still open: PushBatch
+    // keeps frames of open connections only.
+    PushBatch(batch);
+    std::lock_guard lock(_mutex);
+    _conns.erase(c->id);
+    _events.push_back(std::move(event));
 }
 
 // Writes what the socket takes now. The error number on a socket error, else 0.

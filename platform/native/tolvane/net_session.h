@@ -6,7 +6,7 @@
 // them (TakeEvents), in the order the loop saw them. For each connection id:
 //
 //   Connected(ok) comes first, once; when ok, Received events may follow, and then exactly one
-//   Disconnected(reason). Stop drops every connection and every event not yet taken.
+//   Disconnected(reason). A fault ends a connection after every frame read before it.
 //
 // Memory is bounded per connection: frames waiting to be written (kMaxQueuedOutBytes: Send
 // refuses beyond it), and received frames not yet taken (kMaxQueuedInBytes: the loop stops
@@ -61,7 +61,8 @@ public:
     // at a time; a second caller returns at once.
     void RunLoop();
     // StopThread, waits for a running loop to leave (it does so promptly), then closes every
-    // connection and drops every event not yet taken.
+    // connection. Each ends as Disconnect ends it: Disconnected("local"), or Connected(false)
+    // while connecting, queued after its other events; none is dropped.
     void Stop();
 
     // Connects with a time-out of kDefaultConnectTimeoutMs, blocking the caller. The new id, or 0
@@ -92,6 +93,7 @@ private:
     void Wake();
     void DrainWake();
     void Retire(Connection& c);
+    // Ends a connection from the loop: the events `batch` holds go out first, then `event`.
     void CloseFromLoop(const ConnPtr& c, Event event, std::vector<Event>& batch);
     int Flush(Connection& c);
     void Read(const ConnPtr& c, std::vector<Event>& batch);

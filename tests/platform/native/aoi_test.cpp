@@ -211,6 +211,76 @@ TEST_F(Aoi, EventsMatchTheAllPairsOracleOverRandomMoves) {
     EXPECT_EQ(lua.Errors(), 0);
 }
 
+// Busy frames, where the service takes its batch paths: everything moving at once (every
+// watcher walks afresh), then only the objects (each asks the watchers near it), with hundreds
+// of watchers and thousands of events a frame, on a grid of a few zones per object and on one
+// of far more zones than objects.
+TEST_F(Aoi, BusyFramesMatchTheOracle) {
+    struct Busy {
+        int map, zone, view;
+    };
+    for (const Busy& g : {Busy{2000, 100, 300}, Busy{2000, 3, 300}}) {
+        SCOPED_TRACE("zone " + std::to_string(g.zone));
+        void* aoi = AoiCreate();
+        AoiRegisterLuaState(aoi, lua.L(), lua.ErrRef());
+        AoiRegisterLuaHandler(aoi, lua.RefGlobal("onEnter"), lua.RefGlobal("onLeave"));
+        ASSERT_EQ(AoiInitAoiInfo(aoi, g.map, g.map, g.zone, g.zone), 1);
+        Oracle oracle;
+        std::mt19937 rng(7);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        struct Pos {
+            int id, x, y;
+        };
+        std::vector<Pos> objs, ws;
+        for (int i = 0; i < 800; ++i) {
+            Pos p{0, pick(0, g.map), pick(0, g.map)};
+            const int type = pick(0, 7), ud = pick(-50, 50);
+            p.id = AoiAddObj(aoi, p.x, p.y, type, ud);
+            oracle.AddObj(p.id, p.x, p.y, type, ud);
+            objs.push_back(p);
+        }
+        for (int i = 0; i < 550; ++i) {
+            Pos p{0, pick(0, g.map), pick(0, g.map)};
+            const uint32_t mask = static_cast<uint32_t>(pick(1, 255));
+            p.id = AoiAddWatcher(aoi, p.x, p.y, g.view, g.view, static_cast<int>(mask));
+            oracle.AddWatcher(p.id, p.x, p.y, g.view, g.view, mask);
+            ws.push_back(p);
+        }
+        size_t most = 0;
+        for (int step = 0; step < 12; ++step) {
+            auto move = [&](std::vector<Pos>& things, bool watchers) {
+                for (Pos& p : things) {
+                    p.x = std::clamp(p.x + pick(-60, 60), -10, g.map + 10);
+                    p.y = std::clamp(p.y + pick(-60, 60), -10, g.map + 10);
+                    if (watchers) {
+                        AoiUpdateWatcher(aoi, p.id, p.x, p.y);
+                        oracle.MoveWatcher(p.id, p.x, p.y);
+                    } else {
+                        AoiUpdateObj(aoi, p.id, p.x, p.y);
+                        oracle.MoveObj(p.id, p.x, p.y);
+                    }
+                }
+            };
+            move(objs, false);
+            if (step % 2 == 0) move(ws, true);
+            // A few go and come back as new ones, so slots are reused under way.
+            for (int k = 0; k < 5; ++k) {
+                Pos& p = objs[pick(0, static_cast<int>(objs.size()) - 1)];
+                AoiDelObj(aoi, p.id);
+                oracle.DelObj(p.id);
+                p.id = AoiAddObj(aoi, p.x, p.y, 1, 0);
+                oracle.AddObj(p.id, p.x, p.y, 1, 0);
+            }
+            const auto expected = oracle.Update();
+            most = std::max(most, expected.size());
+            ASSERT_EQ(AoiUpdate(aoi), static_cast<int>(expected.size())) << "step " << step;
+            ASSERT_EQ(Delivered(), ArgsOf(expected)) << "step " << step;
+        }
+        EXPECT_GT(most, 2000u) << "the frames were not busy enough to matter";
+    }
+    EXPECT_EQ(lua.Errors(), 0);
+}
+
 TEST_F(Aoi, ChangesMadeInsideAHandlerApplyAtTheNextUpdate) {
     ASSERT_EQ(AoiInitAoiInfo(h, 1000, 1000, 50, 50), 1);
     const int w = AoiAddWatcher(h, 100, 100, 200, 200, -1);

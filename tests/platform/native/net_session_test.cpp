@@ -1,6 +1,10 @@
 // The NetWork_ entries against the loopback game server, with a real input/output thread.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -8,12 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "common/loopback.h"
 #include "game/game_server.h"
 #include "script_fixture.h"
 #include "tolvane_entries.h"
 
 using namespace tolvanetest;
 using namespace std::chrono_literals;
+using testsupport::EncodeFrame;
 using testsupport::EncodeHeader;
 using testsupport::GameFrame;
 using testsupport::GameServer;
@@ -63,6 +69,40 @@ protected:
     std::vector<HandlerCall> connects, disconnects, receives;
     void* h = nullptr;
     std::thread io;
+};
+
+// A bare TCP peer on 127.0.0.1 with none of the game server's manners: it takes one connection
+// and writes exactly the bytes it is given in one system call, so that what one read of the
+// session finds is the test's choice.
+class RawPeer {
+public:
+    RawPeer() : _listen(testsupport::ListenOnLoopback(_port, 4, "RawPeer")) {}
+    ~RawPeer() {
+        if (_peer >= 0) ::close(_peer);
+        ::close(_listen);
+    }
+    uint16_t Port() const { return _port; }
+    bool Accept() {
+        pollfd p{_listen, POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1) return false;
+        _peer = ::accept(_listen, nullptr, nullptr);
+        return _peer >= 0;
+    }
+    bool Write(const std::string& bytes) {
+        return ::send(_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // Closes with a reset instead of an orderly end: the session's next write fails.
+    void Reset() {
+        linger hard{1, 0};
+        ::setsockopt(_peer, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        ::close(_peer);
+        _peer = -1;
+    }
+
+private:
+    uint16_t _port = 0;
+    int _listen;
+    int _peer = -1;
 };
 
 std::string Bytes(size_t n, unsigned seed) {
@@ -157,7 +197,8 @@ TEST_F(Session, AStoppedSessionRefusesAndARestartedOneDropsTheOldConnections) {
     ASSERT_TRUE(Send(id, 2, "fresh"));
     ASSERT_TRUE(PumpUntil([&] { return receives.size() == 1; }));
     EXPECT_EQ(receives[0].args[0], std::to_string(id));
-    EXPECT_TRUE(disconnects.empty()) << "Stop drops its connections without events";
+    ASSERT_EQ(disconnects.size(), 1u) << "Stop ended the old connection without a disconnect";
+    EXPECT_EQ(disconnects[0].args, (std::vector<std::string>{std::to_string(old), "local"}));
 }
 
 TEST_F(Session, HeartbeatThreadAndMainThreadSendOnOneConnectionAtOnce) {
@@ -234,7 +275,7 @@ TEST_F(Session, AsyncConnectsReportTheirOutcomeThroughTheConnectHandler) {
     EXPECT_EQ(NetConnect(h, "999.1.1.1", 80), 0);
 }
 
-TEST_F(Session, AStopWhileConnectingEndsPromptlyAndReportsNothing) {
+TEST_F(Session, AStopWhileConnectingEndsPromptlyAndReportsTheConnectFailed) {
     testsupport::StalledListener stalled;
     ASSERT_TRUE(stalled.Stalled());
     int id = NetConnectAsyn(h, "127.0.0.1", stalled.Port(), 60000);
@@ -244,7 +285,9 @@ TEST_F(Session, AStopWhileConnectingEndsPromptlyAndReportsNothing) {
     StopAll();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
     NetUpdate(h);
-    EXPECT_TRUE(connects.empty());
+    ASSERT_EQ(connects.size(), 1u);
+    EXPECT_EQ(connects[0].args, (std::vector<std::string>{std::to_string(id), "false"}));
+    connects.clear();
     // The session serves again after a restart.
     NetStart(h);
     StartLoop();
@@ -332,6 +375,89 @@ TEST_F(Session, EveryConnectionEndsWithOneDisconnectEvent) {
     NetUpdate(h);
     ASSERT_EQ(disconnects.size(), 3u);
     EXPECT_EQ(disconnects[2].args, (std::vector<std::string>{std::to_string(idle), "local"}));
+}
+
+// What one read brings is delivered up to the fault in it, and only then the disconnect: a bad
+// header behind good frames, or a write that fails in the pass that read a frame.
+TEST_F(Session, FramesReadBeforeAFaultComeBeforeItsDisconnect) {
+    RawPeer peer;
+    const int id = NetConnect(h, "127.0.0.1", peer.Port());
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(peer.Write(EncodeFrame(5, "first") + EncodeFrame(6, std::string("\0two", 4)) +
+                           EncodeHeader(kMaxPayload + 1, 7)));
+    ASSERT_TRUE(PumpUntil([&] { return disconnects.size() == 1; }));
+    const std::string sid = std::to_string(id);
+    EXPECT_EQ(disconnects[0].args, (std::vector<std::string>{sid, "oversized"}));
+    EXPECT_EQ(receives.size(), 2u) << "frames of the read that held the bad header were dropped";
+    if (receives.size() == 2) {
+        EXPECT_EQ(receives[0].args, (std::vector<std::string>{sid, "5", "first", "nil"}));
+        EXPECT_EQ(receives[1].args, (std::vector<std::string>{sid, "6", std::string("\0two", 4), "nil"}));
+        EXPECT_LT(receives[1].order, disconnects[0].order);
+    }
+
+    // The write path: with no loop running, a frame waits to go out while the peer sends one
+    // and resets; the loop's first pass then reads that frame and fails its write.
+    StopAll();
+    NetStart(h);
+    RawPeer resetting;
+    const int second = NetConnect(h, "127.0.0.1", resetting.Port());
+    ASSERT_GT(second, 0);
+    ASSERT_TRUE(resetting.Accept());
+    ASSERT_TRUE(Send(second, 1, "waiting"));
+    ASSERT_TRUE(resetting.Write(EncodeFrame(8, "last words")));
+    resetting.Reset();
+    std::this_thread::sleep_for(50ms);  // both reach the session's socket before its loop runs
+    connects.clear();
+    receives.clear();
+    disconnects.clear();
+    StartLoop();
+    ASSERT_TRUE(PumpUntil([&] { return disconnects.size() == 1; }));
+    ASSERT_EQ(receives.size(), 1u) << "the frame read in the pass whose write failed was dropped";
+    EXPECT_EQ(receives[0].args, (std::vector<std::string>{std::to_string(second), "8", "last words", "nil"}));
+    EXPECT_EQ(disconnects[0].args[0], std::to_string(second));
+    EXPECT_LT(receives[0].order, disconnects[0].order);
+}
+
+// Stop ends every connection as a script sees connections end: each open one gets its one
+// disconnect, after whatever it had queued, and one still connecting its failed connect, all at
+// the next Update and never during Stop.
+TEST_F(Session, StopEndsEveryConnectionWithItsEventAtTheNextUpdate) {
+    testsupport::StalledListener stalled;
+    ASSERT_TRUE(stalled.Stalled());
+    const int delivered = Connect(), pending = Connect();
+    ASSERT_GT(pending, 0);
+    ASSERT_TRUE(PumpUntil([&] { return connects.size() == 2; }));
+    ASSERT_TRUE(Send(pending, 4, "queued"));
+    ASSERT_TRUE(server.WaitForFrames(1));
+    std::this_thread::sleep_for(50ms);  // the echo waits untaken
+    const int connecting = NetConnectAsyn(h, "127.0.0.1", stalled.Port(), 60000);
+    ASSERT_GT(connecting, 0);
+    StopAll();
+    EXPECT_TRUE(disconnects.empty() && receives.empty()) << "a handler ran inside Stop";
+
+    NetUpdate(h);
+    ASSERT_EQ(receives.size(), 1u) << "the frame queued before Stop was lost";
+    EXPECT_EQ(receives[0].args[2], "queued");
+    ASSERT_EQ(disconnects.size(), 2u);
+    ASSERT_EQ(connects.size(), 3u);
+    EXPECT_EQ(connects[2].args, (std::vector<std::string>{std::to_string(connecting), "false"}));
+    for (const auto& call : disconnects) EXPECT_EQ(call.args[1], "local");
+    EXPECT_NE(disconnects[0].args[0], disconnects[1].args[0]);
+    for (int id : {delivered, pending}) {
+        const auto it = std::find_if(disconnects.begin(), disconnects.end(),
+                                     [&](const HandlerCall& c) { return c.args[0] == std::to_string(id); });
+        ASSERT_NE(it, disconnects.end()) << "no disconnect for " << id;
+        if (id == pending) {
+            EXPECT_LT(receives[0].order, it->order);
+        }
+    }
+    NetUpdate(h);
+    EXPECT_EQ(disconnects.size(), 2u) << "Stop's events came twice";
+    StopAll();  // a second Stop has nothing left to end
+    NetUpdate(h);
+    EXPECT_EQ(disconnects.size(), 2u);
+    EXPECT_EQ(connects.size(), 3u);
 }
 
 TEST_F(Session, ScriptedRepliesComeInOrderAndTheirHangUpAfterThem) {

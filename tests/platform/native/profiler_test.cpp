@@ -143,6 +143,38 @@ TEST_F(Profile, CountsCallsAndTimesThroughTailCallsErrorsAndCoroutines) {
     EXPECT_GE(ProfGetProfileTime(p), 69);
 }
 
+// Each Lua thread counts its own frames of a function: one parked in a suspended coroutine
+// does not swallow the total time of the main thread's calls of it, and no error or coroutine
+// makes a total smaller than its self time.
+TEST_F(Profile, TotalsCountPerThreadAndNeverFallBelowSelfTime) {
+    lua.Run(R"(function park(ms) if ms == 0 then coroutine.yield() else spin(ms) end end
+function fails() spin(2) error("boom") end
+function parkAndCall()
+  local co = coroutine.create(function() park(0) end)
+  coroutine.resume(co)
+  for i = 1, 10 do park(2) end
+  for i = 1, 3 do pcall(fails) end
+  coroutine.resume(co)
+end
+)",
+            "@park.lua");
+    ProfStart(p, lua.L());
+    lua.Run("parkAndCall()");
+    // An error raised straight through the host's protected call, with no pcall frame to return.
+    EXPECT_THROW(lua.Run("fails()"), std::runtime_error);
+    lua.Run("for i = 1, 3 do fails2 = fails2 or pcall(fails) end park(2)");
+    ProfStop(p);
+    auto rows = Saved();
+    ASSERT_TRUE(rows.count("park.lua:1")) << report;
+    const Row& park = rows["park.lua:1"];
+    EXPECT_EQ(park.calls, 12);
+    EXPECT_GE(park.totalMs, 20.0) << "the parked frame kept the main thread's calls out of the total\n" << report;
+    ASSERT_TRUE(rows.count("park.lua:2")) << report;
+    EXPECT_EQ(rows["park.lua:2"].calls, 7);
+    EXPECT_GE(rows["park.lua:2"].totalMs, 12.0) << report;
+    for (const auto& [key, row] : rows) EXPECT_GE(row.totalMs + 0.001, row.selfMs) << key << "\n" << report;
+}
+
 TEST_F(Profile, TheHookLeavesEveryThreadOnceStopped) {
     ProfStart(p, lua.L());
     lua.Run("run()");
