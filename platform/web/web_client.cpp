@@ -9,12 +9,13 @@
 //
 // Once the transfers together hold kMaxUnhandedBytes that Pump has not taken, each that
 // receives more is paused (libcurl then stops reading its socket) until Pump has taken them;
-// libcurl does not apply its low-speed check to a paused transfer, so a long frame on the main
+// time spent paused counts for nothing in the low-speed guard, so a long frame on the main
 // thread never times a download out.
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -30,6 +31,8 @@
 namespace engine::web {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Body bytes are filed in blocks of this size, so a frame's worth is a handful of allocations.
 constexpr size_t kBlockBytes = 64 * 1024;
@@ -69,7 +72,20 @@ struct NetTransfer {
     uint64_t received = 0;
     bool lengthAnnounced = false;
     bool overCap = false;
+    bool paused = false;  // the network thread's own copy of the channel's flag
+    // The low-speed guard (OnProgress): bytes moved either way, and the current window.
+    curl_off_t moved = 0, windowBytes = 0;
+    Clock::time_point windowStart = Clock::now();
+    std::optional<Clock::time_point> slowSince;
+    bool tooSlow = false;
     std::shared_ptr<Channel> channel = std::make_shared<Channel>();
+
+    // A paused transfer is neither slow nor fast: the window starts again when it moves.
+    void RestartWindow() {
+        windowStart = Clock::now();
+        windowBytes = moved;
+        slowSince.reset();
+    }
 };
 
 struct Link;
@@ -194,7 +210,7 @@ size_t OnBody(char* data, size_t one, size_t size, void* user) {
         return 0;
     }
     if (c.queuedBytes >= WebClient::kMaxUnhandedBytes) {
-        ch.paused = true;  // libcurl hands the same bytes again once resumed
+        ch.paused = t.paused = true;  // libcurl hands the same bytes again once resumed
         return CURL_WRITEFUNC_PAUSE;
     }
     t.received += size;
@@ -224,6 +240,34 @@ size_t OnHeader(char* data, size_t one, size_t size, void* user) {
     return size;
 }
 
+// The low-speed guard, second by second. It is ours rather than libcurl's because libcurl
+// goes on counting a slow spell that began before a pause once the transfer resumes, so a
+// transfer held back by the main thread could time out the moment it moves again. Returning
+// non-zero ends the transfer.
+int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto& t = *static_cast<NetTransfer*>(user);
+    t.moved = downloaded + uploaded;
+    if (t.paused) {
+        t.RestartWindow();
+        return 0;
+    }
+    Clock::time_point now = Clock::now();
+    double seconds = std::chrono::duration<double>(now - t.windowStart).count();
+    if (seconds < 1) return 0;
+    double rate = static_cast<double>(t.moved - t.windowBytes) / seconds;
+    if (rate >= static_cast<double>(AtLeastOne(t.limits.lowSpeedBytes)))
+        t.slowSince.reset();
+    else if (!t.slowSince)
+        t.slowSince = t.windowStart;
+    t.windowStart = now;
+    t.windowBytes = t.moved;
+    if (t.slowSince && now - *t.slowSince >= std::chrono::seconds(AtLeastOne(t.limits.lowSpeedSeconds))) {
+        t.tooSlow = true;
+        return 1;
+    }
+    return 0;
+}
+
 bool Configure(NetTransfer& t) {
     const Limits& l = t.limits;
     CURL* e = t.easy;
@@ -239,8 +283,9 @@ bool Configure(NetTransfer& t) {
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, l.maxRedirects < 0 ? 0L : l.maxRedirects);
     set(CURLOPT_CONNECTTIMEOUT, AtLeastOne(l.connectTimeoutSeconds));
-    set(CURLOPT_LOW_SPEED_LIMIT, AtLeastOne(l.lowSpeedBytes));
-    set(CURLOPT_LOW_SPEED_TIME, AtLeastOne(l.lowSpeedSeconds));
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_XFERINFOFUNCTION, OnProgress);
+    set(CURLOPT_XFERINFODATA, static_cast<void*>(&t));
     set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<uint64_t>(l.maxBodyBytes, INT64_MAX)));
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
@@ -271,6 +316,12 @@ void FileEnd(NetTransfer& t, CURLcode code) {
     ch.overCap = t.overCap;
     ch.statusLine = t.statusLine;
     ch.errorText = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
+    if (t.tooSlow) {
+        ch.code = CURLE_OPERATION_TIMEDOUT;
+        ch.errorText = "Operation too slow. Less than " + std::to_string(AtLeastOne(t.limits.lowSpeedBytes)) +
+                       " bytes/sec transferred the last " + std::to_string(AtLeastOne(t.limits.lowSpeedSeconds)) +
+                       " seconds";
+    }
 }
 
 void NetworkLoop(Client& c) {
@@ -291,7 +342,8 @@ void NetworkLoop(Client& c) {
                 if (ch.cancelled) {
                     cancelled.push_back(t);
                 } else if (ch.paused && c.queuedBytes < WebClient::kMaxUnhandedBytes) {
-                    ch.paused = false;
+                    ch.paused = t->paused = false;
+                    t->RestartWindow();
                     resumed.push_back(t);
                 }
             }

@@ -84,7 +84,8 @@ struct Limits {
     long connectTimeoutSeconds = 10;
     // A transfer slower than lowSpeedBytes per second for lowSpeedSeconds ends in a time-out,
     // from the connection on: a server that never answers ends the same way. The speed is
-    // averaged over the last few seconds, so a stall after a burst takes longer to notice.
+    // taken second by second; time a transfer waits for the main thread to take its bytes
+    // counts for nothing.
     long lowSpeedBytes = 1;
     long lowSpeedSeconds = 20;
     long maxRedirects = 5;

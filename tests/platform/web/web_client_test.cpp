@@ -163,8 +163,7 @@ TEST_F(WebClientTest, DamageHttpCannotSeeArrivesAsSuccess) {
 
 TEST_F(WebClientTest, ASilentServerEndsInATimeOutButASlowOneFinishes) {
     server.SetBody("/f", std::string(4500, 'f'));
-    // (libcurl averages the speed over a few seconds, so a stall after body bytes takes that
-    // much longer to notice; a stall right after the head shows the same path quickly.)
+    // Silent before the head, and silent after it.
     server.AddFaults("/f", {Fault::Delay(20), Fault::Stall(0, 20), Fault::Throttle(1500)});
     Limits zero = ShortLimits();
     zero.lowSpeedSeconds = 0;  // counts as 1: zero must not switch the guard off
