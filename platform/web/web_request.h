@@ -2,7 +2,8 @@
 // reads of local files (a plain path or a file:// address), as the engine's request object
 // offers them. Network transfers run on the web client's network thread, but their download
 // handlers run and they complete on the main thread, when the client is pumped (once per frame
-// by the player, in the Messages phase), never inside Send; local reads complete at Send. A
+// by the player, in the Messages phase), never inside Send; only a request refused before it
+// goes out (a scheme other than http and https) completes at Send, and so do local reads. A
 // task waits for one by polling isDone() once per frame.
 //
 // A request ends in one of four results. A transport failure (no connection, reset, time-out,
