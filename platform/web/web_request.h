@@ -1,8 +1,10 @@
 // The engine's web request: GET, form POST and streaming downloads over http and https, and
 // reads of local files (a plain path or a file:// address), as the engine's request object
-// offers them. Requests complete on the main thread: network requests when the client is
-// pumped (once per frame by the player, in the Messages phase), local reads at Send. A task
-// waits for one by polling isDone() once per frame.
+// offers them. Network transfers run on the web client's network thread, but their download
+// handlers run and they complete on the main thread, when the client is pumped (once per frame
+// by the player, in the Messages phase), never inside Send; only a request refused before it
+// goes out (a scheme other than http and https) completes at Send, and so do local reads. A
+// task waits for one by polling isDone() once per frame.
 //
 // A request ends in one of four results. A transport failure (no connection, reset, time-out,
 // a body over the size cap, a body cut short of its announced length) is a ConnectionError; an
@@ -84,7 +86,8 @@ struct Limits {
     long connectTimeoutSeconds = 10;
     // A transfer slower than lowSpeedBytes per second for lowSpeedSeconds ends in a time-out,
     // from the connection on: a server that never answers ends the same way. The speed is
-    // averaged over the last few seconds, so a stall after a burst takes longer to notice.
+    // taken second by second; time a transfer waits for the main thread to take its bytes
+    // counts for nothing.
     long lowSpeedBytes = 1;
     long lowSpeedSeconds = 20;
     long maxRedirects = 5;
@@ -157,16 +160,26 @@ private:
     std::unique_ptr<TransportState> _transport;  // last: it goes first, before the handler
 };
 
-// The network transport behind non-local requests: one libcurl multi handle on the main
-// thread. Transfers move only when it is pumped, and requests complete only inside Pump.
+// The network transport behind non-local requests: one libcurl multi handle on a network
+// thread. Transfers move there between frames; what they received, and how they ended, is
+// handed to the main thread in Pump, which runs the download handlers and completes the
+// requests, in the order things arrived for each request.
 class WebClient {
 public:
-    // Starts a network request (called by WebRequest::Send); it begins at the next Pump. Also
-    // installs the frame hook, so a request sent while the player runs always moves on.
+    // Bytes the transfers together may have received and not yet handed to their handlers,
+    // so a main thread that falls behind costs no more memory than this. Transfers that reach
+    // it stop reading until the next Pump; the wait does not count against their low-speed
+    // time-out. At 45 frames a second it lets about 700 MB/s through.
+    static constexpr size_t kMaxUnhandedBytes = size_t{16} << 20;
+
+    // Starts a network request (called by WebRequest::Send) on the network thread at once;
+    // its handler hears of it from the next Pump on. Also installs the frame hook, so a
+    // request sent while the player runs always moves on.
     static void Start(const std::shared_ptr<WebRequest>& request);
     // Ends the request's transfer without completing the request (WebRequest::Abort does).
     static void Abort(WebRequest& request);
-    // Advances every running transfer without blocking and completes the finished ones. A call
+    // Hands each running request what its transfer received since the last pump, and
+    // completes the finished ones; never waits for the network thread beyond a lock. A call
     // made from inside a pump (by a download handler) does nothing.
     static void Pump();
     // Transfers started and not yet finished.

@@ -138,8 +138,9 @@ engine::Task ResDownloader::Fetch(std::shared_ptr<ResDownloadTask> task, bool* s
     for (int i = 0; i < MaxRetryCount && !success; ++i) {
         size_t presize = static_cast<size_t>(
             std::clamp<int64_t>(task->_fileSize, 0, static_cast<int64_t>(_options.maxPresizeBytes)));
-        auto handler = std::make_shared<ResDownloadHandler>(std::span<uint8_t>(_preAllocBuffer), TakeSpareBuffer(),
-                                                            presize, task->_tag);
+        auto handler =
+            std::make_shared<ResDownloadHandler>(std::span<uint8_t>(_preAllocBuffer), std::vector<uint8_t>{}, presize,
+                                                 task->_tag);
         handler->RegisterReceiveDataCallback([this](int64_t length, int tag) {
             if (_receiveCallback) _receiveCallback(length, tag);
         });
@@ -163,7 +164,6 @@ engine::Task ResDownloader::Fetch(std::shared_ptr<ResDownloadTask> task, bool* s
                     std::to_string(handler->GetCrc()) + ", listed " + std::to_string(task->_crc32) + ")";
         }
         request.reset();
-        if (!success) KeepSpareBuffer(handler->TakeDownloadData());
         handler.reset();
         if (!success) co_await engine::WaitForSeconds(1);
     }
@@ -173,8 +173,7 @@ engine::Task ResDownloader::Fetch(std::shared_ptr<ResDownloadTask> task, bool* s
         co_return;
     }
 
-    uint64_t bytes = task->_data->size();
-    while (!SaveQueueHasRoom(bytes)) co_await engine::WaitForNextFrame();
+    while (!SaveQueueHasRoom()) co_await engine::WaitForNextFrame();
     // The rows go before the file is touched: from here until the new row is written, no row
     // holds the path current, whatever happens to the process.
     if (!AssetPathCache::GetInstance().InvalidateForWrite(task->_bundleName, task->_filePath, &task->_replacedRow)) {
@@ -189,54 +188,16 @@ engine::Task ResDownloader::Fetch(std::shared_ptr<ResDownloadTask> task, bool* s
     QueueForSaving(std::move(task));
 }
 
-std::vector<uint8_t> ResDownloader::TakeSpareBuffer() {
+bool ResDownloader::SaveQueueHasRoom() {
     std::lock_guard lock(_resSaveLock);
-    if (_spareBuffers.empty()) return {};
-    std::vector<uint8_t> buffer = std::move(_spareBuffers.back());
-    _spareBuffers.pop_back();
-    _spareBytes -= buffer.capacity();
-    return buffer;
-}
-
-void ResDownloader::KeepSpareBuffer(std::vector<uint8_t> buffer) {
-    buffer.clear();
-    {
-        std::lock_guard lock(_resSaveLock);
-        if (buffer.capacity() > 0 && _spareBytes + buffer.capacity() <= _options.maxSpareBytes) {
-            _spareBytes += buffer.capacity();
-            _spareBuffers.push_back(std::move(buffer));
-            return;
-        }
-    }
-    // Freed outside the lock: giving back a large buffer takes a while.
-}
-
-void ResDownloader::ReleaseSpareBuffers() {
-    std::vector<std::vector<uint8_t>> spares;
-    {
-        std::lock_guard lock(_resSaveLock);
-        if (_spareBuffers.empty()) return;
-        spares.swap(_spareBuffers);
-        _spareBytes = 0;
-    }
-}
-
-uint64_t ResDownloader::GetSpareBytes() {
-    std::lock_guard lock(_resSaveLock);
-    return _spareBytes;
-}
-
-bool ResDownloader::SaveQueueHasRoom(uint64_t bytes) {
-    std::lock_guard lock(_resSaveLock);
-    return _pendingSaveBytes == 0 || _pendingSaveBytes + bytes <= _options.maxPendingSaveBytes;
+    return _pendingSaveFiles == 0;
 }
 
 void ResDownloader::QueueForSaving(std::shared_ptr<ResDownloadTask> task) {
     ++_savesInFlight[task->_savePath];
-    uint64_t bytes = task->_data ? task->_data->size() : 0;
     {
         std::lock_guard lock(_resSaveLock);
-        _pendingSaveBytes += bytes;
+        ++_pendingSaveFiles;
         _resSaveList.push_back(std::move(task));
     }
     _saveWake.notify_one();
@@ -252,11 +213,9 @@ void ResDownloader::UpdateSaveRes() {
             task = std::move(_resSaveList.front());
             _resSaveList.pop_front();
         }
-        uint64_t bytes = 0;
         task->_result = false;
         task->_saveError.clear();
         if (task->_data) {
-            bytes = task->_data->size();
             try {
                 MakeFolderOf(task->_savePath);
                 _options.writeFile(task->_savePath, *task->_data);
@@ -266,12 +225,11 @@ void ResDownloader::UpdateSaveRes() {
                 // thread goes on. The main thread logs it.
                 task->_saveError = e.what();
             }
-            KeepSpareBuffer(std::move(*task->_data));
             task->_data.reset();
         }
         {
             std::lock_guard lock(_resSaveLock);
-            _pendingSaveBytes -= bytes;
+            --_pendingSaveFiles;
         }
         std::lock_guard lock(_resFinishLock);
         _resFinishList.push_back(std::move(task));
@@ -279,8 +237,6 @@ void ResDownloader::UpdateSaveRes() {
 }
 
 void ResDownloader::Update() {
-    // Kept buffers serve a run of downloads; an idle downloader holds no memory for them.
-    if (_curWorkCoroutineNum == 0 && _downloadTaskQueue.empty()) ReleaseSpareBuffers();
     std::shared_ptr<ResDownloadTask> task;
     {
         std::unique_lock lock(_resFinishLock, std::try_to_lock);

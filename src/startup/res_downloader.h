@@ -16,11 +16,13 @@
 // arrive slower than a floor on average. Each task that ends failed is named in one warning
 // with its path and cause.
 //
-// Memory is bounded: a receive buffer starts no larger than `maxPresizeBytes`, a transfer
-// stops at `maxFileBytes`, a worker with a verified file waits while the files queued for the
-// save thread already hold `maxPendingSaveBytes` (a lone file larger than that still goes),
-// and the buffers of written files kept for the next transfers hold at most `maxSpareBytes`.
-// So at most MaxCoroutineNum files are being received, plus those limits.
+// Memory is bounded by files: a worker whose verified file finds another file with the save
+// thread (waiting or being written) keeps it, and fetches nothing more, until the save thread
+// is free; a written file's buffer is given back at once. So at most MaxCoroutineNum + 1 files
+// are in memory (each worker's, received or held, and the save thread's), besides what the
+// web client holds back. A transfer stops at `maxFileBytes`, and its buffer is reserved at
+// the listed size up to `maxPresizeBytes` (address space only: pages are taken as bytes
+// arrive), so a file is received without regrowth, which would hold it twice for a moment.
 #pragma once
 
 #include <condition_variable>
@@ -62,9 +64,7 @@ public:
         // many bytes a second on average fails: a server that trickles must not hold a worker.
         uint64_t minAverageBytesPerSecond = 1024;
         long averageRateGraceSeconds = 10;
-        size_t maxPresizeBytes = size_t{16} << 20;
-        uint64_t maxPendingSaveBytes = uint64_t{64} << 20;
-        uint64_t maxSpareBytes = uint64_t{64} << 20;
+        size_t maxPresizeBytes = size_t{256} << 20;
         // None: FileWriter::WriteAtomic. Benchmarks set a writer without the sync to measure
         // what it costs; the shell never does.
         WriteFileFunc writeFile;
@@ -102,8 +102,6 @@ public:
     std::shared_ptr<ResDownloadTask> PickDownloadTask();
     // Workers busy with a task.
     int GetBusyWorkerNum() const { return _curWorkCoroutineNum; }
-    // Capacity of the buffers kept for reuse.
-    uint64_t GetSpareBytes();
     // True from Start until Shutdown: the save thread runs.
     bool IsStarted() const { return _resSaveThread.joinable(); }
 
@@ -116,10 +114,7 @@ private:
     void ReportFailed(const std::shared_ptr<ResDownloadTask>& task, const std::string& why);
     // The web request's bounds for one try of the task.
     engine::web::Limits LimitsFor(const ResDownloadTask& task) const;
-    bool SaveQueueHasRoom(uint64_t bytes);
-    std::vector<uint8_t> TakeSpareBuffer();
-    void KeepSpareBuffer(std::vector<uint8_t> buffer);
-    void ReleaseSpareBuffers();
+    bool SaveQueueHasRoom();
     void QueueForSaving(std::shared_ptr<ResDownloadTask> task);
     void UpdateSaveRes();  // the save thread
 
@@ -138,12 +133,7 @@ private:
     std::mutex _resSaveLock;  // guards the three below
     std::condition_variable _saveWake;
     std::deque<std::shared_ptr<ResDownloadTask>> _resSaveList;
-    uint64_t _pendingSaveBytes = 0;  // bytes queued or being written
-    // Written files' buffers, emptied, for the next transfers: a fresh buffer costs a page
-    // fault and a cleared page for every 4 KiB received. At most maxSpareBytes of capacity,
-    // and none once no worker is busy.
-    std::vector<std::vector<uint8_t>> _spareBuffers;
-    uint64_t _spareBytes = 0;
+    int _pendingSaveFiles = 0;  // queued or being written
     bool _stopSaving = false;
 
     std::mutex _resFinishLock;  // guards _resFinishList; never held with _resSaveLock

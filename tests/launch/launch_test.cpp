@@ -74,8 +74,10 @@ TEST_F(LaunchTest, AFreshInstallUpdatesTheNextLaunchStoresTheVersionAndTheThirdO
         ClearLogs();
         launcher->Begin();
         ASSERT_TRUE(RunToState(GameStateID::Playing)) << launcher->Path();
-        // Counted as Playing is entered, before the scripts' own requests begin.
+        // Counted as Playing is entered; the scripts' own request (the version, without a
+        // query) may be on its way already.
         auto requests = Requests();
+        std::erase_if(requests, [](const std::string& q) { return q.rfind("GET /ver/android/version ->", 0) == 0; });
         ASSERT_EQ(requests.size(), 2u);
         EXPECT_EQ(requests[0].rfind("GET /pz/api_active.php?", 0), 0u) << requests[0];
         EXPECT_EQ(requests[1].rfind("GET /ver/android/version?n=", 0), 0u) << requests[1];

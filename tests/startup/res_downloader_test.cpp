@@ -361,28 +361,40 @@ TEST_F(ResDownloaderTest, AFileWrittenToAPathTakesItFromEveryBundleThatClaimedIt
     EXPECT_EQ(Row("other.ab"), "other.ab|" + Crc("other") + "|1");
 }
 
-// With the queue of the save thread full, a worker keeps its verified file (and the bundle's
-// row stays as it was) until there is room.
-TEST_F(ResDownloaderTest, WorkersWaitWhileTheSaveQueueIsFull) {
+// At most one file waits with the save thread: a worker whose verified file finds it taken
+// keeps the file (and the bundle's row stays as it was) and fetches nothing more until there
+// is room, so no more than one file per worker and one with the save thread are in memory.
+// The files still go to the disk one at a time, in the order they were checked, and are
+// recorded one per frame.
+TEST_F(ResDownloaderTest, AWorkerHoldsItsFileWhileOneWaitsForTheSaveThread) {
     gate = std::make_unique<WriteGate>();
     gate->Install();
-    ResDownloader::Options options;
-    options.maxPendingSaveBytes = 1500;
-    auto& d = Make(options);
-    for (const char* name : {"q1", "q2", "q3"}) {
-        AssetPathCache::GetInstance().UpdateDBCache(name, name, "1", 1);
-        d.AddDownloadTask(Task(name, name, std::string(1000, name[1])));
+    auto& d = Make();
+    std::vector<std::string> names;
+    for (int i = 1; i <= 6; ++i) {
+        names.push_back("q" + std::to_string(i));
+        AssetPathCache::GetInstance().UpdateDBCache(names.back(), names.back(), "1", 1);
+        d.AddDownloadTask(Task(names.back(), names.back(), std::string(1000, static_cast<char>('0' + i))));
     }
-    // All three fetched and checked: one file in the save thread, two held by their workers.
-    ASSERT_TRUE(RunUntil([&] { return gate->Waiting() == 1 && received == 3000; }));
-    for (int i = 0; i < 10; ++i) Step();
-    EXPECT_EQ(gate->Waiting(), 1);
-    int queuedRows = (Row("q1") == "") + (Row("q2") == "") + (Row("q3") == "");
-    EXPECT_EQ(queuedRows, 1);
-    EXPECT_EQ(d.GetBusyWorkerNum(), 2);
+    // One file in the save thread, three held by the three workers, two not fetched.
+    ASSERT_TRUE(RunUntil([&] { return gate->Waiting() == 1 && received == 4000; }));
+    for (int i = 0; i < 20; ++i) Step();
+    EXPECT_EQ(received, 4000);
+    EXPECT_EQ(server.TotalRequests(), 4);
+    EXPECT_EQ(d.GetTaskNum(), 2);
+    EXPECT_EQ(d.GetBusyWorkerNum(), 3);
+    int removedRows = 0;
+    for (const auto& n : names) removedRows += Row(n) == "";
+    EXPECT_EQ(removedRows, 1);
     gate->Open();
-    ASSERT_TRUE(RunUntilReported(3));
-    for (auto& r : reports) EXPECT_TRUE(r.success);
+    ASSERT_TRUE(RunUntilReported(6));
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_TRUE(reports[i].success) << reports[i].task->_bundleName;
+        if (i > 0) {
+            EXPECT_GT(reports[i].frame, reports[i - 1].frame);
+        }
+    }
+    for (const auto& n : names) EXPECT_EQ(ReadFile(Persistent(n)), std::string(1000, n[1]));
 }
 
 // Two downloads of one file on their way to the disk: only the later one is recorded, so the
@@ -396,8 +408,8 @@ TEST_F(ResDownloaderTest, AFileReplacedAgainBeforeItWasRecordedIsRecordedByTheLa
     ASSERT_TRUE(RunUntil([&] { return gate->Waiting() == 1; }));
     auto second = Task("s.ab", "s.ab", "second");
     d.AddDownloadTask(second);
-    // The second is fetched, checked and queued behind the first.
-    ASSERT_TRUE(RunUntil([&] { return d.GetTaskNum() == 0 && d.GetBusyWorkerNum() == 0; }));
+    // The second is fetched and checked, and waits for the first to be written.
+    ASSERT_TRUE(RunUntil([&] { return d.GetTaskNum() == 0 && received == 11; }));
     gate->Open();
     ASSERT_TRUE(RunUntilReported(2));
     EXPECT_EQ(reports[0].task, first);
@@ -464,29 +476,4 @@ TEST(ResDownloadHandlerTest, ChecksumProgressAndCancel) {
     EXPECT_FALSE(h.Deliver(abc, 3));
     EXPECT_EQ(seen, 3);
     EXPECT_EQ(h.TakeDownloadData(), (std::vector<uint8_t>{'a', 'b', 'c'}));
-}
-
-// Buffers of written files serve the next transfers: a smaller file after a larger one is
-// written with its own bytes only. The kept buffers are bounded and let go once idle.
-TEST_F(ResDownloaderTest, ReusedBuffersHoldOnlyTheirOwnFileAndAreBoundedAndReleased) {
-    ResDownloader::Options options;
-    options.maxSpareBytes = 20000;
-    auto& d = Make(options);
-    d.SetCoroutineNum(1);
-    std::string big(15000, 'B'), small = "small";
-    d.AddDownloadTask(Task("big.ab", "big.ab", big));
-    d.AddDownloadTask(Task("bad.ab", "bad.ab", std::string(9000, 'x')));  // fails, its buffer is kept too
-    d.AddDownloadTask(Task("small.ab", "small.ab", small));
-    server.SetBody("/res/android/bad.ab", std::string(9000, 'y'));
-    uint64_t most = 0;
-    ASSERT_TRUE(RunUntil([&] {
-        most = std::max(most, d.GetSpareBytes());
-        return reports.size() == 3;
-    }));
-    EXPECT_EQ(ReadFile(Persistent("big.ab")), big);
-    EXPECT_EQ(ReadFile(Persistent("small.ab")), small);
-    EXPECT_GT(most, 0u);
-    EXPECT_LE(most, 20000u);
-    Step();
-    EXPECT_EQ(d.GetSpareBytes(), 0u);
 }

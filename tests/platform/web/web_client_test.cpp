@@ -163,8 +163,7 @@ TEST_F(WebClientTest, DamageHttpCannotSeeArrivesAsSuccess) {
 
 TEST_F(WebClientTest, ASilentServerEndsInATimeOutButASlowOneFinishes) {
     server.SetBody("/f", std::string(4500, 'f'));
-    // (libcurl averages the speed over a few seconds, so a stall after body bytes takes that
-    // much longer to notice; a stall right after the head shows the same path quickly.)
+    // Silent before the head, and silent after it.
     server.AddFaults("/f", {Fault::Delay(20), Fault::Stall(0, 20), Fault::Throttle(1500)});
     Limits zero = ShortLimits();
     zero.lowSpeedSeconds = 0;  // counts as 1: zero must not switch the guard off
@@ -370,6 +369,36 @@ TEST_F(WebClientTest, ParallelRequestsUseParallelConnectionsThenReuseThem) {
     EXPECT_EQ(server.MaxOpenConnections(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Fetch(server.Url("/p"))->text(), "part");
     EXPECT_EQ(server.ConnectionsAccepted(), 3);  // kept alive and used again
+}
+
+// Transfers run on the network thread: a request goes out and its body moves while the main
+// thread does not pump, up to a bounded amount held back for the next pump; the handler hears
+// of nothing and nothing completes outside a pump; and a transfer held back for longer than
+// the low-speed window is not timed out for it.
+TEST_F(WebClientTest, TransfersMoveBetweenPumpsBoundedAndAreHandedOverOnlyInOne) {
+    std::string body(24 << 20, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>((i * 131) >> 7);
+    server.SetBody("/big", body);
+    auto r = WebRequest::Get(server.Url("/big"));
+    r->SetLimits(ShortLimits());  // a low-speed window of 1 second
+    auto handler = std::make_shared<RecordingHandler>();
+    r->SetDownloadHandler(handler);
+    r->Send();
+    auto end = SteadyClock::now() + std::chrono::seconds(5);
+    while (server.RequestCount("/big") == 0 && SteadyClock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(server.RequestCount("/big"), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_TRUE(handler->events.empty());
+    EXPECT_FALSE(r->isDone());
+
+    WebClient::Pump();
+    size_t first = r->bytes().size();
+    EXPECT_GT(first, 0u);
+    EXPECT_LE(first, WebClient::kMaxUnhandedBytes + (64 << 10));
+    ASSERT_TRUE(PumpUntilDone(*r, 30));
+    EXPECT_EQ(r->result(), Result::Success) << r->error();
+    EXPECT_TRUE(r->text() == body);
 }
 
 class WebClientFrameTest : public EngineTest {};
