@@ -16,8 +16,9 @@ struct OpenRegistry {
     std::unordered_map<std::string, std::weak_ptr<BundleContents>> byName;
 };
 OpenRegistry& Open() {
-    static OpenRegistry registry;
-    return registry;
+    // Never destroyed: a loader thread may still look in it while the process exits.
+    static OpenRegistry* registry = new OpenRegistry;
+    return *registry;
 }
 
 }  // namespace
