@@ -45,6 +45,7 @@ private:
     void Run() {
         const int now = Time::frameCount();
         const bool wait = FramesAreSteppedByHand();
+        LoaderPool::Flush(wait);  // jobs Submit could not hand over at once
         Stopwatch watch;
         watch.Restart();
         // A completion may start new operations; they are appended and wait for a later frame.

@@ -1,6 +1,8 @@
 // The loader's threads: a small fixed pool that runs the parts of asynchronous loads that touch
 // no engine object (reading and checking a bundle file, parsing an asset's fields, decoding a
 // picture), so that a frame never waits for them. Jobs start in the order they were handed in.
+// The threads run below the main thread's priority, and the main thread never waits for their
+// lock: a job it cannot hand over at once waits in its own list for the next Submit or Flush.
 // A job owns what it works on, logs nothing and throws nothing: it leaves its outcome in its
 // own data for the main thread to read once IsDone says so.
 #pragma once
@@ -36,8 +38,12 @@ class LoaderPool {
 public:
     static constexpr int kThreads = 2;
 
-    // Queues the job; the threads start with the first job and are joined at process exit.
+    // Main thread: queues the job. The threads start with the first job and are joined at
+    // process exit.
     static void Submit(std::shared_ptr<LoaderJob> job);
+    // Main thread: hands over the jobs that Submit had to keep; with `wait`, waits for the
+    // threads' lock to do so, else tries once.
+    static void Flush(bool wait);
 };
 
 }  // namespace engine
