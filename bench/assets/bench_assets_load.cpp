@@ -2,7 +2,9 @@
 // the requests to the last finished id, with the running limit at 5 and at 20: frames taken and
 // time spent in those frames. The baseline is the same work straight through the bundle layer
 // (every open started at once, then every asset load), which knows nothing of dependencies,
-// reference counts or budgets; ratios are baseline / candidate.
+// reference counts or budgets; ratios are baseline / candidate. The frames run back to back on a
+// manual clock, which stands for frames far apart: each frame waits for the loader threads' work
+// that is due, so the frames are those a paced player takes and the time is the whole work.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,6 +32,8 @@ std::string AssetName(int j) {
     return name;
 }
 
+engine::ManualClock g_clock;
+
 struct Run {
     int frames = 0;
     double seconds = 0;
@@ -40,6 +44,7 @@ template <class F>
 Run FramesUntil(F&& done) {
     Run r;
     while (!done()) {
+        g_clock.Advance(1.0 / 45);
         r.seconds += bench::Seconds([] { engine::Player::Instance().RunFrame(); });
         if (++r.frames > 100000) std::abort();
     }
@@ -104,6 +109,7 @@ Run ThroughTheBundleLayer() {
 
 int main() {
     bench::ScratchFolders folders("bench_assets_load");
+    engine::Time::SetClock(&g_clock);
 
     AssetManager mgr;
     mgr.Start();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../core/timing.h"
+#include "assets/asset_manager.h"
 #include "common/temp_dir.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -37,6 +38,59 @@ const int kRounds = kUpdate ? 5 : 7;
 struct Run {
     double seconds = 0;  // Init entered to Playing entered
     int frames = 0;
+};
+
+// Where Init's frames go, task by task: each preload request from the frame its predecessor
+// ended in to the frame its own load ended in (the frame at the end of which it is seen
+// finished), then the background picture and the change to FirstEnter. Watched at the end of
+// every frame through the asset manager's live requests, which the preload keeps.
+class InitTrace {
+public:
+    void Begin(int initFrame) {
+        _last = initFrame;
+        _nextId = 1;
+        _open.clear();
+        _parts.clear();
+    }
+    // At the end of a frame while Init is current.
+    void Observe() {
+        auto& assets = GameClient::AssetManager::Instance();
+        const int now = engine::Time::frameCount();
+        while (const auto* r = assets.FindRequest(_nextId)) {
+            std::string bundle = r->BundleInfo ? r->BundleInfo->AssetBundleName() : "?";
+            _open.push_back({_nextId++, (bundle == "default.ab" ? "" : bundle + ":") + r->AssetName});
+        }
+        for (auto it = _open.begin(); it != _open.end();) {
+            const auto* r = assets.FindRequest(it->id);
+            if (r && r->IsRunning) {
+                ++it;
+                continue;
+            }
+            Add(it->name, now);
+            it = _open.erase(it);
+        }
+    }
+    // Init left in `frame`.
+    std::string End(int frame) {
+        Add("texture+view", frame);
+        std::string out;
+        for (auto& p : _parts) out += (out.empty() ? "" : " ") + p;
+        return out;
+    }
+
+private:
+    struct Open {
+        int id;
+        std::string name;
+    };
+    void Add(const std::string& name, int frame) {
+        _parts.push_back(name + " " + std::to_string(frame - _last));
+        _last = frame;
+    }
+    int _last = 0;
+    int _nextId = 1;
+    std::vector<Open> _open;
+    std::vector<std::string> _parts;
 };
 
 // One installation with its publisher, serving version 2.
@@ -81,8 +135,18 @@ struct Site {
         engine::Time::SetClock(nullptr);
         launcher->Begin();
         auto& player = engine::Player::Instance();
-        player.AddHook(engine::FramePhase::Destroy, [this] {
-            if (launcher->current() == GameStateID::Playing) engine::Application::Quit();
+        bool inInit = false;
+        player.AddHook(engine::FramePhase::Destroy, [this, &inInit] {
+            auto state = launcher->current();
+            if (state == GameStateID::Init) {
+                if (!inInit) trace.Begin(launcher->entered().front().frame);
+                inInit = true;
+                trace.Observe();
+            } else if (inInit) {
+                inInit = false;
+                initBreakdown = trace.End(*launcher->FrameEntered(GameStateID::FirstEnter));
+            }
+            if (state == GameStateID::Playing) engine::Application::Quit();
         });
         player.Run(static_cast<int>(60 * kFps));
         Run r = Measured();
@@ -91,6 +155,8 @@ struct Site {
         return r;
     }
     std::string breakdown;
+    InitTrace trace;
+    std::string initBreakdown;
     // Back to back on a manual clock: the real time is the launch's own work.
     Run Unpaced() {
         engine::ManualClock clock{100.0};
@@ -127,12 +193,14 @@ int main() {
         if (kUpdate || !site) fresh();
         Run p = site->Paced();
         std::string breakdown = site->breakdown;
+        std::string initBreakdown = site->initBreakdown;
         paced.push_back(p.seconds);
         pacedFrames.push_back(p.frames);
         if (kUpdate) fresh();
         work.push_back(site->Unpaced().seconds);
         std::printf("round %d: paced %.3f s in %d frames (%s), unpaced %.3f s\n", round, p.seconds, p.frames,
                     breakdown.c_str(), work.back());
+        std::printf("  Init by task, frames: %s\n", initBreakdown.c_str());
     }
     site.reset();
     launchtest::ResetShellProcessState();

@@ -5,6 +5,7 @@
 #include "bundles/asset_kinds.h"
 #include "bundles/asset_store.h"
 #include "bundles/build_guard.h"
+#include "bundles/bundle_contents.h"
 #include "bundles/resource_path.h"
 #include "engine/log.h"
 
@@ -32,7 +33,10 @@ private:
     AssetBundle& _self;
 };
 
-AssetBundle::AssetBundle(std::unique_ptr<BundleFile> file) : Object(file->bundleName()), _file(std::move(file)) {}
+AssetBundle::AssetBundle(std::unique_ptr<BundleFile> file)
+    : Object(file->bundleName()), _contents(std::make_shared<BundleContents>(std::move(file))) {}
+
+const BundleFile* AssetBundle::File() const { return _contents ? _contents->file.get() : nullptr; }
 
 AssetBundle* AssetBundle::Open(std::unique_ptr<BundleFile> file, const std::string& origin) {
     const std::string& name = file->bundleName();
@@ -43,17 +47,22 @@ AssetBundle* AssetBundle::Open(std::unique_ptr<BundleFile> file, const std::stri
     }
     auto* b = Object::New<AssetBundle>(std::move(file));
     OpenBundles()[b->name()] = b;
+    BundleContents::Publish(b->_contents);
     return b;
+}
+
+AssetBundle* AssetBundle::OpenRead(const BundleStatus& status, std::unique_ptr<BundleFile> file, const std::string& path) {
+    if (!status.ok()) {
+        Debug::LogError("Unable to open the AssetBundle " + status.message + " (" + BundleErrorName(status.error) + ")");
+        return nullptr;
+    }
+    return Open(std::move(file), path);
 }
 
 AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
     std::unique_ptr<BundleFile> file;
     BundleStatus s = BundleFile::OpenFile(path, file);
-    if (!s.ok()) {
-        Debug::LogError("Unable to open the AssetBundle " + s.message + " (" + BundleErrorName(s.error) + ")");
-        return nullptr;
-    }
-    return Open(std::move(file), path);
+    return OpenRead(s, std::move(file), path);
 }
 
 AssetBundle* AssetBundle::LoadFromMemory(std::vector<uint8_t> bytes) {
@@ -69,10 +78,19 @@ AssetBundle* AssetBundle::LoadFromMemory(std::vector<uint8_t> bytes) {
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(std::string path) {
     auto op = std::make_shared<AssetBundleCreateRequest>();
     std::weak_ptr<AssetBundleCreateRequest> weak = op;
-    AsyncOperation::Schedule(op, [weak, path = std::move(path)] {
-        AssetBundle* b = LoadFromFile(path);
-        if (auto op = weak.lock()) op->_bundle = b;
-    });
+    struct Read {
+        std::string path;
+        BundleStatus status;
+        std::unique_ptr<BundleFile> file;
+    };
+    auto read = std::make_shared<Read>();
+    read->path = std::move(path);
+    AsyncOperation::Schedule(
+        op, [read] { read->status = BundleFile::OpenFile(read->path, read->file); },
+        [weak, read] {
+            AssetBundle* b = OpenRead(read->status, std::move(read->file), read->path);
+            if (auto op = weak.lock()) op->_bundle = b;
+        });
     return op;
 }
 
@@ -91,22 +109,23 @@ std::vector<AssetBundle*> AssetBundle::GetAllLoadedAssetBundles() {
 
 const std::vector<std::string>& AssetBundle::dependencies() const {
     static const std::vector<std::string> none;
-    return _file ? _file->dependencies() : none;
+    return File() ? File()->dependencies() : none;
 }
 
-bool AssetBundle::Contains(std::string_view assetName) const { return _file && _file->Find(assetName); }
+bool AssetBundle::Contains(std::string_view assetName) const { return File() && File()->Find(assetName); }
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
     std::vector<std::string> out;
-    if (!_file) return out;
-    out.reserve(_file->entries().size());
-    for (auto& e : _file->entries()) out.push_back(e.name);
+    const BundleFile* file = File();
+    if (!file) return out;
+    out.reserve(file->entries().size());
+    for (auto& e : file->entries()) out.push_back(e.name);
     return out;
 }
 
 Object* AssetBundle::LoadAsset(std::string_view assetName) {
-    if (IsDestroyed() || !_file) return nullptr;
-    const BundleFile::Entry* e = _file->Find(assetName);
+    if (IsDestroyed() || !File()) return nullptr;
+    const BundleFile::Entry* e = File()->Find(assetName);
     if (!e) return nullptr;
     if (auto it = _loaded.find(e->name); it != _loaded.end()) return it->second.Get();
     if (_failed.count(e->name)) return nullptr;
@@ -119,11 +138,15 @@ Object* AssetBundle::Build(const BundleFile::Entry& e) {
         Debug::LogError("AssetBundle '" + name() + "': asset '" + e.name + "': " + guard.error());
         return nullptr;
     }
+    const BundleFile& file = *_contents->file;
+    // What a loader thread prepared, or (a synchronous load, or one no job reached first) now.
+    std::optional<PreparedAsset> prepared = _contents->prepared.Take(e.name);
+    if (!prepared) prepared = PrepareAsset(file.Fields(e), file.Blob(e), AssetKinds::DecodeOf(file.TypeName(e)));
     BundleResolver resolver(*this);
     std::string error;
-    auto obj = BuildAsset(e.name, _file->TypeName(e), _file->Fields(e), _file->Blob(e), resolver, error);
+    auto obj = BuildAsset(e.name, file.TypeName(e), *prepared, file.Blob(e), resolver, error);
     if (!obj) {
-        Debug::LogError("AssetBundle '" + name() + "': asset '" + e.name + "' (" + _file->TypeName(e) +
+        Debug::LogError("AssetBundle '" + name() + "': asset '" + e.name + "' (" + file.TypeName(e) +
                         ") cannot be loaded: " + error);
         _failed.insert(e.name);
         return nullptr;
@@ -137,11 +160,19 @@ Object* AssetBundle::Build(const BundleFile::Entry& e) {
 std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string assetName) {
     auto op = std::make_shared<AssetBundleRequest>();
     std::weak_ptr<AssetBundleRequest> weak = op;
-    AsyncOperation::Schedule(op, [weak, self = Ref<AssetBundle>(this), assetName = std::move(assetName)] {
+    auto complete = [weak, self = Ref<AssetBundle>(this), assetName] {
         AssetBundle* b = self.Get();
         Object* asset = b ? b->LoadAsset(assetName) : nullptr;
         if (auto op = weak.lock()) op->_asset = asset;
-    });
+    };
+    bool built = _loaded.count(assetName) || _failed.count(assetName);
+    if (IsDestroyed() || !Contains(assetName) || built) {
+        AsyncOperation::Schedule(op, std::move(complete));  // nothing to prepare
+        return op;
+    }
+    AsyncOperation::Schedule(
+        op, [contents = _contents, assetName = std::move(assetName)] { PrepareWithReferences(contents, assetName); },
+        std::move(complete));
     return op;
 }
 
@@ -157,7 +188,8 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
 void AssetBundle::OnObjectDestroyed() {
     auto& open = OpenBundles();
     if (auto it = open.find(name()); it != open.end() && it->second == this) open.erase(it);
-    _file.reset();
+    if (_contents) BundleContents::Withdraw(*_contents);
+    _contents.reset();
     _loaded.clear();
     _failed.clear();
     _owned.clear();

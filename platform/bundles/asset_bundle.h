@@ -1,5 +1,9 @@
 // An opened asset bundle: the engine object through which a bundle file's assets are loaded.
 //
+// The asynchronous operations read and check the file, parse an asset's fields and decode its
+// picture (with those of the assets it references) on the loader's threads; the main thread
+// then only builds the objects (async_operation.h).
+//
 // Each asset is built once per opening, at its first load, and kept: loading it again returns
 // the same object. What a bundle builds is bundle-owned (Object::Destroy refuses it) and goes
 // with Unload(true). A bundle is known by the name written in its file; a second bundle of a
@@ -20,13 +24,15 @@
 
 namespace engine {
 
+struct BundleContents;
+
 class AssetBundle final : public Object {
 public:
     // Opens a bundle now. Null, with the cause in the log, when the file is missing, damaged
     // or its name is taken by an open bundle.
     static AssetBundle* LoadFromFile(const std::string& path);
     static AssetBundle* LoadFromMemory(std::vector<uint8_t> bytes);
-    // Opens a bundle in the pump (async_operation.h).
+    // Reads and checks the file on a loader thread; the bundle opens in the pump.
     static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(std::string path);
 
     // The open bundle of that name, or null.
@@ -47,7 +53,8 @@ public:
     T* LoadAsset(std::string_view assetName) {
         return dynamic_cast<T*>(LoadAsset(assetName));
     }
-    // Loads the asset in the pump. Unloading the bundle first gives none.
+    // Prepares the asset on a loader thread and builds it in the pump. Unloading the bundle
+    // first gives none.
     std::shared_ptr<AssetBundleRequest> LoadAssetAsync(std::string assetName);
 
     // Closes the bundle; the bundle object is destroyed and its name free again. With true,
@@ -62,9 +69,11 @@ protected:
 private:
     friend class BundleResolver;
     static AssetBundle* Open(std::unique_ptr<BundleFile> file, const std::string& origin);
+    static AssetBundle* OpenRead(const BundleStatus& status, std::unique_ptr<BundleFile> file, const std::string& path);
+    const BundleFile* File() const;
     Object* Build(const BundleFile::Entry& entry);
 
-    std::unique_ptr<BundleFile> _file;
+    std::shared_ptr<BundleContents> _contents;
     std::unordered_map<std::string, Ref<Object>> _loaded;
     std::unordered_set<std::string> _failed;
     std::vector<Ref<Object>> _owned;  // everything built, in build order

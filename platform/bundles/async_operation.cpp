@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "bundles/asset_bundle.h"
+#include "bundles/loader_pool.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "engine/time.h"
@@ -12,9 +13,13 @@ namespace engine {
 namespace {
 struct Pending {
     std::shared_ptr<AsyncOperation> op;
-    std::function<void()> work;
+    std::shared_ptr<LoaderJob> job;  // none for an operation without thread work
+    std::function<void()> complete;
     int frame;  // the frame it was started in
 };
+
+// Tests step a manual clock; the player runs on the system clock.
+bool FramesAreSteppedByHand() { return dynamic_cast<const ManualClock*>(&Time::clock()) != nullptr; }
 }  // namespace
 
 class AsyncPump {
@@ -24,7 +29,7 @@ public:
         return pump;
     }
 
-    void Add(std::shared_ptr<AsyncOperation> op, std::function<void()> work) {
+    void Add(std::shared_ptr<AsyncOperation> op, std::shared_ptr<LoaderJob> job, std::function<void()> complete) {
         // The player drops every hook (and restarts its frame count) between tests: register
         // again, and let what waited under the old count complete at the next pump.
         auto& player = Player::Instance();
@@ -32,17 +37,28 @@ public:
             for (auto& p : _queue) p.frame = -1;
             _hook = player.AddHook(FramePhase::Messages, [this] { Run(); });
         }
-        _queue.push_back({std::move(op), std::move(work), Time::frameCount()});
+        if (job) LoaderPool::Submit(job);
+        _queue.push_back({std::move(op), std::move(job), std::move(complete), Time::frameCount()});
     }
 
 private:
     void Run() {
         const int now = Time::frameCount();
-        // Work may start new operations; they are appended and wait for a later frame.
+        const bool wait = FramesAreSteppedByHand();
+        LoaderPool::Flush(wait);  // jobs Submit could not hand over at once
+        Stopwatch watch;
+        watch.Restart();
+        // A completion may start new operations; they are appended and wait for a later frame.
         while (!_queue.empty() && _queue.front().frame < now) {
-            Pending p = std::move(_queue.front());
+            if (watch.ElapsedSeconds() > AsyncOperation::kPumpBudgetSeconds) break;
+            Pending& head = _queue.front();
+            if (head.job && !head.job->IsDone()) {
+                if (!wait) break;  // the order holds: nothing behind it completes first
+                head.job->Wait();
+            }
+            Pending p = std::move(head);
             _queue.pop_front();
-            RunGuarded(p.work);
+            RunGuarded(p.complete);
             p.op->_done = true;
         }
     }
@@ -51,8 +67,14 @@ private:
     Player::HookId _hook = 0;
 };
 
-void AsyncOperation::Schedule(std::shared_ptr<AsyncOperation> op, std::function<void()> work) {
-    AsyncPump::Instance().Add(std::move(op), std::move(work));
+void AsyncOperation::Schedule(std::shared_ptr<AsyncOperation> op, std::function<void()> complete) {
+    AsyncPump::Instance().Add(std::move(op), nullptr, std::move(complete));
+}
+
+void AsyncOperation::Schedule(std::shared_ptr<AsyncOperation> op, std::function<void()> work,
+                              std::function<void()> complete) {
+    auto job = work ? std::make_shared<LoaderJob>(std::move(work)) : nullptr;
+    AsyncPump::Instance().Add(std::move(op), std::move(job), std::move(complete));
 }
 
 AssetBundle* AssetBundleCreateRequest::assetBundle() const { return static_cast<AssetBundle*>(_bundle.Get()); }

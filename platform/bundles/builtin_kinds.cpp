@@ -19,11 +19,21 @@ float NonNegative(const Fields& f, std::string_view key) {
     return v;
 }
 
+// A text's bytes are copied off the main thread: a large text costs its copy there.
+std::any DecodeText(std::span<const uint8_t> blob) { return std::vector<uint8_t>(blob.begin(), blob.end()); }
+
+std::any DecodePicture(std::span<const uint8_t> blob) {
+    DecodedImage img;
+    std::string error;
+    if (!DecodeImage(blob, img, error)) throw AssetDataError(error);
+    return img;
+}
+
 std::shared_ptr<Object> BuildText(const AssetData& a) {
     a.fields.OnlyKeys({"text"});
     if (!a.blob.empty()) {
         if (a.fields.Has("text")) a.fields.Fail("text", "give a blob or a text, not both");
-        return std::make_shared<TextAsset>(std::string(a.name), std::vector<uint8_t>(a.blob.begin(), a.blob.end()));
+        return std::make_shared<TextAsset>(std::string(a.name), TakeDecoded<std::vector<uint8_t>>(a, DecodeText));
     }
     std::string text = a.fields.String("text");
     return std::make_shared<TextAsset>(std::string(a.name), std::vector<uint8_t>(text.begin(), text.end()));
@@ -35,9 +45,7 @@ std::shared_ptr<Object> BuildTexture(const AssetData& a) {
     if (!a.blob.empty()) {
         if (a.fields.Has("width") || a.fields.Has("height"))
             a.fields.Fail("width", "the size of a picture comes from the picture");
-        DecodedImage img;
-        std::string error;
-        if (!DecodeImage(a.blob, img, error)) throw AssetDataError(error);
+        DecodedImage img = TakeDecoded<DecodedImage>(a, DecodePicture);
         tex->SetPixels32(img.width, img.height, std::move(img.rgba));
         return tex;
     }
@@ -169,8 +177,8 @@ std::shared_ptr<Object> BuildPrefab(const AssetData& a) { return Prefab::FromFie
 
 std::vector<AssetKind> BuiltinAssetKinds() {
     return {
-        {"TextAsset", true, BuildText},
-        {"Texture2D", true, BuildTexture},
+        {"TextAsset", true, BuildText, DecodeText},
+        {"Texture2D", true, BuildTexture, DecodePicture},
         {"Sprite", false, BuildSprite},
         {"Shader", false, BuildShader},
         {"Material", false, BuildMaterial},

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "bundles/limits.h"
@@ -93,6 +94,10 @@ BundleStatus BundleFile::Open(std::vector<uint8_t> bytes, std::unique_ptr<Bundle
 
 BundleStatus BundleFile::OpenFile(const std::string& path, std::unique_ptr<BundleFile>& file) {
     file.reset();
+    std::error_code ec;
+    // A folder opens as a stream whose end lies beyond any size: name it for what it is.
+    if (std::filesystem::is_directory(path, ec))
+        return BundleStatus::Fail(BundleError::Io, path + " is a folder, not a bundle file");
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return BundleStatus::Fail(BundleError::Io, "cannot open " + path);
     std::streamoff size = in.tellg();

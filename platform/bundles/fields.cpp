@@ -267,6 +267,24 @@ std::vector<Object*> Fields::References(std::string_view key) const {
     return out;
 }
 
+std::vector<ReferenceName> FindReferences(const json& value) {
+    std::vector<ReferenceName> out;
+    std::vector<const json*> stack{&value};
+    while (!stack.empty()) {
+        const json* v = stack.back();
+        stack.pop_back();
+        if (IsReferenceNode(*v)) {
+            auto bundle = v->find("bundle");
+            out.push_back({bundle == v->end() ? std::string() : bundle->get<std::string>(), v->at("asset").get<std::string>()});
+            continue;
+        }
+        if (!v->is_structured()) continue;
+        // Pushed in reverse, so that they come off the stack in document order.
+        for (auto it = v->rbegin(); it != v->rend(); ++it) stack.push_back(&*it);
+    }
+    return out;
+}
+
 int JsonDepth(const json& value) {
     int deepest = 0;
     std::vector<std::pair<const json*, int>> stack{{&value, 1}};

@@ -38,6 +38,16 @@ public:
 // True when the node has the shape of a reference (see above).
 bool IsReferenceNode(const nlohmann::json& node);
 
+// A reference as written: `bundle` empty for the asset's own bundle.
+struct ReferenceName {
+    std::string bundle;
+    std::string asset;
+};
+
+// Every node of the value that has the shape of a reference, in document order, whether or
+// not its kind reads it: what a build may resolve. Any thread.
+std::vector<ReferenceName> FindReferences(const nlohmann::json& value);
+
 // A view of one JSON object; it must not outlive the document it looks into.
 class Fields {
 public:

@@ -24,7 +24,28 @@ std::unordered_map<std::string, Ref<Object>>& Cache() {
 // Tells resource builds apart from bundle builds in the cycle guard.
 const char kResourcesOwner = 0;
 
-Object* LoadNormalized(const std::string& path);
+// One asset file of the folder as read and prepared, on a loader thread or at once.
+struct ReadResource {
+    bool found = false;  // a missing file loads as none, silently
+    BundleStatus status;
+    SourceAsset source;
+    PreparedAsset prepared;
+};
+
+// Any thread: `path` is normalised, `root` the resources folder.
+void Read(const std::string& root, const std::string& path, ReadResource& out) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? root : root + "/" + path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::error_code ec;
+    out.found = std::filesystem::is_regular_file(folder + "/" + name + ".json", ec);
+    if (!out.found) return;
+    out.status = ReadSourceAsset(folder, name, out.source);
+    if (out.status.ok())
+        out.prepared = PrepareAsset(out.source.fields, out.source.blob, AssetKinds::DecodeOf(out.source.type));
+}
+
+Object* LoadNormalized(const std::string& path, ReadResource* read = nullptr);
 
 // Resolves references of the asset at `folder`/...: in the same folder, or in another
 // bundle's folder.
@@ -48,7 +69,8 @@ private:
     std::string _folder;
 };
 
-Object* LoadNormalized(const std::string& path) {
+// `read`: the file as a loader thread read it; read now when there is none.
+Object* LoadNormalized(const std::string& path, ReadResource* read) {
     auto& cache = Cache();
     if (auto it = cache.find(path); it != cache.end()) {
         if (Object* o = it->second.Get()) return o;
@@ -59,23 +81,21 @@ Object* LoadNormalized(const std::string& path) {
         Debug::LogError("Resources.Load " + path + ": " + guard.error());
         return nullptr;
     }
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string root = Application::resourcesPath();
-    std::string fullFolder = folder.empty() ? root : root + "/" + folder;
-
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(fullFolder + "/" + name + ".json", ec)) return nullptr;
-    SourceAsset source;
-    BundleStatus s = ReadSourceAsset(fullFolder, name, source);
-    if (!s.ok()) {
-        Debug::LogError("Resources.Load " + path + ": " + s.message);
+    ReadResource now;
+    if (!read) {
+        Read(Application::resourcesPath(), path, now);
+        read = &now;
+    }
+    if (!read->found) return nullptr;
+    if (!read->status.ok()) {
+        Debug::LogError("Resources.Load " + path + ": " + read->status.message);
         return nullptr;
     }
-    FolderResolver resolver(folder);
+    const SourceAsset& source = read->source;
+    size_t slash = path.rfind('/');
+    FolderResolver resolver(slash == std::string::npos ? std::string() : path.substr(0, slash));
     std::string error;
-    auto obj = BuildAsset(source.name, source.type, source.fields, source.blob, resolver, error);
+    auto obj = BuildAsset(source.name, source.type, read->prepared, source.blob, resolver, error);
     if (!obj) {
         Debug::LogError("Resources.Load " + path + " (" + source.type + ") cannot be loaded: " + error);
         return nullptr;
@@ -87,25 +107,43 @@ Object* LoadNormalized(const std::string& path) {
 
 }  // namespace
 
-Object* Resources::Load(std::string_view path) {
+namespace {
+// The path in its normal form, or none with the cause in the log.
+std::optional<std::string> CheckedPath(std::string_view path) {
     auto normalized = NormalizeRelativePath(path, BundleLimits::kMaxBundleNameBytes + BundleLimits::kMaxAssetNameBytes);
     if (!normalized) {
         Debug::LogError("Resources.Load: '" + std::string(path) + "' is not a safe relative path");
-        return nullptr;
+        return std::nullopt;
     }
     size_t slash = normalized->rfind('/');
     if (!IsValidAssetName(slash == std::string::npos ? *normalized : normalized->substr(slash + 1))) {
         Debug::LogError("Resources.Load: '" + std::string(path) + "' does not end in an asset name");
-        return nullptr;
+        return std::nullopt;
     }
-    return LoadNormalized(*normalized);
+    return normalized;
+}
+}  // namespace
+
+Object* Resources::Load(std::string_view path) {
+    auto normalized = CheckedPath(path);
+    return normalized ? LoadNormalized(*normalized) : nullptr;
 }
 
 std::shared_ptr<ResourceRequest> Resources::LoadAsync(std::string path) {
     auto op = std::make_shared<ResourceRequest>();
     std::weak_ptr<ResourceRequest> weak = op;
-    AsyncOperation::Schedule(op, [weak, path = std::move(path)] {
-        Object* asset = Load(path);
+    // A loader thread reads and prepares the file of a path that is safe and not loaded yet; the
+    // pump checks the path (reporting a bad one) and builds, with what it references.
+    auto read = std::make_shared<ReadResource>();
+    std::function<void()> work;
+    auto safe = NormalizeRelativePath(path, BundleLimits::kMaxBundleNameBytes + BundleLimits::kMaxAssetNameBytes);
+    auto cached = safe ? Cache().find(*safe) : Cache().end();
+    if (safe && (cached == Cache().end() || !cached->second.Get()))
+        work = [read, root = Application::resourcesPath(), safe = *safe] { Read(root, safe, *read); };
+    bool prepared = static_cast<bool>(work);
+    AsyncOperation::Schedule(op, std::move(work), [weak, read, prepared, path = std::move(path)] {
+        auto normalized = CheckedPath(path);
+        Object* asset = normalized ? LoadNormalized(*normalized, prepared ? read.get() : nullptr) : nullptr;
         if (auto op = weak.lock()) op->_asset = asset;
     });
     return op;

@@ -36,11 +36,13 @@ void AssetManager::ResetForTests() {
     _isResourceMode = false;
     _bundleInfoOrder.clear();
     _bundleInfoMap.clear();
+    _assetReqID = 0;
     _assetRequestMap.clear();
     _assetRequestCache.clear();
     _finishRequestQueue.clear();
     _dependencyMap.clear();
     _streamingAssetInfoDict.clear();
+    _streamingAssetReqId = 0;
     _streamingAssetReqDict.clear();
     _loadingStreamingReqDict.clear();
     _finishStreamingReqQueue.clear();

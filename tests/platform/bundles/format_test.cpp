@@ -187,6 +187,11 @@ TEST(BundleFormat, OpenFileRefusesMissingAndOversizedFiles) {
     testsupport::TempDir dir;
     std::unique_ptr<BundleFile> f;
     EXPECT_EQ(BundleFile::OpenFile(dir / "none.ab", f).error, BundleError::Io);
+    // A folder where the file should be is named as such, not taken for a file of huge size.
+    std::filesystem::create_directories(dir / "folder.ab");
+    BundleStatus folder = BundleFile::OpenFile(dir / "folder.ab", f);
+    EXPECT_EQ(folder.error, BundleError::Io);
+    EXPECT_NE(folder.message.find("is a folder"), std::string::npos) << folder.message;
 
     // A sparse file over the cap: refused by its size, before any of it is read.
     std::string big = dir / "big.ab";
