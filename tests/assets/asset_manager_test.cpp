@@ -294,6 +294,27 @@ TEST_F(AssetManagerTest, ADependencyCycleIsCutWhenWiredAndNothingStaysLoaded) {
     EXPECT_TRUE(std::any_of(t3.begin(), t3.end(), [](auto& d) { return d->AssetBundleName() == "t4.ab"; }));
 }
 
+// A cycle is cut on its back edge, the one into the record still being wired: the bundle that
+// is loaded keeps its own dependency, so its references into it resolve.
+TEST_F(AssetManagerTest, ACycleIsCutOnItsBackEdgeSoTheLoadedBundleKeepsItsDependency) {
+    Start();
+    mgr->AddDependency("a.ab", {"b.ab"});
+    mgr->AddDependency("b.ab", {"a.ab"});
+    WriteBundle("b.ab", {{"tex", "Texture2D", R"({"width":4,"height":2})"}});
+    WriteBundle("a.ab", {{"spr", "Sprite", R"({"texture":{"bundle":"b.ab","asset":"tex"}})"}});
+    int id = mgr->LoadAssetAsync("a.ab", "spr");
+    EXPECT_TRUE(Logged(engine::LogType::Error, "the dependency of 'b.ab' on 'a.ab' closes a cycle"));
+    auto& a = mgr->GetBundleInfo("a.ab");
+    ASSERT_EQ(a->DirectDependencies().size(), 1u);
+    EXPECT_EQ(a->DirectDependencies()[0]->AssetBundleName(), "b.ab");
+    EXPECT_TRUE(mgr->GetBundleInfo("b.ab")->DirectDependencies().empty());
+    ASSERT_GT(FramesUntilFinished(id), 0);
+    EXPECT_TRUE(finished[id]);
+    engine::Sprite* spr = mgr->GetAssetObjWithType<engine::Sprite>("a.ab", "spr");
+    ASSERT_NE(spr, nullptr);
+    EXPECT_NE(spr->texture(), nullptr);
+}
+
 TEST_F(AssetManagerTest, FailuresAreReportedThroughTheRequest) {
     struct Case {
         const char* name;
