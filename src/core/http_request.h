@@ -29,7 +29,9 @@ public:
     // True when the address starts with "http://" or "https://", in any letter case.
     static bool IsWebAddress(const std::string& url);
 
-    // Start the request's task through AppInterface::Start and return at once.
+    // Start the request's task through AppInterface::Start and return at once. Exactly one
+    // callback comes, on a later frame, never inside the call (also for a local file, whose
+    // answer is there at once).
     static engine::TaskHandle CreateGetRequest(const std::string& url, HttpSuccessCallback successCallback,
                                                HttpFailCallback failCallback);
     static engine::TaskHandle CreatePostRequest(const std::string& url, const engine::web::WebForm& form,
@@ -37,7 +39,7 @@ public:
 
     // The scripts' variants: the body reaches the success callback as text. Scripts may ask
     // for http and https addresses only; anything else (a local path, another scheme) goes to
-    // the failure callback without a request.
+    // the failure callback without a request, on the next frame.
     static engine::TaskHandle CreateGetRequest(const std::string& url, HttpLuaCallback successCallback,
                                                HttpLuaCallback failCallback);
     static engine::TaskHandle CreatePostRequest(const std::string& url, const engine::web::WebForm& form,

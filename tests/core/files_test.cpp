@@ -26,18 +26,25 @@ TEST_F(FilesTest, PackagedReadsGiveTheBytesOrNoneWithALog) {
     EXPECT_FALSE(FileUtils::GetFileData(dir.str()));  // a folder is not readable as a file
 }
 
+// A packaged read is done at once, yet the callback comes on the next frame, never inside the
+// call, as a per-frame task's does: a script that sets its "waiting" flag after starting the
+// read sees it cleared.
 TEST_F(FilesTest, AsyncPackagedReadCallsBackOnALaterFrame) {
     std::string path = dir.Write("streaming/y.txt", "hello");
-    std::optional<Bytes> got;
-    bool called = false;
-    FileUtils::GetFileDataAsync(path, [&](std::optional<Bytes> b) {
-        called = true;
-        got = std::move(b);
-    });
-    Step();
-    EXPECT_TRUE(called);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(std::string(got->begin(), got->end()), "hello");
+    for (const std::string& file : {path, dir / "streaming/missing.txt"}) {
+        SCOPED_TRACE(file);
+        std::optional<Bytes> got;
+        int calls = 0;
+        FileUtils::GetFileDataAsync(file, [&](std::optional<Bytes> b) {
+            ++calls;
+            got = std::move(b);
+        });
+        EXPECT_EQ(calls, 0);
+        Step();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(got.has_value(), file == path);
+    }
+    ASSERT_TRUE(FileUtils::GetFileData(path));
 }
 
 TEST_F(FilesTest, HooksUsedBeforeTheyAreBoundGiveAClearError) {
