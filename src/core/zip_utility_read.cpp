@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <utility>
 
 #include "core/file_writer.h"
@@ -40,6 +42,20 @@ std::optional<std::string> ConfinedPath(std::string name) {
     std::string path;
     for (const std::string& part : parts) path += (path.empty() ? "" : "/") + part;
     return path;
+}
+
+// The first folder of the entry's path below the destination that is a symbolic link, if any.
+// A link that already stands inside the destination would take the entry wherever it points,
+// so an entry that crosses one is refused as one that climbs out through "..".
+std::optional<fs::path> CrossedLink(const fs::path& root, const std::string& relative) {
+    fs::path at = root;
+    fs::path rel(relative);
+    for (auto part = rel.begin(); part != rel.end() && std::next(part) != rel.end(); ++part) {
+        at /= *part;
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(at, ec))) return at;
+    }
+    return std::nullopt;
 }
 
 // The file an entry is written to before it takes its target's place; removed unless it did.
@@ -89,6 +105,11 @@ bool Extract(const std::string& filePath, const std::string& savePath, const std
             continue;
         }
         if (relative->empty()) continue;  // the destination itself
+        if (auto link = CrossedLink(root, *relative)) {
+            engine::Debug::LogWarning(kExtractLog + "skipped the entry " + name + ": it crosses the link " +
+                                      link->string());
+            continue;
+        }
         fs::path target = root / *relative;
         char last = name.back();
         if (last == '/' || last == '\\') fs::create_directories(target);
