@@ -62,8 +62,9 @@ public:
     // as slashes; an entry that would land outside savePath (absolute, climbing out through
     // "..", or crossing a symbolic link that stands in savePath) is skipped with a warning. A
     // file entry's folder must exist already (an earlier folder entry makes it). Each file is
-    // written whole before it replaces the old one. Any error, also a wrong password or more than `maxTotalSize` bytes of files, logs
-    // "[ZipUtility.UnzipFile]: " and the cause and gives false; files written before stay.
+    // written whole before it replaces the old one. Any error, also a wrong password or more
+    // than `maxTotalSize` bytes of files, logs "[ZipUtility.UnzipFile]: " and the cause and
+    // gives false; files written before stay.
     static bool UnzipFile(const std::string& filePath, const std::string& savePath, const std::string& psw,
                           uint64_t maxTotalSize = kMaxExtractSize);
 
