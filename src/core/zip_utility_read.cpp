@@ -72,7 +72,7 @@ struct TemporaryFile {
 // Writes the entry beside its target and renames it into place once it is whole and its CRC
 // matched, so a bad entry never replaces a good file. Gives the bytes written.
 uint64_t ExtractEntry(const ZipReader& reader, size_t index, const fs::path& target, uint64_t maxSize) {
-    TemporaryFile out{target.string() + std::string(FileWriter::kTempSuffix)};
+    TemporaryFile out{FileWriter::TemporaryPath(target.string())};
     out.file = std::fopen(out.path.c_str(), "wb");
     if (!out.file) throw ZipError("cannot create " + target.string() + ": " + std::strerror(errno));
     uint64_t written = 0;

@@ -195,11 +195,14 @@ TEST_F(AppTest, AFailingStartStepIsLoggedAndTheStateMachineStillStarts) {
 }
 
 TEST_F(AppTest, StartSweepsStaleTemporariesAndDestroyJoinsTheDownloadSaveThread) {
-    std::string stale = dir.Write("persistent/ui/a.ab.123.0.part", "half a file");
+    std::string stale = FileWriter::TemporaryPath(dir / "persistent/ui/a.ab");
+    dir.Write(std::filesystem::relative(stale, dir.path()).string(), "half a file");
     std::string kept = dir.Write("persistent/ui/a.ab", "whole");
+    std::string scripts = dir.Write("persistent/ui/a.ab.part", "the scripts' own");
     auto* client = Launch();
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_TRUE(std::filesystem::exists(scripts));
 
     auto& downloader = ResDownloadMgr::GetInstance().GetResDownloader();
     EXPECT_TRUE(downloader.IsStarted());

@@ -82,11 +82,16 @@ TEST_F(FilesTest, AFailedWriteAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(entries, 1u);
 }
 
-TEST_F(FilesTest, SweepRemovesOnlyStaleTemporaries) {
-    dir.Write("persistent/a/b.ab.123.0.part", "half");
+// Only what our writers leave behind goes: the game's scripts keep their own "*.part" files.
+TEST_F(FilesTest, SweepRemovesOnlyTheWritersOwnStaleTemporaries) {
+    const std::string stale = FileWriter::TemporaryPath(dir / "persistent/a/b.ab");
+    dir.Write(std::filesystem::relative(stale, dir.path()).string(), "half");
     dir.Write("persistent/a/b.ab", "whole");
-    dir.Write("persistent/part", "not a temporary");
+    const char* const kept[] = {"persistent/part", "persistent/save.part", "persistent/dl/chunk.1.2.part",
+                                "persistent/a/b.ab.123.0.part", "persistent/a/b.ab.~tmp.part"};
+    for (const char* file : kept) dir.Write(file, "the scripts'");
     EXPECT_EQ(FileWriter::SweepTemporaries(dir / "persistent"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(dir / "persistent/a/b.ab"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "persistent/part"));
+    for (const char* file : kept) EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
 }
