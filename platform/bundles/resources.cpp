@@ -152,7 +152,26 @@ std::shared_ptr<ResourceRequest> Resources::LoadAsync(std::string path) {
 std::shared_ptr<AsyncOperation> Resources::UnloadUnusedAssets() {
     struct UnloadOperation final : AsyncOperation {};
     auto op = std::make_shared<UnloadOperation>();
-    AsyncOperation::Schedule(op, [] { std::erase_if(Cache(), [](const auto& e) { return !e.second.Get(); }); });
+    AsyncOperation::Schedule(op, [] {
+        // The cache's own handle is the one left on an asset nothing else refers to. Releasing
+        // one may free the last handle on another (a sprite's texture), so go until none goes.
+        auto& cache = Cache();
+        for (bool released = true; released;) {
+            released = false;
+            for (auto it = cache.begin(); it != cache.end();) {
+                Object* asset = it->second.Get();
+                if (asset && asset->handleCount() > 1) {
+                    ++it;
+                    continue;
+                }
+                it = cache.erase(it);  // first: the cache's handle must not outlive the asset
+                if (asset) {
+                    AssetStore::Destroy(asset);
+                    released = true;
+                }
+            }
+        }
+    });
     return op;
 }
 

@@ -29,9 +29,10 @@ public:
     // Loads in the pump (async_operation.h).
     static std::shared_ptr<ResourceRequest> LoadAsync(std::string path);
 
-    // Releases what nothing can reach any more, in the pump. Every holder but the loader keeps
-    // weak handles, which the engine cannot count, so no live asset is taken away here: what
-    // goes is the bookkeeping of assets already destroyed.
+    // Releases, in the pump, every asset loaded from the folder that no handle (Ref) refers to
+    // any more but the loader's own: not one a scene object, another asset, a load operation or
+    // the shell holds. What goes is destroyed, and built again when it is asked for. Assets
+    // that hold each other in a ring are not seen as unused.
     static std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
 
     // Assets loaded from the folder and still alive.

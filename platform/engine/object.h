@@ -6,10 +6,12 @@
 // Destroy is deferred to the end of the frame; until then the object still reads as alive.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace engine {
 
@@ -66,6 +68,8 @@ public:
     // Why Destroy would refuse this object (it logs the reason and does nothing), or null when
     // it may go: for callers that report the refusal themselves.
     const char* DestroyRefusalReason() const { return DestroyRefusal(); }
+    // The Refs that point at the object now (the engine's own owner is not one).
+    int handleCount() const { return _handleCount.load(std::memory_order_relaxed); }
 
 protected:
     // A reason why Destroy must refuse this object, or null when it may go.
@@ -84,13 +88,18 @@ private:
     // The asset loader registers what it loads and destroys it with its bundle, past the
     // refusal above (platform/bundles).
     friend class AssetStore;
+    template <class T>
+    friend class Ref;
     std::string _name;
     int _instanceId;
     bool _destroyed = false;
     bool _ownedByBundle = false;
+    mutable std::atomic<int> _handleCount{0};
 };
 
-// A weak handle to an object: null once the object is destroyed.
+// A weak handle to an object: null once the object is destroyed. Every handle is counted on
+// its object (handleCount), so the loader can tell an asset that someone holds from one that
+// nothing refers to any more.
 template <class T>
 class Ref {
 public:
@@ -99,16 +108,27 @@ public:
     Ref(T* obj) {
         if (!obj) return;
         auto owner = const_cast<Object*>(static_cast<const Object*>(obj))->weak_from_this().lock();
-        if (owner) _ptr = std::shared_ptr<T>(owner, obj);  // an object not owned by the engine reads as null
+        if (!owner) return;  // an object not owned by the engine reads as null
+        _owner = owner;
+        _obj = obj;
+        owner->_handleCount.fetch_add(1, std::memory_order_relaxed);
     }
     template <class U>
         requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    Ref(const Ref& other) : _owner(other._owner), _obj(other._obj) { Hold(); }
+    Ref(Ref&& other) noexcept : _owner(std::move(other._owner)), _obj(std::exchange(other._obj, nullptr)) {}
+    Ref& operator=(Ref other) noexcept {
+        std::swap(_owner, other._owner);
+        std::swap(_obj, other._obj);
+        return *this;
+    }
+    ~Ref() { Release(); }
 
     // The object, or null when it was never set or has been destroyed.
     T* Get() const {
-        auto p = _ptr.lock();
-        return (p && !p->IsDestroyed()) ? p.get() : nullptr;
+        auto p = _owner.lock();
+        return (p && !p->IsDestroyed()) ? _obj : nullptr;
     }
     // The object; raises NullReferenceError when it is gone.
     T* operator->() const {
@@ -120,10 +140,22 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
     bool operator==(const T* o) const { return Get() == o; }
-    void Reset() { _ptr.reset(); }
+    void Reset() {
+        Release();
+        _owner.reset();
+        _obj = nullptr;
+    }
 
 private:
-    std::weak_ptr<T> _ptr;
+    // An object already freed holds no count to give back.
+    void Hold() const {
+        if (auto p = _owner.lock()) p->_handleCount.fetch_add(1, std::memory_order_relaxed);
+    }
+    void Release() const {
+        if (auto p = _owner.lock()) p->_handleCount.fetch_sub(1, std::memory_order_relaxed);
+    }
+    std::weak_ptr<Object> _owner;
+    T* _obj = nullptr;  // the object as a T; read only while the owner lives
 };
 
 }  // namespace engine

@@ -29,27 +29,43 @@
 
 namespace GameClient {
 
+namespace {
+// Runs one step of the start-up that the launch can do without: a step that raises is logged
+// and passed over, so that the steps after it, and the state machine above all, still run.
+template <class F>
+void Guarded(const char* step, F&& run) {
+    try {
+        run();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("AppDelegate.Start: ") + step + " failed: " + e.what());
+    }
+}
+}  // namespace
+
 void AppDelegate::Start() {
     // The engine's lists (orders 0 to 2) and the shell's registry (3), before any script server starts.
-    engine::script::InstallRegistrationLists();
-    BindCustom::Install();
+    Guarded("the script registration lists", [] {
+        engine::script::InstallRegistrationLists();
+        BindCustom::Install();
+    });
     engine::Application::SetUnhandledExceptionHandler(&UnhandledExceptionEventHandler);
     engine::Application::SetTargetFrameRate(45);
     engine::Application::AddLowMemoryHandler(&OnAppLowMemory);
     // The native core keeps the callback for the life of the process; a plain function is
     // that callback, so nothing has to be held alive for it.
-    GamePlugins::GameToolDll::GameTool_SetLoggerFunc(&LogCore);
-    GameConfig::Init();
+    Guarded("the native core's log callback", [] { GamePlugins::GameToolDll::GameTool_SetLoggerFunc(&LogCore); });
+    Guarded("the client configuration", [] { GameConfig::Init(); });
     const bool logEnabled = GameConfig::GetClientConfigBool("LogEnable", false);
     engine::Debug::SetLogEnabled(logEnabled);
-    if (GameConfig::GetClientConfigBool("ShowFPS", false)) AppInterface::Add(engine::TypeOf<FPSMonitor>("FPSMonitor"));
-    if (logEnabled) AppInterface::Add(engine::TypeOf<Logger>("Logger"));
+    if (GameConfig::GetClientConfigBool("ShowFPS", false))
+        Guarded("the frame-rate overlay", [] { AppInterface::Add(engine::TypeOf<FPSMonitor>("FPSMonitor")); });
+    if (logEnabled) Guarded("the log component", [] { AppInterface::Add(engine::TypeOf<Logger>("Logger")); });
     // A writer killed mid-write leaves its temporary file behind; nothing writes yet.
-    FileWriter::SweepTemporaries(AssetConfig::PersistentDataPath());
-    AssetManager::Instance().Start();
-    UIManager::Instance().Start();
-    SdkHelper::Instance().Start();
-    AsyncImageDownload::Instance().Start();
+    Guarded("the sweep of temporary files", [] { FileWriter::SweepTemporaries(AssetConfig::PersistentDataPath()); });
+    Guarded("asset management", [] { AssetManager::Instance().Start(); });
+    Guarded("the UI root", [] { UIManager::Instance().Start(); });
+    Guarded("the SDK bridge", [] { SdkHelper::Instance().Start(); });
+    Guarded("the image cache", [] { AsyncImageDownload::Instance().Start(); });
     engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
     InitGameStates();
     GameStateMachine::Instance().ChangeState(GameStateID::Init);

@@ -14,7 +14,9 @@ namespace GameClient {
 
 class AppDelegate : public Singleton<AppDelegate> {
 public:
-    // Installs the handlers, loads the configuration, starts the services and enters Init.
+    // Installs the handlers, loads the configuration, starts the services and enters Init. A
+    // step the launch can do without that fails is logged and passed over: the state machine
+    // always starts.
     void Start();
     // Asset management, then the current state's update.
     void Update();

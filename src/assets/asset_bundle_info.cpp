@@ -19,9 +19,18 @@ AssetBundleInfo::AssetBundleInfo(AssetManager& manager, std::string bundleName, 
     : _manager(manager), _assetBundleName(std::move(bundleName)), _resourceMode(resourceMode) {}
 
 void AssetBundleInfo::InitDepdency(const std::vector<std::string>& names) {
+    // An edge into a record still being wired (this one, or one whose wiring made this one) is
+    // the back edge of a cycle: it is the one cut, so that the record first asked for keeps
+    // every dependency of its own. No other edge can close a cycle: records made before this
+    // one cannot reach it except through records wired from here.
+    _wiring = true;
+    struct Done {
+        bool& wiring;
+        ~Done() { wiring = false; }
+    } done{_wiring};
     for (const std::string& name : names) {
         std::shared_ptr<AssetBundleInfo> dep = _manager.GetBundleInfo(name);
-        if (dep->DependsOn(*this)) {
+        if (dep->_wiring) {
             engine::Debug::LogError("AssetManager: the dependency of '" + _assetBundleName + "' on '" +
                                     dep->AssetBundleName() + "' closes a cycle; it is left out");
             continue;

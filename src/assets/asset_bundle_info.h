@@ -7,7 +7,9 @@
 // forgotten: an unloaded record keeps its count and dependencies and can be loaded again.
 //
 // Dependencies are wired once, when the record is made. An edge that would close a cycle is cut
-// there (with an error in the log): a cycle would hold the bundles in it referenced forever.
+// there (with an error in the log): a cycle would hold the bundles in it referenced forever. The
+// edge cut is the back edge, into the record still being wired, so the bundle asked for keeps
+// its own dependencies.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +46,7 @@ public:
     engine::AssetBundle* assetBundle() const { return _assetBundle.Get(); }
 
     // Wires the direct dependencies by name (records are found or made through the manager), in
-    // list order, leaving out every edge that would close a cycle.
+    // list order, leaving out every edge into a record still being wired (a cycle's back edge).
     void InitDepdency(const std::vector<std::string>& names);
     // True when `other` is this record or is reached through its dependencies.
     bool DependsOn(const AssetBundleInfo& other) const;
@@ -100,6 +102,7 @@ private:
     int32_t _refCount = 0;
     bool _resourceMode;
     std::vector<std::shared_ptr<AssetBundleInfo>> _dirDepsBundleList;
+    bool _wiring = false;  // InitDepdency of this record is running
     engine::Ref<engine::AssetBundle> _assetBundle;
     // Loaded assets by name, in load order (the report lists them so).
     std::unordered_map<std::string, engine::Ref<engine::Object>> _assetObjMap;

@@ -1,12 +1,13 @@
 #include "assets/asset_path_cache.h"
 
-#include <ctime>
-#include <filesystem>
+#include <cctype>
+#include <iterator>
 
 #include "assets/file_list.h"
 #include "core/asset_config.h"
 #include "core/file_utils.h"
 #include "core/resource_path.h"
+#include "core/sqlite_store.h"
 #include "core/user_record.h"
 #include "core/zip_utility.h"
 #include "engine/log.h"
@@ -45,66 +46,63 @@ void AssetPathCache::InitFileList() {
     }
 }
 
-bool AssetPathCache::OpenChecked(const std::string& path) {
-    auto tool = std::make_unique<SqliteTool>();
-    tool->OpenDB(SqliteTool::ConnectionString(path));
-    if (!tool->IsOpen()) return false;
-    try {
-        // The open reads only the schema; a file damaged further in shows here.
-        auto r = tool->ExecuteQuery("PRAGMA quick_check");
-        bool ok = r->Read() && r->GetString(0) == "ok";
-        r->Close();
-        if (!ok) {
-            engine::Debug::LogError("Sqlite: " + _dbName + " failed its integrity check");
-            return false;
-        }
-    } catch (const SqliteError& e) {
-        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
-        return false;
+void AssetPathCache::InitDB() {
+    if (_sqlTool) return;
+    // A damaged file is set aside and made again. The rows that said which downloaded files
+    // are installed go with it: the stored version is forgotten first, so that the next
+    // comparison checks every file against the server's list. A locked file or one that cannot
+    // be opened is not damage: it stays, and so does the version.
+    _sqlTool = SqliteStore::Open(AssetConfig::PersistentDataPath() + _dbName,
+                                 [] { UserRecord::Instance().SetInt("ResVersion", 0); });
+    if (!_sqlTool) {
+        engine::Debug::LogWarning("AssetPathCache: this launch runs without " + _dbName);
+        return;
     }
+    if (_sqlTool->IsReadOnly()) return;  // locked: read, never written, in this launch (logged by the open)
+    RebuildOtherLayout();
+    CreateDB();
     // The update commits twice per downloaded file; truncating the rollback journal instead of
     // deleting it halves that cost and keeps each commit as durable as before.
     try {
-        tool->ExecuteQuery("PRAGMA journal_mode=TRUNCATE")->Close();
+        _sqlTool->ExecuteQuery("PRAGMA journal_mode=TRUNCATE")->Close();
     } catch (const SqliteError& e) {
         engine::Debug::LogWarning(std::string("Sqlite: ") + e.what());
     }
-    _sqlTool = std::move(tool);
-    return true;
 }
 
-void AssetPathCache::SetAside(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return;
-    std::string aside = path + ".bad-" + std::to_string(std::time(nullptr));
-    fs::rename(path, aside, ec);
-    if (ec) {
-        engine::Debug::LogError("Sqlite: " + _dbName + " cannot be set aside: " + ec.message());
+void AssetPathCache::RebuildOtherLayout() {
+    // Our columns, in order, the first the primary key. A table that differs passes the file's
+    // check, but every write naming these columns would fail, or add rows instead of replacing.
+    static const char* const kColumns[] = {"bundlename", "filepath", "crc", "version"};
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::string found;
+    bool same = true;
+    size_t count = 0;
+    try {
+        auto r = _sqlTool->ExecuteQuery("PRAGMA table_info(ResInfo)");
+        for (; r->Read(); ++count) {
+            std::string name = r->GetString(1);
+            bool key = r->GetInt64(5) != 0;
+            found += (found.empty() ? "" : ",") + name;
+            same = same && count < std::size(kColumns) && lower(name) == kColumns[count] && key == (count == 0);
+        }
+        r->Close();
+    } catch (const SqliteError& e) {
+        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
         return;
     }
-    // Its journal belongs to it: a fresh database must not pick it up.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        std::error_code ignored;
-        if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, aside + suffix, ignored);
-    }
-    engine::Debug::LogWarning("Sqlite: " + _dbName + " set aside as " + aside);
-}
-
-void AssetPathCache::InitDB() {
-    if (_sqlTool) return;
-    std::string path = AssetConfig::PersistentDataPath() + _dbName;
-    if (!OpenChecked(path)) {
-        // The rows that said which downloaded files are installed are gone: forget the stored
-        // version, so that the next comparison checks every file against the server's list.
-        UserRecord::Instance().SetInt("ResVersion", 0);
-        SetAside(path);
-        if (!OpenChecked(path)) return;
-    }
-    CreateDB();
+    if (count == 0 || (same && count == std::size(kColumns))) return;  // no table yet, or ours
+    engine::Debug::LogWarning("AssetPathCache: ResInfo has the columns " + found +
+                              ", not ours; it is made again and the stored resource version cleared");
+    UserRecord::Instance().SetInt("ResVersion", 0);
+    if (!Execute("DROP TABLE ResInfo")) engine::Debug::LogError("DROP DB Fail!");
 }
 
 bool AssetPathCache::Execute(const std::string& sql, std::initializer_list<SqlValue> params) {
+    if (_sqlTool->IsReadOnly()) return false;  // logged once, when it was opened
     try {
         return _sqlTool->ExecuteCmd(sql, params);
     } catch (const SqliteError& e) {
@@ -147,6 +145,7 @@ std::string AssetPathCache::GetBundlePath(const std::string& bundleName) {
         return {};
     }
     if (auto hit = _bundlePathMap.find(*name); hit != _bundlePathMap.end()) return hit->second;
+    bool unanswered = false;  // the database could not say (locked, say): decide again next time
     if (_sqlTool) {
         try {
             auto r = _sqlTool->ExecuteQuery("select FilePath,Version from ResInfo where BundleName = ?", {*name});
@@ -164,11 +163,12 @@ std::string AssetPathCache::GetBundlePath(const std::string& bundleName) {
             r->Close();
         } catch (const SqliteError& e) {
             engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+            unanswered = true;
         }
     }
     if (auto packaged = _bundlePathInternalMap.find(*name); packaged != _bundlePathInternalMap.end()) {
         std::string full = AssetConfig::StreamingAssetsPath() + packaged->second;
-        _bundlePathMap[*name] = full;
+        if (!unanswered) _bundlePathMap[*name] = full;
         return full;
     }
     return AssetConfig::StreamingAssetsPath() + *name;

@@ -8,10 +8,13 @@
 // refused name resolves to no path at all, so nothing outside the two roots is ever named.
 // Names are normalised, so "ui\\a.ab" and "ui/a.ab" are one bundle.
 //
-// A database file that cannot be opened or fails its integrity check does not stop the
-// launch: it is set aside (renamed "game.qdb.bad-<time>"), a fresh one is made, and the stored
-// resource version ("ResVersion" of UserRecord) is set to 0, so that the next comparison checks
-// every file again.
+// A damaged database file (not a database, corrupt, failing its check) does not stop the
+// launch: it is set aside (core/sqlite_store.h), a fresh one is made, and the stored resource
+// version ("ResVersion" of UserRecord) is set to 0, so that the next comparison checks every
+// file again. A ResInfo of another layout is made again the same way. A file locked by another
+// connection is transient: this launch reads it and writes nothing (so no file is replaced
+// that its row could not follow); a file that cannot be opened leaves the launch without a
+// database. Neither is set aside, and the stored version stands.
 #pragma once
 
 #include <memory>
@@ -30,7 +33,7 @@ public:
     // Reads the packaged "filelist.db": bundle name to relative path and to checksum. The first
     // entry of a name stands; a list that cannot be decompressed gives no entries.
     void InitFileList();
-    // Opens "game.qdb" once (see above for a damaged file), then CreateDB.
+    // Opens "game.qdb" once (see above for a damaged, locked or unavailable file), then CreateDB.
     void InitDB();
     void CreateDB();
     // Deletes every row of ResInfo; the in-memory maps keep their values.
@@ -40,7 +43,8 @@ public:
 
     std::string GetFileListPath() const;
     // The cache, then the database row (Version <= 0: packaged, else downloaded), then the
-    // packaged list, else the streaming folder plus the name itself (that last one uncached).
+    // packaged list, else the streaming folder plus the name itself (that last one uncached,
+    // and the packaged path too while the database cannot answer).
     // A name the path rule refuses gives the empty text, with an error in the log.
     std::string GetBundlePath(const std::string& bundleName);
     // Where the package itself holds the bundle, whatever the resource update wrote: the
@@ -85,8 +89,8 @@ public:
 private:
     friend class Singleton<AssetPathCache>;
     AssetPathCache() = default;
-    bool OpenChecked(const std::string& path);
-    void SetAside(const std::string& path);
+    // Drops a ResInfo whose columns are not ours (CreateDB then makes it again).
+    void RebuildOtherLayout();
     // Runs one statement on the open database: false, with the reason in the log, when it
     // fails, so a database fault costs the row and never the caller.
     bool Execute(const std::string& sql, std::initializer_list<SqlValue> params = {});

@@ -46,7 +46,10 @@ void FileUtils::GetFileDataAsync(const std::string& path, std::function<void(std
     auto task = [](std::string path, std::function<void(std::optional<Bytes>)> callback) -> engine::Task {
         auto req = engine::web::WebRequest::Get(path);
         req->Send();
-        while (!req->isDone()) co_await engine::WaitForNextFrame();
+        // A packaged read is done once Send returns; the callback still waits for a later frame,
+        // as every per-frame task's does, and never comes inside the call that started it.
+        do co_await engine::WaitForNextFrame();
+        while (!req->isDone());
         std::optional<Bytes> body;
         if (req->result() == engine::web::Result::Success) body = req->bytes();
         else engine::Debug::LogError("[FileUtils.GetFileDataAsync]: " + req->error());

@@ -24,7 +24,8 @@ public:
     // log) when it is missing or unreadable.
     static std::optional<Bytes> GetFileData(const std::string& path);
     // The same read as a per-frame task (started through AppInterface) that hands the body to
-    // the callback, none when the read failed.
+    // the callback, none when the read failed. The callback comes on a later frame, never
+    // inside this call, though a packaged read is done at once.
     static void GetFileDataAsync(const std::string& path, std::function<void(std::optional<Bytes>)> callback);
 
     // The whole local file, or none when it does not exist. Other errors raise.

@@ -36,9 +36,31 @@ void FileWriter::SetFaultInjector(FaultInjector injector) {
     g_injector = std::move(injector);
 }
 
+namespace {
+constexpr std::string_view kTempMark = ".~tmp";
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
+std::string FileWriter::TemporaryPath(const std::string& path) {
+    return path + std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(g_counter++) +
+           std::string(kTempSuffix);
+}
+
+bool FileWriter::IsTemporaryName(std::string_view name) {
+    if (!name.ends_with(kTempSuffix)) return false;
+    name.remove_suffix(kTempSuffix.size());
+    size_t mark = name.rfind(kTempMark);
+    if (mark == std::string_view::npos || mark == 0) return false;
+    std::string_view numbers = name.substr(mark + kTempMark.size());
+    size_t dash = numbers.find('-');
+    return dash != std::string_view::npos && AllDigits(numbers.substr(0, dash)) && AllDigits(numbers.substr(dash + 1));
+}
+
 void FileWriter::WriteAtomic(const std::string& path, const void* data, size_t size) {
-    std::string temp = path + "." + std::to_string(::getpid()) + "." + std::to_string(g_counter++) +
-                       std::string(kTempSuffix);
+    std::string temp = TemporaryPath(path);
     int fd = -1;
     auto cleanup = [&] {
         if (fd >= 0) ::close(fd);
@@ -110,9 +132,7 @@ size_t FileWriter::SweepTemporaries(const std::string& folder) {
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) break;
         const auto& p = it->path();
-        std::string name = p.filename().string();
-        if (it->is_regular_file(ec) && name.size() > kTempSuffix.size() &&
-            name.compare(name.size() - kTempSuffix.size(), kTempSuffix.size(), kTempSuffix) == 0) {
+        if (it->is_regular_file(ec) && IsTemporaryName(p.filename().string())) {
             if (fs::remove(p, ec)) ++removed;
         }
     }

@@ -23,12 +23,19 @@ class FileWriter {
 public:
     // Suffix of the temporary files; folders may be swept of stale ones.
     static constexpr std::string_view kTempSuffix = ".part";
+    // The temporary file a write of `path` goes through: "<path>.~tmp<pid>-<n>.part", a name of
+    // the writers' own, unique in the process, so that a sweep never takes a file that someone
+    // else (the game's scripts) made.
+    static std::string TemporaryPath(const std::string& path);
+    // True for a file name that TemporaryPath makes.
+    static bool IsTemporaryName(std::string_view fileName);
 
     static void WriteAtomic(const std::string& path, const void* data, size_t size);
     static void WriteAtomic(const std::string& path, std::string_view text) {
         WriteAtomic(path, text.data(), text.size());
     }
-    // Deletes the temporary files that a killed writer left in `folder` and below it.
+    // Deletes the temporary files that a killed writer left in `folder` and below it: names
+    // that TemporaryPath makes, and nothing else.
     static size_t SweepTemporaries(const std::string& folder);
 
     // Steps: "open", "write", "sync", "rename". The injector returns an errno value to make a

@@ -36,7 +36,8 @@ std::string_view Trim(std::string_view s) {
 template <class T>
 std::optional<T> ParseNumber(const std::string& text) {
     std::string_view s = Trim(text);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    // One optional sign: from_chars takes a '-' itself, so a '+' is taken off only before a digit.
+    if (s.size() > 1 && s.front() == '+' && std::isdigit(static_cast<unsigned char>(s[1]))) s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     T v{};
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);

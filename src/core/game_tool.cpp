@@ -87,11 +87,11 @@ void GameTool::DecryptData(std::vector<uint8_t>& data, int64_t dataLen, uint32_t
     GameToolDll::GameTool_DecryptData(data.data(), static_cast<uint32_t>(dataLen), seed);
 }
 
-int32_t GameTool::RoundTimeStamp(double secondsSince1970) {
-    return static_cast<int32_t>(std::nearbyint(secondsSince1970));  // the default mode rounds half to even
+int64_t GameTool::RoundTimeStamp(double secondsSince1970) {
+    return static_cast<int64_t>(std::nearbyint(secondsSince1970));  // the default mode rounds half to even
 }
 
-int32_t GameTool::GetTimeStamp() {
+int64_t GameTool::GetTimeStamp() {
     using namespace std::chrono;
     double now = duration<double>(system_clock::now().time_since_epoch()).count();
     return RoundTimeStamp(now);

@@ -48,9 +48,10 @@ public:
     static void DecryptData(std::vector<uint8_t>& data, int64_t dataLen, uint32_t seed);
 
     // Whole seconds since 1970-01-01 00:00 UTC, to the nearest (a half to the even neighbour).
-    static int32_t GetTimeStamp();
+    // 64 bits wide: right past 2038.
+    static int64_t GetTimeStamp();
     // The same rounding of a time given in seconds since 1970 (for tests).
-    static int32_t RoundTimeStamp(double secondsSince1970);
+    static int64_t RoundTimeStamp(double secondsSince1970);
     // Resolves a host name; the last address of each family wins; an error raises.
     static void GetIpAddress(const std::string& hostName, std::optional<std::string>& ipv4,
                              std::optional<std::string>& ipv6);

@@ -17,11 +17,13 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
     return true;
 }
 
-// Waits frame by frame for the request, then calls exactly one callback. The request goes
-// with the task's frame, also when a callback raises (the error then reaches the runner).
+// Waits frame by frame for the request, then calls exactly one callback, on a later frame than
+// the call that started it even when the answer is there at once (a local file). The request
+// goes with the task's frame, also when a callback raises (the error then reaches the runner).
 engine::Task Run(std::shared_ptr<WebRequest> request, HttpSuccessCallback success, HttpFailCallback fail) {
     request->Send();
-    while (!request->isDone()) co_await engine::WaitForNextFrame();
+    do co_await engine::WaitForNextFrame();
+    while (!request->isDone());
     // Decided on the result, not on the text: a failure must never pass for a success.
     if (request->result() != engine::web::Result::Success) {
         std::string text = request->error().empty() ? "Request failed: " + request->url() : request->error();
@@ -35,8 +37,8 @@ engine::Task Run(std::shared_ptr<WebRequest> request, HttpSuccessCallback succes
 }
 
 engine::Task Refuse(std::string url, HttpFailCallback fail) {
+    co_await engine::WaitForNextFrame();  // as a request's answer: never inside the call
     if (fail) fail("Only http and https addresses can be requested: " + url);
-    co_return;
 }
 
 HttpSuccessCallback AsText(HttpLuaCallback callback) {

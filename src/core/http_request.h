@@ -32,7 +32,8 @@ public:
     static bool IsWebAddress(const std::string& url);
 
     // Start the request's task through AppInterface::Start and return at once. Without
-    // `limits`, the web request's defaults.
+    // `limits`, the web request's defaults. Exactly one callback comes, on a later frame,
+    // never inside the call (also for a local file, whose answer is there at once).
     static engine::TaskHandle CreateGetRequest(const std::string& url, HttpSuccessCallback successCallback,
                                                HttpFailCallback failCallback,
                                                std::optional<engine::web::Limits> limits = std::nullopt);
@@ -41,7 +42,7 @@ public:
 
     // The scripts' variants: the body reaches the success callback as text. Scripts may ask
     // for http and https addresses only; anything else (a local path, another scheme) goes to
-    // the failure callback without a request.
+    // the failure callback without a request, on the next frame.
     static engine::TaskHandle CreateGetRequest(const std::string& url, HttpLuaCallback successCallback,
                                                HttpLuaCallback failCallback);
     static engine::TaskHandle CreatePostRequest(const std::string& url, const engine::web::WebForm& form,

@@ -2,12 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 #include "engine/log.h"
 
 namespace GameClient {
 
 namespace {
-constexpr int kBusyTimeoutMs = 250;
 constexpr const char* kPrefix = "URI=file:";
 
 [[noreturn]] void Raise(sqlite3* db, const std::string& what) {
@@ -43,6 +44,47 @@ void SqliteReader::Close() {
     _stmt = nullptr;
 }
 
+namespace {
+// A lock is transient: another process committing, or this one's own second connection. A few
+// seconds cover every commit; a lock held longer is a connection that keeps its transaction.
+std::atomic<int> g_lockWaitMs{3000};
+
+SqliteOpenFault FaultOf(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return SqliteOpenFault::Locked;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return SqliteOpenFault::Damaged;
+        default:
+            return SqliteOpenFault::Unavailable;
+    }
+}
+
+// Runs one statement of the open-time checks; the first row's first column, when asked for.
+int Check(sqlite3* db, const char* sql, std::string* firstValue = nullptr) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        bool first = true;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (firstValue && first) {
+                const unsigned char* text = sqlite3_column_text(stmt, 0);
+                *firstValue = text ? reinterpret_cast<const char*>(text) : "";
+            }
+            first = false;
+        }
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) rc = sqlite3_extended_errcode(db);
+    sqlite3_finalize(stmt);
+    return rc;
+}
+}  // namespace
+
+void SqliteTool::SetLockWait(int milliseconds) { g_lockWaitMs = milliseconds; }
+
 void SqliteTool::OpenDB(const std::string& connectionString) {
     CloseDB();
     std::string path = connectionString.rfind(kPrefix, 0) == 0 ? connectionString.substr(std::char_traits<char>::length(kPrefix))
@@ -50,20 +92,45 @@ void SqliteTool::OpenDB(const std::string& connectionString) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::string error;
+    SqliteOpenFault fault = SqliteOpenFault::None;
     if (rc != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        fault = SqliteOpenFault::Unavailable;
     } else if (sqlite3_db_readonly(db, "main") == 1) {
         error = "attempt to write a readonly database";
+        fault = SqliteOpenFault::Unavailable;
     } else {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        // SQLite reads the file lazily; read its schema now so that a damaged file is refused here.
-        char* msg = nullptr;
-        if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, &msg) != SQLITE_OK) {
-            error = msg ? msg : sqlite3_errmsg(db);
+        sqlite3_busy_timeout(db, g_lockWaitMs);
+        // SQLite reads the file lazily and a plain open reads only its first page: check every
+        // page now, so that damage anywhere is refused here and not by a later statement. The
+        // immediate transaction proves that this connection can write.
+        std::string verdict;
+        rc = Check(db, "PRAGMA quick_check", &verdict);
+        if (rc == SQLITE_OK && verdict != "ok") {
+            error = "the file fails its check: " + verdict;
+            fault = SqliteOpenFault::Damaged;
+        } else if (rc == SQLITE_OK) {
+            rc = Check(db, "BEGIN IMMEDIATE");
+            if (rc == SQLITE_OK) Check(db, "ROLLBACK");
         }
-        sqlite3_free(msg);
+        if (rc != SQLITE_OK && fault == SqliteOpenFault::None) {
+            error = sqlite3_errmsg(db);
+            fault = FaultOf(rc);
+        }
     }
-    if (!error.empty()) {
+    _openFault = fault;
+    if (fault == SqliteOpenFault::Locked) {
+        // The lock outlasted the wait: this process reads what it can and writes nothing, and
+        // no later statement waits again on the main thread.
+        sqlite3_busy_timeout(db, 0);
+        _dbConnection = db;
+        _readOnly = true;
+        engine::Debug::LogWarning("Sqlite: " + path + " is locked by another connection (" + error +
+                                  "); it is read only in this process");
+        engine::Debug::Log("Sqlite: Connected to db");
+        return;
+    }
+    if (fault != SqliteOpenFault::None) {
         if (db) sqlite3_close_v2(db);
         engine::Debug::LogError("Sqlite: " + error + " (" + path + ")");
         return;
@@ -102,6 +169,11 @@ bool SqliteTool::ExecuteCmd(const std::string& sql, std::initializer_list<SqlVal
 
 bool SqliteTool::ExecuteCmd(const std::string& sql, const std::vector<SqlValue>& params) {
     sqlite3_stmt* stmt = Prepare(sql, params.data(), params.size());
+    if (_readOnly && !sqlite3_stmt_readonly(stmt)) {
+        sqlite3_finalize(stmt);
+        throw SqliteError("Statement refused: the database was locked by another connection when it was opened; "
+                          "this process does not write it");
+    }
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -126,6 +198,7 @@ void SqliteTool::CloseDB() {
     _dbReader.reset();
     if (_dbConnection) sqlite3_close_v2(_dbConnection);
     _dbConnection = nullptr;
+    _readOnly = false;
 }
 
 }  // namespace GameClient

@@ -22,6 +22,19 @@ public:
 
 using SqlValue = std::variant<std::monostate, int64_t, double, std::string>;
 
+// What the last OpenDB found besides a sound file, for the owner of a store to act on.
+enum class SqliteOpenFault {
+    None,
+    // Another connection held a lock through the whole wait. Transient: the file stays open
+    // for reading, but this tool writes nothing to it (and waits no more for it).
+    Locked,
+    // Not a database, a corrupt file, or a file that fails its check: no connection.
+    Damaged,
+    // The file cannot be opened, read or written (a folder in its place, a folder that cannot
+    // be written, an I/O error): no connection. Not damage: the file may be sound.
+    Unavailable,
+};
+
 // The rows of one query. Reading after the reader was closed finds no more rows.
 class SqliteReader {
 public:
@@ -51,11 +64,22 @@ public:
     SqliteTool& operator=(const SqliteTool&) = delete;
 
     // Opens the file of a connection text "URI=file:" + path (the prefix is stripped and the
-    // rest opened as a plain path; SQLite makes the file when it is missing) and logs
-    // "Sqlite: Connected to db". A file that cannot be opened, read or written is refused
-    // with "Sqlite: " + the reason; the tool then holds no connection.
+    // rest opened as a plain path; SQLite makes the file when it is missing), checks the whole
+    // file ("PRAGMA quick_check": a plain open reads only its first page) and that it can take
+    // a write lock, and logs "Sqlite: Connected to db". A lock held by another connection is
+    // waited for (see SetLockWait); one that outlasts the wait leaves the file open read only,
+    // with a warning. A file that cannot be opened, is damaged or fails its check is refused
+    // with "Sqlite: " + the reason; the tool then holds no connection. openFault() tells which.
     void OpenDB(const std::string& connectionString);
     bool IsOpen() const { return _dbConnection != nullptr; }
+    SqliteOpenFault openFault() const { return _openFault; }
+    // Open, but locked by another connection when it was opened: statements that would write
+    // raise SqliteError at once.
+    bool IsReadOnly() const { return _readOnly; }
+
+    // How long a statement waits for another connection's lock (3 seconds unless set; tests
+    // shorten it). Applies to connections opened afterwards.
+    static void SetLockWait(int milliseconds);
 
     // Runs one statement; true when it reports an affected-row count of 0 or more. SQL
     // errors raise SqliteError.
@@ -74,6 +98,8 @@ private:
     sqlite3_stmt* Prepare(const std::string& sql, const SqlValue* params, size_t count);
     sqlite3* _dbConnection = nullptr;
     std::shared_ptr<SqliteReader> _dbReader;
+    SqliteOpenFault _openFault = SqliteOpenFault::None;
+    bool _readOnly = false;
 };
 
 }  // namespace GameClient

@@ -2,22 +2,28 @@
 
 #include "core/asset_config.h"
 #include "core/game_config.h"
+#include "core/sqlite_store.h"
 #include "engine/log.h"
 
 namespace GameClient {
 
 void UserRecord::InitDB() {
     if (_sqlTool) return;
-    auto tool = std::make_unique<SqliteTool>();
-    tool->OpenDB(SqliteTool::ConnectionString(AssetConfig::PersistentDataPath() + _dbName));
-    if (!tool->IsOpen()) return;  // OpenDB logged why; the cache serves alone
-    _sqlTool = std::move(tool);
+    _faultLogged = false;
+    // A damaged file is set aside and made again: its records are lost, the launch is not.
+    _sqlTool = SqliteStore::Open(AssetConfig::PersistentDataPath() + _dbName);
+    if (!_sqlTool) {
+        // The open logged why; the cache serves alone. That is the one line of this open.
+        _faultLogged = true;
+        return;
+    }
+    if (_sqlTool->IsReadOnly()) return;  // locked by another connection: its table is there or not
     bool created = false;
     try {
         created = _sqlTool->ExecuteCmd(
             "CREATE TABLE IF NOT EXISTS ClientInfo(ClientKey char(512),ClientValue char(512),PRIMARY KEY (ClientKey))");
     } catch (const SqliteError& e) {
-        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+        LogFault(e);
     }
     if (!created) engine::Debug::LogError("Create ClientInfo DB Fail!");
 }
@@ -28,24 +34,39 @@ void UserRecord::CloseDB() {
     _sqlTool.reset();
 }
 
+void UserRecord::LogFault(const SqliteError& e) {
+    if (_faultLogged) return;
+    _faultLogged = true;
+    engine::Debug::LogError(std::string("Sqlite: ") + e.what() + " (user.qdb: the records are kept in memory)");
+}
+
 std::optional<std::string> UserRecord::GetRecord(const std::string& key) {
     auto it = _recordMap.find(key);
     if (it != _recordMap.end()) return it->second;
     if (!_sqlTool) return std::nullopt;
-    auto reader = _sqlTool->ExecuteQuery("select ClientValue from ClientInfo where ClientKey = ?", {key});
-    if (reader->Read()) {
-        std::string text = reader->GetString(0);
+    try {
+        auto reader = _sqlTool->ExecuteQuery("select ClientValue from ClientInfo where ClientKey = ?", {key});
+        if (reader->Read()) {
+            std::string text = reader->GetString(0);
+            reader->Close();
+            _recordMap[key] = text;
+            return text;
+        }
         reader->Close();
-        _recordMap[key] = text;
-        return text;
+    } catch (const SqliteError& e) {
+        LogFault(e);
     }
-    reader->Close();
     return std::nullopt;
 }
 
 void UserRecord::SetRecord(const std::string& key, const std::string& value) {
     _recordMap[key] = value;
-    if (_sqlTool) _sqlTool->ExecuteCmd("replace into ClientInfo (ClientKey, ClientValue) values (?, ?)", {key, value});
+    if (!_sqlTool || _sqlTool->IsReadOnly()) return;
+    try {
+        _sqlTool->ExecuteCmd("replace into ClientInfo (ClientKey, ClientValue) values (?, ?)", {key, value});
+    } catch (const SqliteError& e) {
+        LogFault(e);  // the cache keeps the value for the rest of the process
+    }
 }
 
 void UserRecord::SetString(const std::string& key, const std::string& value) { SetRecord(key, value); }

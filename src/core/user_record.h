@@ -1,6 +1,11 @@
 // The device's own key/value records ("user.qdb", table ClientInfo), fronted by a cache. A
-// value written while the store is closed lives in the cache only. Without a usable file the
-// store works on its cache alone.
+// value written while the store is closed lives in the cache only.
+//
+// No fault of the file ever reaches a caller: a damaged file is set aside and made again when
+// the store opens; a file that cannot be opened, a full disk or a failed statement leave the
+// store working on its cache (a write that failed is kept there for the rest of the process).
+// The first fault of an open is logged ("Sqlite: ..."), not every statement after it. A file
+// locked by another connection is read but not written in this process.
 #pragma once
 
 #include <memory>
@@ -38,10 +43,12 @@ private:
     UserRecord() = default;
     std::optional<std::string> GetRecord(const std::string& key);
     void SetRecord(const std::string& key, const std::string& value);
+    void LogFault(const SqliteError& e);
 
     std::unique_ptr<SqliteTool> _sqlTool;
     std::string _dbName = "user.qdb";
     std::unordered_map<std::string, std::string> _recordMap;
+    bool _faultLogged = false;  // since the last InitDB
 };
 
 }  // namespace GameClient

@@ -59,11 +59,12 @@ public:
                             const std::string& psw, const ZipFilter& filterFunc = {});
 
     // Extracts the ZIP file into savePath, creating it when missing. Backslashes in names count
-    // as slashes; an entry that would land outside savePath (absolute, or climbing out through
-    // "..") is skipped with a warning. A file entry's folder must exist already (an earlier
-    // folder entry makes it). Each file is written whole before it replaces the old one. Any
-    // error, also a wrong password or more than `maxTotalSize` bytes of files, logs
-    // "[ZipUtility.UnzipFile]: " and the cause and gives false; files written before stay.
+    // as slashes; an entry that would land outside savePath (absolute, climbing out through
+    // "..", or crossing a symbolic link that stands in savePath) is skipped with a warning. A
+    // file entry's folder must exist already (an earlier folder entry makes it). Each file is
+    // written whole before it replaces the old one. Any error, also a wrong password or more
+    // than `maxTotalSize` bytes of files, logs "[ZipUtility.UnzipFile]: " and the cause and
+    // gives false; files written before stay.
     static bool UnzipFile(const std::string& filePath, const std::string& savePath, const std::string& psw,
                           uint64_t maxTotalSize = kMaxExtractSize);
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <utility>
 
 #include "core/file_writer.h"
@@ -42,6 +44,20 @@ std::optional<std::string> ConfinedPath(std::string name) {
     return path;
 }
 
+// The first folder of the entry's path below the destination that is a symbolic link, if any.
+// A link that already stands inside the destination would take the entry wherever it points,
+// so an entry that crosses one is refused as one that climbs out through "..".
+std::optional<fs::path> CrossedLink(const fs::path& root, const std::string& relative) {
+    fs::path at = root;
+    fs::path rel(relative);
+    for (auto part = rel.begin(); part != rel.end() && std::next(part) != rel.end(); ++part) {
+        at /= *part;
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(at, ec))) return at;
+    }
+    return std::nullopt;
+}
+
 // The file an entry is written to before it takes its target's place; removed unless it did.
 struct TemporaryFile {
     std::string path;
@@ -56,7 +72,7 @@ struct TemporaryFile {
 // Writes the entry beside its target and renames it into place once it is whole and its CRC
 // matched, so a bad entry never replaces a good file. Gives the bytes written.
 uint64_t ExtractEntry(const ZipReader& reader, size_t index, const fs::path& target, uint64_t maxSize) {
-    TemporaryFile out{target.string() + std::string(FileWriter::kTempSuffix)};
+    TemporaryFile out{FileWriter::TemporaryPath(target.string())};
     out.file = std::fopen(out.path.c_str(), "wb");
     if (!out.file) throw ZipError("cannot create " + target.string() + ": " + std::strerror(errno));
     uint64_t written = 0;
@@ -89,6 +105,11 @@ bool Extract(const std::string& filePath, const std::string& savePath, const std
             continue;
         }
         if (relative->empty()) continue;  // the destination itself
+        if (auto link = CrossedLink(root, *relative)) {
+            engine::Debug::LogWarning(kExtractLog + "skipped the entry " + name + ": it crosses the link " +
+                                      link->string());
+            continue;
+        }
         fs::path target = root / *relative;
         char last = name.back();
         if (last == '/' || last == '\\') fs::create_directories(target);

@@ -9,6 +9,7 @@
 #include "core/game_config.h"
 #include "core/game_tool.h"
 #include "engine/application.h"
+#include "engine/log.h"
 #include "lua/value.h"
 #include "script/script_manager.h"
 
@@ -53,7 +54,14 @@ std::string TextAt(lua_State* L, int index, const char* what) {
 }  // namespace
 
 void SdkHelper::Start() {
-    _sdkTag = GameTool::CallAndroidFunc<std::string>("GetSdkTag");
+    // An activity that cannot say its tag has none: the channel id then comes from the
+    // configuration, and the launch goes on.
+    try {
+        _sdkTag = GameTool::CallAndroidFunc<std::string>("GetSdkTag");
+    } catch (const std::exception& e) {
+        _sdkTag.clear();
+        engine::Debug::LogError(std::string("SdkHelper.Start: GetSdkTag failed: ") + e.what());
+    }
     if (_sdkTag != "morvek") _ditchID = GameConfig::GetClientConfig("DitchID", "");
     GameTool::ScreenshotTaken = [](const std::string& path) { Instance().OnSdkEvent("ScreenShot", One("path", path)); };
 }

@@ -24,8 +24,9 @@ public:
         std::optional<TextMap> _params;  // none for an event without parameters
     };
 
-    // Takes the SDK tag from the activity and, unless it is "morvek", the channel id from the
-    // configuration ("DitchID"); from here a screenshot queues "ScreenShot" with its "path".
+    // Takes the SDK tag from the activity (none, with an error in the log, when the activity
+    // raises) and, unless it is "morvek", the channel id from the configuration ("DitchID");
+    // from here a screenshot queues "ScreenShot" with its "path".
     void Start();
     // Delivers the oldest queued event to the scripts' "OnSdkEvent" with its name and a table
     // of its parameters (empty for none). Events wait, in order, until the main module has

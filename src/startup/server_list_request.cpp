@@ -14,7 +14,7 @@ bool IsValidChannelId(const std::string& id) {
     return true;
 }
 
-ServerListRequest BuildServerListRequest(const std::string& rootUrl, const std::string& channel, int32_t time,
+ServerListRequest BuildServerListRequest(const std::string& rootUrl, const std::string& channel, int64_t time,
                                          const std::string& key) {
     std::string channelPart = "channel=" + channel;
     std::string timePart = "time=" + std::to_string(time);

@@ -17,7 +17,7 @@ struct ServerListRequest {
 bool IsValidChannelId(const std::string& id);
 
 // The address for root, channel, time and key (the digest through GameTool::GetMD5).
-ServerListRequest BuildServerListRequest(const std::string& rootUrl, const std::string& channel, int32_t time,
+ServerListRequest BuildServerListRequest(const std::string& rootUrl, const std::string& channel, int64_t time,
                                          const std::string& key);
 
 }  // namespace GameClient

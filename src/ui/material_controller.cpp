@@ -137,7 +137,7 @@ void MaterialController::ClearAllMaterial(bool destroy) {
                 info._index = static_cast<int>(kept.size());
                 kept.push_back(info);
             } else {
-                engine::Object::Destroy(info._material.Get());
+                GameClient::MaterialManager::DestroyMaterial(info._material.Get());
             }
         }
         _materialInfoList = std::move(kept);
@@ -198,7 +198,7 @@ void MaterialController::ReleaseAll() {
     auto& manager = GameClient::MaterialManager::Instance();
     for (MaterialInfo& info : _materialInfoList) {
         if (info._isCommon) manager.FreeMaterial(info._material.Get());
-        else engine::Object::Destroy(info._material.Get());
+        else GameClient::MaterialManager::DestroyMaterial(info._material.Get());
     }
     _materialInfoList.clear();
     _materialInfoMap.clear();

@@ -60,7 +60,9 @@ public:
     void SetCommonMaterialInt(const std::string& name, int id, int value);
     void SetCommonMaterialTexture(const std::string& name, int id, engine::Texture* texture);
     // Sets the start value at once, then tweens to the target over `duration` seconds with the
-    // tweening library's default ease. The tween is the library's; the controller keeps none.
+    // tweening library's default ease. The tween is the library's; the controller keeps none,
+    // but every tween of a material ends when the material leaves the controller (pooled or
+    // destroyed), so it never writes into the material's next user.
     void DoCommonMaterialColor(const std::string& name, int id, float duration, float r, float g, float b, float a,
                                float tr, float tg, float tb, float ta);
     void DoCommonMaterialFloat(const std::string& name, int id, float duration, float value, float target);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "tween/tween_manager.h"
 
 namespace GameClient {
 
@@ -44,7 +45,7 @@ void MaterialManager::FreeMaterial(engine::Material* material) {
     if (!engine::Object::IsAlive(material)) return;
     auto it = _materialPool.find(material->name());
     if (it == _materialPool.end()) {
-        engine::Object::Destroy(material);
+        DestroyMaterial(material);
         return;
     }
     auto& pool = it->second;
@@ -60,8 +61,16 @@ void MaterialManager::FreeMaterial(engine::Material* material) {
                                 " is already in the pool; a second free is refused");
         return;
     }
+    // A tween of its last user would go on writing into the next one's outline or tint.
+    engine::tween::TweenManager::Kill(material);
     ClearRule(material);
     pool.emplace_back(material);
+}
+
+void MaterialManager::DestroyMaterial(engine::Material* material) {
+    // The destroy waits for the end of the frame; the material's tweens must not run until then.
+    engine::tween::TweenManager::Kill(material);
+    engine::Object::Destroy(material);
 }
 
 void MaterialManager::ApplyRule(engine::Material* material, engine::Material* parent) {

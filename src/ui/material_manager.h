@@ -39,9 +39,11 @@ public:
     // A copy of the named template, from the pool when it holds one; none without a descriptor
     // or for a name it does not list. priority and slot come from the descriptor, else 0.
     engine::Material* CreateMaterial(const std::string& name, int& priority, int& slot);
-    // Back into the pool of its name, its rule's properties reset; a material no pool takes is
-    // destroyed. None: nothing.
+    // Back into the pool of its name, its tweens killed and its rule's properties reset; a
+    // material no pool takes is destroyed (DestroyMaterial). None: nothing.
     void FreeMaterial(engine::Material* material);
+    // Kills the material's tweens, then destroys it (at the end of the frame).
+    static void DestroyMaterial(engine::Material* material);
     // The rule descriptor's ApplyRule and ClearRule; nothing without one.
     void ApplyRule(engine::Material* material, engine::Material* parent);
     void ClearRule(engine::Material* material);

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -159,12 +160,50 @@ TEST_F(AppTest, TheChannelIdComesFromTheConfigurationAtStart) {
     EXPECT_EQ(SdkHelper::Instance().GetDitchID(), "1001");
 }
 
+// A step that fails is logged and passed over; the state machine starts whatever failed. A
+// tag that cannot be had is none, so the channel id comes from the configuration.
+TEST_F(AppTest, AFailingStartStepIsLoggedAndTheStateMachineStillStarts) {
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"the activity raises for GetSdkTag",
+         [&] {
+             activity->Answer("GetSdkTag", [](const engine::android::JavaArgs&) -> engine::android::JavaValue {
+                 throw engine::android::JavaException("java.lang.IllegalStateException: the SDK is not ready");
+             });
+         },
+         "the SDK is not ready"},
+        {"the native core lacks its log entry", [] { native::Module::Get("tolvane").UseTable({}); },
+         "GameTool_SetLoggerFunc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("streaming/config.game", R"({"DitchID": "1001", "LogEnable": "True"})");
+        c.fault();
+        logs.clear();
+        Launch();
+        EXPECT_EQ(GameStateMachine::Instance().currentId(), GameStateID::Init);
+        EXPECT_TRUE(Logged(engine::LogType::Error, c.logged));
+        EXPECT_EQ(SdkHelper::Instance().GetSdkTag(), "");
+        EXPECT_EQ(SdkHelper::Instance().GetDitchID(), "1001");
+        EXPECT_NE(UIManager::Instance().GetCamera(), nullptr);  // the steps after it ran
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(AppTest, StartSweepsStaleTemporariesAndDestroyJoinsTheDownloadSaveThread) {
-    std::string stale = dir.Write("persistent/ui/a.ab.123.0.part", "half a file");
+    std::string stale = FileWriter::TemporaryPath(dir / "persistent/ui/a.ab");
+    dir.Write(std::filesystem::relative(stale, dir.path()).string(), "half a file");
     std::string kept = dir.Write("persistent/ui/a.ab", "whole");
+    std::string scripts = dir.Write("persistent/ui/a.ab.part", "the scripts' own");
     auto* client = Launch();
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_TRUE(std::filesystem::exists(scripts));
 
     auto& downloader = ResDownloadMgr::GetInstance().GetResDownloader();
     EXPECT_TRUE(downloader.IsStarted());

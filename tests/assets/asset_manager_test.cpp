@@ -8,6 +8,7 @@
 #include "assets_fixture.h"
 #include "assets/ui_atlas_desc.h"
 #include "bundles/asset_bundle.h"
+#include "bundles/resources.h"
 #include "render/sprite.h"
 
 using namespace GameClient;
@@ -294,6 +295,27 @@ TEST_F(AssetManagerTest, ADependencyCycleIsCutWhenWiredAndNothingStaysLoaded) {
     EXPECT_TRUE(std::any_of(t3.begin(), t3.end(), [](auto& d) { return d->AssetBundleName() == "t4.ab"; }));
 }
 
+// A cycle is cut on its back edge, the one into the record still being wired: the bundle that
+// is loaded keeps its own dependency, so its references into it resolve.
+TEST_F(AssetManagerTest, ACycleIsCutOnItsBackEdgeSoTheLoadedBundleKeepsItsDependency) {
+    Start();
+    mgr->AddDependency("a.ab", {"b.ab"});
+    mgr->AddDependency("b.ab", {"a.ab"});
+    WriteBundle("b.ab", {{"tex", "Texture2D", R"({"width":4,"height":2})"}});
+    WriteBundle("a.ab", {{"spr", "Sprite", R"({"texture":{"bundle":"b.ab","asset":"tex"}})"}});
+    int id = mgr->LoadAssetAsync("a.ab", "spr");
+    EXPECT_TRUE(Logged(engine::LogType::Error, "the dependency of 'b.ab' on 'a.ab' closes a cycle"));
+    auto& a = mgr->GetBundleInfo("a.ab");
+    ASSERT_EQ(a->DirectDependencies().size(), 1u);
+    EXPECT_EQ(a->DirectDependencies()[0]->AssetBundleName(), "b.ab");
+    EXPECT_TRUE(mgr->GetBundleInfo("b.ab")->DirectDependencies().empty());
+    ASSERT_GT(FramesUntilFinished(id), 0);
+    EXPECT_TRUE(finished[id]);
+    engine::Sprite* spr = mgr->GetAssetObjWithType<engine::Sprite>("a.ab", "spr");
+    ASSERT_NE(spr, nullptr);
+    EXPECT_NE(spr->texture(), nullptr);
+}
+
 TEST_F(AssetManagerTest, FailuresAreReportedThroughTheRequest) {
     struct Case {
         const char* name;
@@ -500,6 +522,31 @@ TEST_F(AssetManagerTest, UnloadUnusedAssetRunsAloneAndLeaves) {
     EXPECT_EQ(mgr->GetBundleInfo("a.ab")->assetBundle(), nullptr);  // nothing behind it ran
     EXPECT_GT(FramesUntilFinished(id), 0);
     EXPECT_EQ(mgr->GetTaskNum(), 0);
+}
+
+// In raw-resource mode no bundle goes away with its objects, so releasing what is unused is
+// the only way an asset ever leaves memory: a live request keeps its asset, a released one not.
+TEST_F(AssetManagerTest, UnloadUnusedAssetReleasesTheRawResourcesNoRequestHolds) {
+    Start(true);
+    dir.Write("resources/a/t.json", R"({"type":"TextAsset","fields":{"text":"kept"}})");
+    dir.Write("resources/b/u.json", R"({"type":"TextAsset","fields":{"text":"released"}})");
+    int kept = mgr->LoadAssetAsync("a.ab", "t");
+    int released = mgr->LoadAssetAsync("b.ab", "u");
+    ASSERT_GT(FramesUntilFinished(kept), 0);
+    ASSERT_GT(FramesUntilFinished(released), 0);
+    std::weak_ptr<engine::Object> u = mgr->GetTextAsset("b.ab", "u")->weak_from_this();
+    mgr->Unload(released);
+    Frames(2);  // the record's unload task
+    mgr->UnloadUnusedAsset();
+    Frames(3);
+    EXPECT_TRUE(u.expired());
+    ASSERT_NE(mgr->GetTextAsset("a.ab", "t"), nullptr);
+    EXPECT_EQ(engine::Resources::LoadedCount(), 1u);
+    // A released asset loads again.
+    int again = mgr->LoadAssetAsync("b.ab", "u");
+    ASSERT_GT(FramesUntilFinished(again), 0);
+    ASSERT_NE(mgr->GetTextAsset("b.ab", "u"), nullptr);
+    EXPECT_EQ(mgr->GetTextAsset("b.ab", "u")->text(), "released");
 }
 
 TEST_F(AssetManagerTest, DebugWritesTheReportOnceAndNeverOverwrites) {

@@ -5,6 +5,8 @@
 #include "assets_fixture.h"
 #include "core/sqlite_tool.h"
 #include "core/zip_utility.h"
+#include "stores/sqlite_faults.h"
+#include "stores/unwritable_folder.h"
 
 using namespace GameClient;
 
@@ -26,6 +28,22 @@ struct PathCacheTest : AssetsTest {
         auto r = t.ExecuteQuery("select BundleName from ResInfo order by BundleName");
         while (r->Read()) names.push_back(r->GetString(0));
         return names;
+    }
+    int AsideCount() const {
+        int n = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir / "persistent"))
+            n += e.path().filename().string().rfind("game.qdb.bad-", 0) == 0;
+        return n;
+    }
+    std::vector<std::string> Rows() const {
+        SqliteTool t;
+        t.OpenDB(SqliteTool::ConnectionString(DbPath()));
+        std::vector<std::string> rows;
+        auto r = t.ExecuteQuery("select BundleName,FilePath,Crc,Version from ResInfo order by BundleName");
+        while (r->Read())
+            rows.push_back(r->GetString(0) + "|" + r->GetString(1) + "|" + r->GetString(2) + "|" +
+                           std::to_string(r->GetInt64(3)));
+        return rows;
     }
     // A row written behind the cache's back, as another launch would have left it.
     void AddRow(const std::string& name, const std::string& path, const std::string& crc, int version) {
@@ -214,7 +232,6 @@ TEST_F(PathCacheTest, ADamagedDatabaseIsSetAsideAndTheLaunchGoesOn) {
              f.seekp(4096);  // the whole second page: the schema reads, the table does not
              f << std::string(4096, '\x7f');
          }},
-        {"cannot be opened", [](PathCacheTest& t) { std::filesystem::create_directories(t.DbPath()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,10 +246,7 @@ TEST_F(PathCacheTest, ADamagedDatabaseIsSetAsideAndTheLaunchGoesOn) {
         EXPECT_TRUE(Logged(engine::LogType::Error, "Sqlite: "));
         EXPECT_TRUE(Logged(engine::LogType::Warning, "set aside as"));
         EXPECT_EQ(UserRecord::Instance().GetInt("ResVersion", -1), 0);
-        int aside = 0;
-        for (auto& e : std::filesystem::directory_iterator(dir / "persistent"))
-            aside += e.path().filename().string().rfind("game.qdb.bad-", 0) == 0;
-        EXPECT_EQ(aside, 1);
+        EXPECT_EQ(AsideCount(), 1);
         // The fresh database works.
         EXPECT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "1", 1));
     }
@@ -241,4 +255,123 @@ TEST_F(PathCacheTest, ADamagedDatabaseIsSetAsideAndTheLaunchGoesOn) {
     UserRecord::Instance().SetInt("ResVersion", 5);
     cache.InitDB();
     EXPECT_EQ(UserRecord::Instance().GetInt("ResVersion", -1), 5);
+}
+
+// A lock is transient and a file that cannot be opened may be sound: neither is damage, so the
+// file stays where it is, with the other connection's journal, and the stored version stands.
+// A locked file is read but this launch writes nothing to it.
+TEST_F(PathCacheTest, ALockedOrUnavailableDatabaseIsNeitherSetAsideNorForgotten) {
+    SqliteTool::SetLockWait(200);
+    WriteFileList("a.ab|a.ab|1|10|0\n");
+    std::unique_ptr<testsupport::SqliteLock> lock;
+    std::unique_ptr<testsupport::UnwritableFolder> frozen;
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        bool opens;     // open read only
+        bool rowsRead;  // and its rows can be read
+    };
+    // The folder case comes last: a file system that cannot make it skips the rest.
+    const Case cases[] = {
+        {"locked by a writer", [&] { lock = std::make_unique<testsupport::SqliteLock>(DbPath(), testsupport::SqliteLock::Kind::Reserved); },
+         true, true},
+        {"locked by a committing writer",
+         [&] { lock = std::make_unique<testsupport::SqliteLock>(DbPath(), testsupport::SqliteLock::Kind::Exclusive); }, true,
+         false},
+        {"a folder in its place",
+         [&] {
+             std::filesystem::rename(DbPath(), DbPath() + ".moved");
+             std::filesystem::create_directories(DbPath());
+         },
+         false, false},
+        {"a folder that cannot be written",
+         [&] {
+             std::filesystem::remove(DbPath());
+             frozen = std::make_unique<testsupport::UnwritableFolder>(dir / "persistent");
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.ResetForTests();
+        cache.InitFileList();
+        std::filesystem::remove_all(dir / "persistent");
+        std::filesystem::create_directories(dir / "persistent");
+        cache.InitDB();
+        ASSERT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "11", 1));
+        cache.ResetForTests();  // as the next launch finds it
+        cache.InitFileList();
+        UserRecord::Instance().SetInt("ResVersion", 1020000003);
+        c.fault();
+        if (frozen && !frozen->ok()) GTEST_SKIP() << "this file system keeps no folder from being written";
+        logs.clear();
+        cache.InitDB();
+        cache.UpdateBundleCrcMap();
+        EXPECT_EQ(cache.IsDBOpen(), c.opens);
+        EXPECT_EQ(UserRecord::Instance().GetInt("ResVersion", -1), 1020000003);
+        EXPECT_EQ(AsideCount(), 0);
+        EXPECT_FALSE(Logged(engine::LogType::Warning, "set aside"));
+        EXPECT_EQ(cache.GetBundlePath("a.ab"), c.rowsRead ? P() + "dl/a.ab" : S() + "a.ab");
+        EXPECT_EQ(cache.GetFileCrc("a.ab"), c.rowsRead ? "11" : "10");
+        if (lock) {
+            EXPECT_TRUE(std::filesystem::exists(DbPath() + "-journal"));  // the writer's, untouched
+            // Nothing is written: a bundle cannot be forgotten before its file is replaced.
+            EXPECT_FALSE(cache.UpdateDBCache("b.ab", "dl/b.ab", "12", 1));
+            std::optional<ResInfoRow> replaced;
+            EXPECT_FALSE(cache.InvalidateForWrite("a.ab", "dl/a.ab", &replaced));
+            lock.reset();
+            // What was resolved while the rows could not be read is not kept.
+            EXPECT_EQ(cache.GetBundlePath("a.ab"), P() + "dl/a.ab");
+            cache.CloseDB();
+            cache.ClearPathCache();
+            cache.InitDB();
+            EXPECT_FALSE(Logged(engine::LogType::Warning, "set aside"));
+            EXPECT_EQ(cache.GetBundlePath("a.ab"), P() + "dl/a.ab");  // the row is there after the lock
+            EXPECT_EQ(cache.GetBundlePath("b.ab"), S() + "b.ab");     // and nothing was written
+        }
+        frozen.reset();
+    }
+    SqliteTool::SetLockWait(3000);
+}
+
+// A ResInfo of another layout passes the file's check, but every write to it would fail: it is
+// made again, and the stored version cleared so that the next comparison fills it.
+TEST_F(PathCacheTest, AResInfoOfAnotherLayoutIsRebuiltAndTheVersionCleared) {
+    const char* const layouts[] = {
+        "CREATE TABLE ResInfo(BundleName char(256),FilePath char(256),Crc char(256),PRIMARY KEY (BundleName))",
+        "CREATE TABLE ResInfo(BundleName char(256),FilePath char(256),Crc char(256),Version int,Size int,PRIMARY "
+        "KEY (BundleName))",
+        "CREATE TABLE ResInfo(BundleName char(256),Path char(256),Crc char(256),Version int,PRIMARY KEY (BundleName))",
+        "CREATE TABLE ResInfo(BundleName char(256),FilePath char(256),Crc char(256),Version int)",
+    };
+    for (const char* layout : layouts) {
+        SCOPED_TRACE(layout);
+        cache.ResetForTests();
+        std::filesystem::remove_all(dir / "persistent");
+        std::filesystem::create_directories(dir / "persistent");
+        {
+            SqliteTool t;
+            t.OpenDB(SqliteTool::ConnectionString(DbPath()));
+            t.ExecuteCmd(layout);
+            t.ExecuteCmd("insert into ResInfo (BundleName, Crc) values ('old.ab', '5')");
+        }
+        UserRecord::Instance().SetInt("ResVersion", 7);
+        logs.clear();
+        cache.InitDB();
+        ASSERT_TRUE(cache.IsDBOpen());
+        EXPECT_TRUE(Logged(engine::LogType::Warning, "ResInfo"));
+        EXPECT_EQ(UserRecord::Instance().GetInt("ResVersion", -1), 0);
+        EXPECT_EQ(AsideCount(), 0);
+        cache.UpdateBundleCrcMap();
+        EXPECT_EQ(cache.GetFileCrc("old.ab"), std::nullopt);  // its rows are gone
+        EXPECT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "1", 1));
+        EXPECT_TRUE(cache.UpdateDBCache("a.ab", "dl/a2.ab", "2", 1));  // replaced, not added
+        EXPECT_EQ(Rows(), std::vector<std::string>{"a.ab|dl/a2.ab|2|1"});
+    }
+    // Our own layout keeps its rows and the version.
+    cache.CloseDB();
+    UserRecord::Instance().SetInt("ResVersion", 7);
+    cache.InitDB();
+    EXPECT_EQ(UserRecord::Instance().GetInt("ResVersion", -1), 7);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"a.ab|dl/a2.ab|2|1"});
 }

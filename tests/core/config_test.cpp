@@ -11,7 +11,8 @@ TEST_F(ConfigTest, TypedGettersTakeTheDefaultForMissingOrUnparsableText) {
     dir.Write("streaming/config.game", R"({
         "BoolTrue": true, "BoolText": "TRUE", "BoolOne": "1", "BoolSpaced": " false ",
         "Empty": "", "Fps": "60", "FpsFloat": "60.5", "FpsSpaced": " -7 ", "Plus": "+12",
-        "Big": "2147483648", "Min": "-2147483648", "Num": 60
+        "Big": "2147483648", "Min": "-2147483648", "Num": 60,
+        "PlusMinus": "+-5", "MinusPlus": "-+5", "PlusPlus": "++5", "SignOnly": "+"
     })");
     GameConfig::Init();
     struct BoolCase { const char* key; bool def; bool want; };
@@ -22,8 +23,13 @@ TEST_F(ConfigTest, TypedGettersTakeTheDefaultForMissingOrUnparsableText) {
     struct IntCase { const char* key; int want; };
     for (auto c : {IntCase{"Fps", 60}, IntCase{"FpsFloat", 45}, IntCase{"Empty", 45}, IntCase{"FpsSpaced", -7},
                    IntCase{"Plus", 12}, IntCase{"Big", 45}, IntCase{"Min", -2147483647 - 1}, IntCase{"Num", 60},
-                   IntCase{"Missing", 45}})
+                   IntCase{"Missing", 45}, IntCase{"PlusMinus", 45}, IntCase{"MinusPlus", 45},
+                   IntCase{"PlusPlus", 45}, IntCase{"SignOnly", 45}})
         EXPECT_EQ(GameConfig::GetClientConfigInt(c.key, 45), c.want) << c.key;
+    // One optional sign, for every width.
+    EXPECT_EQ(ParseInt64("+-5"), std::nullopt);
+    EXPECT_EQ(ParseInt64("+5"), 5);
+    EXPECT_EQ(ParseUInt64("+-5"), std::nullopt);
     EXPECT_EQ(GameConfig::GetClientConfig("Empty", "dflt"), "");
     EXPECT_EQ(GameConfig::GetClientConfig("Missing", "dflt"), "dflt");
     EXPECT_EQ(GameConfig::GetClientConfig("BoolTrue", ""), "True");

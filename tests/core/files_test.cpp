@@ -26,18 +26,25 @@ TEST_F(FilesTest, PackagedReadsGiveTheBytesOrNoneWithALog) {
     EXPECT_FALSE(FileUtils::GetFileData(dir.str()));  // a folder is not readable as a file
 }
 
+// A packaged read is done at once, yet the callback comes on the next frame, never inside the
+// call, as a per-frame task's does: a script that sets its "waiting" flag after starting the
+// read sees it cleared.
 TEST_F(FilesTest, AsyncPackagedReadCallsBackOnALaterFrame) {
     std::string path = dir.Write("streaming/y.txt", "hello");
-    std::optional<Bytes> got;
-    bool called = false;
-    FileUtils::GetFileDataAsync(path, [&](std::optional<Bytes> b) {
-        called = true;
-        got = std::move(b);
-    });
-    Step();
-    EXPECT_TRUE(called);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(std::string(got->begin(), got->end()), "hello");
+    for (const std::string& file : {path, dir / "streaming/missing.txt"}) {
+        SCOPED_TRACE(file);
+        std::optional<Bytes> got;
+        int calls = 0;
+        FileUtils::GetFileDataAsync(file, [&](std::optional<Bytes> b) {
+            ++calls;
+            got = std::move(b);
+        });
+        EXPECT_EQ(calls, 0);
+        Step();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(got.has_value(), file == path);
+    }
+    ASSERT_TRUE(FileUtils::GetFileData(path));
 }
 
 TEST_F(FilesTest, HooksUsedBeforeTheyAreBoundGiveAClearError) {
@@ -75,11 +82,16 @@ TEST_F(FilesTest, AFailedWriteAtAnyStepKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(entries, 1u);
 }
 
-TEST_F(FilesTest, SweepRemovesOnlyStaleTemporaries) {
-    dir.Write("persistent/a/b.ab.123.0.part", "half");
+// Only what our writers leave behind goes: the game's scripts keep their own "*.part" files.
+TEST_F(FilesTest, SweepRemovesOnlyTheWritersOwnStaleTemporaries) {
+    const std::string stale = FileWriter::TemporaryPath(dir / "persistent/a/b.ab");
+    dir.Write(std::filesystem::relative(stale, dir.path()).string(), "half");
     dir.Write("persistent/a/b.ab", "whole");
-    dir.Write("persistent/part", "not a temporary");
+    const char* const kept[] = {"persistent/part", "persistent/save.part", "persistent/dl/chunk.1.2.part",
+                                "persistent/a/b.ab.123.0.part", "persistent/a/b.ab.~tmp.part"};
+    for (const char* file : kept) dir.Write(file, "the scripts'");
     EXPECT_EQ(FileWriter::SweepTemporaries(dir / "persistent"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(dir / "persistent/a/b.ab"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "persistent/part"));
+    for (const char* file : kept) EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
 }

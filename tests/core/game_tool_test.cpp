@@ -47,7 +47,10 @@ TEST_F(GameToolTest, TimeStampRoundsHalfToEven) {
     EXPECT_EQ(GameTool::RoundTimeStamp(1.5), 2);
     EXPECT_EQ(GameTool::RoundTimeStamp(2.4999), 2);
     EXPECT_EQ(GameTool::RoundTimeStamp(1700000000.6), 1700000001);
-    int32_t now = GameTool::GetTimeStamp();
+    // Past 2038 the stamp is still the time, not a 32-bit wrap.
+    EXPECT_EQ(GameTool::RoundTimeStamp(2147483648.4), int64_t{2147483648});
+    EXPECT_EQ(GameTool::RoundTimeStamp(4102444800.5), int64_t{4102444800});  // 2100-01-01, half to even
+    int64_t now = GameTool::GetTimeStamp();
     EXPECT_GT(now, 1700000000);
 }
 

@@ -179,6 +179,37 @@ TEST_F(HttpRequestTest, ScriptGetsPassTextAndRefuseAnythingButHttp) {
     }
 }
 
+// The engine's contract: a callback never comes inside the call that started the request, also
+// when the answer is known at once (a local file, a refused address). A script that sets its
+// "waiting" flag after the call sees it cleared.
+TEST_F(HttpRequestTest, EveryCallbackComesOnALaterFrameEvenWhenTheAnswerIsKnownAtOnce) {
+    testsupport::TempDir dir;
+    const std::string local = dir.Write("local.txt", "local");
+    struct Case {
+        const char* name;
+        std::function<void(Outcome&)> start;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"a local file", [&](Outcome& o) { HttpRequest::CreateGetRequest(local, o.OnBytes(), o.OnFail()); }, true},
+        {"a missing local file",
+         [&](Outcome& o) { HttpRequest::CreateGetRequest(dir / "missing", o.OnBytes(), o.OnFail()); }, false},
+        {"a script's local file", [&](Outcome& o) { HttpRequest::CreateGetRequest(local, o.OnText(), o.OnFail()); },
+         false},
+        {"a script's post to a local file",
+         [&](Outcome& o) { HttpRequest::CreatePostRequest(local, WebForm{}, o.OnText(), o.OnFail()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome o;
+        c.start(o);
+        EXPECT_EQ(o.calls(), 0);
+        Step();
+        EXPECT_EQ(o.calls(), 1);
+        EXPECT_EQ(o.successes, c.succeeds ? 1 : 0);
+    }
+}
+
 TEST_F(HttpRequestTest, TheCoroutineVariantsStartOnlyWhenTheCallerRunsThem) {
     server.SetBody("/version", "42");
     Outcome o;

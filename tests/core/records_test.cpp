@@ -1,8 +1,13 @@
 #include "core/user_record.h"
 
-#include <sys/stat.h>
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <memory>
 
 #include "core_fixture.h"
+#include "stores/sqlite_faults.h"
+#include "stores/unwritable_folder.h"
 
 using namespace GameClient;
 
@@ -20,6 +25,12 @@ struct RecordsTest : CoreTest {
     void Restart() {
         r.ResetForTests();
         r.InitDB();
+    }
+    int AsideCount() const {
+        int n = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir / "persistent"))
+            n += e.path().filename().string().rfind("user.qdb.bad-", 0) == 0;
+        return n;
     }
 };
 }  // namespace
@@ -65,26 +76,106 @@ TEST_F(RecordsTest, WritesBeforeOpenLiveInTheCacheOnly) {
     r.CloseDB();  // twice does nothing
 }
 
-TEST_F(RecordsTest, ACorruptOrUnwritableFileLeavesTheCacheServing) {
-    dir.Write("persistent/user.qdb", std::string(4096, 'x'));
-    r.InitDB();
-    EXPECT_FALSE(r.IsOpen());
-    EXPECT_TRUE(Logged(engine::LogType::Error, "Sqlite: "));
-    r.SetInt("ResVersion", 3);
-    EXPECT_EQ(r.GetInt("ResVersion", 0), 3);
-
-    std::filesystem::remove(dir / "persistent/user.qdb");
-    r.ResetForTests();
-    r.InitDB();
-    r.SetString("a", "1");
-    r.CloseDB();
-    if (geteuid() != 0) {  // root writes through file modes
-        chmod((dir / "persistent/user.qdb").c_str(), 0444);
+// A file that is no database, or one damaged past its first page (which a plain open never
+// reads), is set aside and made again: the records in it are gone, the store works.
+TEST_F(RecordsTest, ADamagedFileIsSetAsideAndMadeAgain) {
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"not a database", [&] { dir.Write("persistent/user.qdb", std::string(4096, 'x')); }},
+        {"damaged past its first page",
+         [&] {
+             r.InitDB();
+             for (int i = 0; i < 20; ++i) r.SetString("key" + std::to_string(i), std::string(600, 'v'));
+             r.ResetForTests();
+             std::fstream f(dir / "persistent/user.qdb", std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(4096);
+             f << std::string(3 * 4096, '\x7f');
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "persistent");
+        std::filesystem::create_directories(dir / "persistent");
+        c.damage();
         logs.clear();
-        r.ResetForTests();
         r.InitDB();
-        EXPECT_FALSE(r.IsOpen());
+        ASSERT_TRUE(r.IsOpen());
         EXPECT_TRUE(Logged(engine::LogType::Error, "Sqlite: "));
+        EXPECT_TRUE(Logged(engine::LogType::Warning, "set aside as"));
+        EXPECT_EQ(AsideCount(), 1);
+        EXPECT_EQ(r.GetString("key7", "gone"), "gone");
+        r.SetInt("ResVersion", 4);
+        Restart();
+        EXPECT_EQ(r.GetInt("ResVersion", 0), 4);
+        r.ResetForTests();
+    }
+}
+
+// Faults of a store that cannot be written never reach the caller: the cache serves, and the
+// first fault is logged, not every write after it.
+TEST_F(RecordsTest, AStoreThatCannotBeWrittenLeavesTheCacheServingAndLogsOnce) {
+    testsupport::SqliteDiskFaults disk;
+    std::unique_ptr<testsupport::UnwritableFolder> frozen;
+    struct Case {
+        const char* name;
+        bool fileFirst;      // a store with a record exists before the fault
+        bool keepsRecords;   // that record is still there once the fault is gone
+        bool afterOpen;      // the fault comes once the store is open, else before
+        std::function<void()> fault;
+    };
+    // The folder cases come last: a file system that cannot make them skips the rest.
+    const Case cases[] = {
+        {"a full disk", true, true, true, [&] { disk.SetFull(true); }},
+        {"the table dropped by another connection", true, false, true,
+         [&] {
+             SqliteTool other;
+             other.OpenDB(SqliteTool::ConnectionString(dir / "persistent/user.qdb"));
+             other.ExecuteCmd("drop table ClientInfo");
+         }},
+        {"a folder that cannot be written", true, true, false,
+         [&] { frozen = std::make_unique<testsupport::UnwritableFolder>(dir / "persistent"); }},
+        {"a folder that cannot be written, no file yet", false, false, false,
+         [&] { frozen = std::make_unique<testsupport::UnwritableFolder>(dir / "persistent"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "persistent");
+        std::filesystem::create_directories(dir / "persistent");
+        if (c.fileFirst) {
+            r.InitDB();
+            r.SetString("kept", "1");
+            r.ResetForTests();
+        }
+        logs.clear();
+        if (!c.afterOpen) c.fault();
+        if (frozen && !frozen->ok()) GTEST_SKIP() << "this file system keeps no folder from being written";
+        r.InitDB();
+        if (c.afterOpen) c.fault();
+        EXPECT_NO_THROW({
+            r.SetString("a", "x");
+            r.SetInt("b", 2);
+            r.SetBool("c", true);
+            EXPECT_EQ(r.GetString("never", "dflt"), "dflt");
+            EXPECT_EQ(r.GetString("a", ""), "x");
+            EXPECT_EQ(r.GetInt("b", 0), 2);
+            EXPECT_TRUE(r.GetBool("c", false));
+        });
+        EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                                [](const engine::LogMessage& m) {
+                                    return m.type == engine::LogType::Error && m.message.rfind("Sqlite: ", 0) == 0;
+                                }),
+                  1);
+        EXPECT_EQ(AsideCount(), 0);  // none of these is damage
+        frozen.reset();
+        disk.SetFull(false);
+        if (c.keepsRecords) {
+            Restart();
+            EXPECT_EQ(r.GetString("kept", ""), "1");  // nothing written before the fault was lost
+        }
+        r.ResetForTests();
     }
 }
 

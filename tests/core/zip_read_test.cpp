@@ -104,6 +104,27 @@ TEST_F(Unzip, EntriesThatClimbOutOfTheFolderAreSkipped) {
     EXPECT_TRUE(Logged(engine::LogType::Warning, "[ZipUtility.UnzipFile]: skipped the entry ../up.txt"));
 }
 
+// A link that already stands inside the folder leads out of it: an entry whose path crosses
+// one is skipped as one climbing out through ".." is, whatever the link points at.
+TEST_F(Unzip, EntriesThatCrossALinkInTheFolderAreSkipped) {
+    fs::create_directories(dir / "outside");
+    fs::create_directories(dir / "box/out/real");
+    fs::create_directory_symlink(dir / "outside", dir / "box/out/link");
+    fs::create_directory_symlink("real", dir / "box/out/inner");  // a link that stays inside is crossed too
+    WriteArchive(dir / "links.zip", {{"link/x.txt", "x"},
+                                     {"link/", ""},
+                                     {"link/deep/", ""},
+                                     {"link/deep/y.txt", "y"},
+                                     {"inner/z.txt", "z"},
+                                     {"real/ok.txt", "ok"}});
+    ASSERT_TRUE(ZipUtility::UnzipFile(dir / "links.zip", dir / "box/out", ""));
+    EXPECT_TRUE(fs::is_empty(dir / "outside"));
+    EXPECT_EQ(ReadAll(dir / "box/out/real/ok.txt"), ToBytes("ok"));
+    EXPECT_FALSE(fs::exists(dir / "box/out/real/z.txt"));
+    EXPECT_TRUE(Logged(engine::LogType::Warning, "[ZipUtility.UnzipFile]: skipped the entry link/x.txt"));
+    EXPECT_TRUE(Logged(engine::LogType::Warning, "[ZipUtility.UnzipFile]: skipped the entry inner/z.txt"));
+}
+
 TEST_F(Unzip, TotalSizeIsCappedAndNoHalfFileStays) {
     WriteArchive(dir / "big.zip", {{"one.bin", std::string(1000, '1')}, {"two.bin", std::string(1000, '2')}});
     EXPECT_FALSE(ZipUtility::UnzipFile(dir / "big.zip", dir / "out", "", 1500));

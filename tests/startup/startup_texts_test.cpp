@@ -34,6 +34,9 @@ TEST(ServerListRequestTest, SignedTextAndRedactedLog) {
     EXPECT_EQ(r.url, "http://127.0.0.1:7800/pz/api_active.php?channel=1001&time=1700000000&ticket=" + want);
     EXPECT_EQ(r.loggedUrl, "http://127.0.0.1:7800/pz/api_active.php?channel=1001&time=1700000000&ticket=<redacted>");
     EXPECT_EQ(r.loggedUrl.find(want), std::string::npos);
+    // After 2038 the time is still whole seconds since 1970.
+    auto later = BuildServerListRequest("http://127.0.0.1:7800/pz/api_active.php", "1001", 4102444800, key);
+    EXPECT_NE(later.url.find("?channel=1001&time=4102444800&ticket="), std::string::npos);
 }
 
 TEST(ServerListRequestTest, ChannelIdAlphabet) {

@@ -13,6 +13,7 @@
 #include "common/temp_dir.h"
 #include "core/app_interface.h"
 #include "core/asset_config.h"
+#include "core/file_writer.h"
 #include "http/http_server.h"
 #include "ui/async_image_download.h"
 #include "ui/circle_image.h"
@@ -112,10 +113,11 @@ TEST_F(ImageCacheTest, StartMakesTheFolderAndAnEmptyRecordFileAndKeepsWhatIsTher
     EXPECT_EQ(Records(), "");
 
     SetRecords("96354,100\n");
-    std::ofstream(cache.path() + "96354.part") << "half a picture";
+    const std::string half = GameClient::FileWriter::TemporaryPath(cache.path() + "96354");
+    std::ofstream(half) << "half a picture";
     EXPECT_TRUE(cache.Start());
     EXPECT_EQ(Records(), "96354,100\n");
-    EXPECT_FALSE(fs::exists(cache.path() + "96354.part"));  // left by an interrupted write
+    EXPECT_FALSE(fs::exists(half));  // left by an interrupted write
 }
 
 TEST_F(ImageCacheTest, AnAddressWithoutTimeIsFetchedOnceAndShownFromItsCopyAfterwards) {

@@ -270,3 +270,47 @@ TEST_F(MaterialTest, DestroyingTheControllerPoolsCommonsAndDestroysTheRest) {
     EXPECT_FALSE(body);
     EXPECT_EQ(MaterialManager::Instance().PooledCount("glow"), 1u);
 }
+
+// However a material leaves its controller, its tweens go with it: a pooled copy must not be
+// written by the tween of its last user once the next one has it.
+TEST_F(MaterialTest, AMaterialsTweensEndWhenItLeavesItsController) {
+    struct Case {
+        const char* name;
+        void (*leave)(MaterialController*, Material*);
+        bool pooled;
+    };
+    const Case cases[] = {
+        {"the controller is destroyed", [](MaterialController* c, Material*) { Object::Destroy(c->gameObject()); }, true},
+        {"the pool takes it back", [](MaterialController*, Material* m) { MaterialManager::Instance().FreeMaterial(m); },
+         true},
+        {"every material is cleared", [](MaterialController* c, Material*) { c->ClearAllMaterial(true); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MaterialManager::Instance().ResetForTests();
+        StartPool({{"glow", 1, 0}});
+        MaterialController* first = Controlled({"body"});
+        first->SetCommonMaterial("glow", true);
+        Material* glow = first->CurrentMaterial(0);
+        first->DoCommonMaterialFloat("glow", Id("_Width"), 1.0f, 0.0f, 10.0f);
+        first->DoCommonMaterialColor("glow", Id("_Color"), 1.0f, 0, 0, 0, 1, 1, 1, 1, 1);
+        Step(0.1);
+        ASSERT_EQ(tween::TweenManager::TotalActiveTweens(), 2);
+        c.leave(first, glow);
+        // A destroyed controller lets its materials go at the end of the frame; the others at once.
+        if (std::string(c.name) != "the controller is destroyed") {
+            EXPECT_EQ(tween::TweenManager::TotalActiveTweens(), 0);
+        }
+        Step(0.1);
+        EXPECT_EQ(tween::TweenManager::TotalActiveTweens(), 0);
+        if (!c.pooled) continue;
+        MaterialController* next = Controlled({"hair"});
+        next->SetCommonMaterial("glow", true);
+        ASSERT_EQ(next->CurrentMaterial(0), glow);  // the same copy, from the pool
+        next->SetCommonMaterialFloat("glow", Id("_Width"), 3.0f);
+        for (int i = 0; i < 12; ++i) Step(0.1);
+        EXPECT_EQ(glow->GetFloat(Id("_Width")), 3.0f);
+        // As the rule took it over from the new main material, not as the old tween went on.
+        EXPECT_EQ(glow->GetColor(Id("_Color")), next->mainMaterial()->GetColor(Id("_Color")));
+    }
+}

@@ -7,6 +7,7 @@
 #include "bundles/bundle_source.h"
 #include "bundles/resources.h"
 #include "common/temp_dir.h"
+#include "render/assets.h"
 #include "render/sprite.h"
 #include "render/texture.h"
 
@@ -213,14 +214,39 @@ TEST_F(ResourcesTest, UnsafeOrMissingPathsGiveNone) {
     EXPECT_TRUE(LoggedError("Resources.Load ok/broken (Font) cannot be loaded: field baseSize"));
 }
 
-TEST_F(ResourcesTest, UnloadUnusedAssetsCompletesLaterAndKeepsLiveAssets) {
+// What no handle holds any more goes, and an asset that another one holds stays as long as
+// that one does: a sprite keeps its texture. A released asset is built again when asked for.
+TEST_F(ResourcesTest, UnloadUnusedAssetsReleasesWhatNothingHoldsAndKeepsTheRest) {
     root.Write("a/t.json", R"({"type": "TextAsset", "fields": {"text": "x"}})");
+    root.Write("a/free.json", R"({"type": "TextAsset", "fields": {"text": "y"}})");
+    root.Write("a/tex.json", R"({"type": "Texture2D", "fields": {"width": 2, "height": 2}})");
+    root.Write("a/spr.json", R"({"type": "Sprite", "fields": {"texture": {"asset": "tex"}}})");
     Ref<Object> t = Resources::Load("a/t");
+    Ref<Sprite> spr = Resources::Load<Sprite>("a/spr");
+    std::weak_ptr<Object> free = Resources::Load("a/free")->weak_from_this();  // watched, not held
+    std::weak_ptr<Object> tex = spr->texture()->weak_from_this();
+    EXPECT_EQ(Resources::LoadedCount(), 4u);
+
     auto op = Resources::UnloadUnusedAssets();
     EXPECT_FALSE(op->isDone());
+    EXPECT_FALSE(free.expired());  // in the pump, not at once
     Step();
     EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(free.expired());
     EXPECT_TRUE(t);
     EXPECT_EQ(Resources::Load("a/t"), t.Get());
+    ASSERT_TRUE(spr);
+    EXPECT_FALSE(tex.expired());
+    EXPECT_EQ(Resources::LoadedCount(), 3u);
+
+    Ref<Object> again = Resources::Load("a/free");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(static_cast<TextAsset*>(again.Get())->text(), "y");
+    again.Reset();
+    spr.Reset();  // the sprite, then the texture it held, go in one pass
+    Resources::UnloadUnusedAssets();
+    Step();
+    EXPECT_TRUE(tex.expired());
     EXPECT_EQ(Resources::LoadedCount(), 1u);
+    EXPECT_TRUE(t);
 }
