@@ -310,8 +310,9 @@ public:
 
     // ---- Pointer listeners (transform_extension_input.cpp) ----
     // Every Add replaces the one handler of its field; Removes clear it on an existing listener
-    // and add nothing. Making an object hit-testable adds a NoDrawingRayCast when it has no
-    // graphic.
+    // and add nothing. Making an object hit-testable adds a NoDrawingRayCast to a UI rectangle
+    // that has no graphic; a plain 3D transform keeps its transform and is hit through a collider
+    // (the collider operations below).
 
     // Makes the object hit-testable, gets or adds its click listener, replaces its click handler.
     static void AddClickEventListener(engine::Transform* t, const EventPosDelegate& action);

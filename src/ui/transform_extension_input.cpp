@@ -12,12 +12,13 @@ using TransformLookup::Require;
 
 namespace {
 
-// Gives an object without a graphic an invisible one, so that raycasts find it. Adding a
-// graphic turns a plain transform into a rectangle: the object's transform afterwards.
+// Gives a UI rectangle without a graphic an invisible one, so that UI raycasts find it. A plain
+// 3D transform gets none: a graphic would swap its transform for a UI rectangle, and every
+// handle to the old one (scripts', follow targets', tweens') would die. A 3D object is hit
+// through its collider instead.
 engine::Transform& MakeHitTestable(engine::Transform& t) {
-    engine::GameObject* go = t.gameObject();
-    if (!TransformLookup::Graphic(t)) go->AddComponent<NoDrawingRayCast>();
-    return *go->transform();
+    if (TransformLookup::Rect(t) && !TransformLookup::Graphic(t)) t.gameObject()->AddComponent<NoDrawingRayCast>();
+    return t;
 }
 
 ClickEventTriggerListener* HitTestableListener(engine::Transform* t, const char* operation) {
