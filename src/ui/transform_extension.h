@@ -94,7 +94,7 @@ public:
     // obj is t or one of t's ancestors (the engine refuses a cycle).
     static bool AddChild(engine::Transform* t, engine::Transform* obj);
     // The same under the descendant of t at `name` (names joined by "/" descend); false, moving
-    // nothing, when there is none.
+    // nothing, when there is none. An empty name is refused (it would name t itself).
     static bool AddChild(engine::Transform* t, engine::Transform* obj, const std::string& name);
     // Sets the layer (0 to 31) of t's object, with changeChildren of every object below it too
     // (each before its children); the layer t's object had.
@@ -171,7 +171,7 @@ public:
     // An existing box collider's centre and size.
     static void SetBoxColliderCenter(engine::Transform* t, float x, float y, float z);
     static void SetBoxColliderSize(engine::Transform* t, float x, float y, float z);
-    // The camera's vertical field of view, in degrees.
+    // The camera's vertical field of view, in degrees, between 0 and 180 (both excluded).
     static void SetFov(engine::Transform* t, float fov);
     // current's world position as a local point of the canvas's rectangle, seen through the
     // canvas's world camera (which it must have); (0, 0) when the ray misses the canvas plane.
@@ -305,7 +305,8 @@ public:
     static void SetAudioVolume(engine::Transform* t, float volume);
     // Shows the atlas sprite on the object's quad mesh: the renderer's own material takes the
     // sprite's texture as "_MainTex" and the mesh's own copy the sprite's corners reversed.
-    // False without a mesh renderer and filter, a material or the sprite.
+    // False, changing nothing, without a mesh renderer and filter, a mesh of four vertices, a
+    // material or the sprite.
     static bool SetMiniMap(engine::Transform* t, const std::string& bundlePath, const std::string& spriteName);
 
     // ---- Pointer listeners (transform_extension_input.cpp) ----
@@ -337,7 +338,8 @@ public:
     // click and drag listeners' touch flags.
     static void SetTouchEnabled(engine::Transform* t, bool val);
     static void SetPassEventEnabled(engine::Transform* t, bool val);
-    // Gets or adds a sphere collider of radius r centred at (0, r, 0), and the click handler.
+    // Gets or adds a sphere collider of radius r (0 or more) centred at (0, r, 0), and the click
+    // handler.
     static void AddSphereClickEventListener(engine::Transform* t, float r, const EventPosDelegate& action);
     // Adds a new box collider when the object has none, and the click handler.
     static void AddBoxClickEventListener(engine::Transform* t, const EventPosDelegate& action);

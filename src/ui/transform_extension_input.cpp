@@ -1,6 +1,9 @@
 // Pointer listeners, list, scroll and page views.
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "ui/layout_group.h"
 #include "ui/layout_rebuilder.h"
@@ -115,6 +118,9 @@ void TransformExtension::SetPassEventEnabled(engine::Transform* t, bool val) {
 
 void TransformExtension::AddSphereClickEventListener(engine::Transform* t, float r, const EventPosDelegate& action) {
     engine::Transform& self = Require(t, "AddSphereClickEventListener");
+    if (!(r >= 0) || std::isinf(r))
+        throw std::invalid_argument("TransformExtension.AddSphereClickEventListener: the radius " + std::to_string(r) +
+                                    " is not a number of 0 or more");
     auto* sphere = TransformLookup::GetOrAdd<engine::SphereCollider>(self);
     sphere->SetCenter({0, r, 0});
     sphere->SetRadius(r);

@@ -395,6 +395,10 @@ bool TransformExtension::SetMiniMap(engine::Transform* t, const std::string& bun
     auto* renderer = go->GetComponent<engine::MeshRenderer>();
     auto* filter = go->GetComponent<engine::MeshFilter>();
     if (!renderer || !filter) return false;
+    // The sprite's four corners go onto a quad's four vertices; any other mesh would be left
+    // half mapped, so it is refused before anything changes.
+    engine::Mesh* shape = filter->sharedMesh();
+    if (!shape || shape->vertices.size() != 4) return false;
     engine::Material* material = renderer->material();
     engine::Mesh* mesh = filter->mesh();
     if (!material) return false;

@@ -112,6 +112,8 @@ bool TransformExtension::AddChild(engine::Transform* t, engine::Transform* obj) 
 bool TransformExtension::AddChild(engine::Transform* t, engine::Transform* obj, const std::string& name) {
     engine::Transform& self = Require(t, "AddChild");
     engine::Transform& child = Require(obj, "TransformExtension.AddChild", "the child");
+    // The empty path names t itself: a script that lost the name would hang obj under t.
+    if (name.empty()) throw std::invalid_argument("TransformExtension.AddChild: the name of the parent is empty");
     engine::Transform* parent = self.Find(name);
     return parent && child.SetParent(parent, false);
 }
@@ -334,7 +336,12 @@ void TransformExtension::SetBoxColliderSize(engine::Transform* t, float x, float
 }
 
 void TransformExtension::SetFov(engine::Transform* t, float fov) {
-    if (auto* camera = TransformLookup::Camera(Require(t, "SetFov"))) camera->SetFieldOfView(fov);
+    engine::Transform& self = Require(t, "SetFov");
+    // 0 makes every distance derived from it infinite, and NaN every projected point NaN.
+    if (!(fov > 0 && fov < 180))
+        throw std::invalid_argument("TransformExtension.SetFov: the field of view " + std::to_string(fov) +
+                                    " is not between 0 and 180 degrees");
+    if (auto* camera = TransformLookup::Camera(self)) camera->SetFieldOfView(fov);
 }
 
 void TransformExtension::TransformToCanvasLocalPosition(engine::Transform* current, engine::ui::Canvas* canvas,

@@ -394,6 +394,15 @@ TEST_F(MediaTest, TheMiniMapShowsTheSpriteOnTheQuadTurnedRound) {
     quad->uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     filter->SetSharedMesh(quad);
     EXPECT_FALSE(X::SetMiniMap(T(go), atlas, "missing"));
+    // A mesh that is not a quad of four vertices cannot take the sprite's corners.
+    auto* triangle = Object::New<Mesh>("triangle");
+    triangle->vertices = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    triangle->uv = {{0, 0}, {0, 1}, {1, 1}};
+    filter->SetSharedMesh(triangle);
+    EXPECT_FALSE(X::SetMiniMap(T(go), atlas, "map"));
+    EXPECT_EQ(filter->mesh()->uv.size(), 3u);
+    EXPECT_EQ(go->GetComponent<MeshRenderer>()->material()->GetTexture(Shader::PropertyToID("_MainTex")), nullptr);
+    filter->SetSharedMesh(quad);
 
     ASSERT_TRUE(X::SetMiniMap(T(go), atlas, "map"));
     Sprite* sprite = Assets().GetSprite(atlas, "map");
