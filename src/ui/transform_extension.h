@@ -434,9 +434,9 @@ public:
     static std::shared_ptr<engine::tween::Tween> DOAlphaF(engine::Transform* target, float a, float duration,
                                                           bool snapping);
     // Plays the atlas animation aniName of bundleName's "ui_atlas_desc" on the image graphic,
-    // 8 frames a second at speed 1 (which must be above 0), `times` passes. Without an image,
-    // atlas or frames, a 1-second tween that changes nothing. The first frame shows at the
-    // tween's first update.
+    // 8 frames a second at speed 1, `times` passes. Without an image, atlas or frames, or with a
+    // speed that is not above 0 (logged), a 1-second tween that changes nothing. The first frame
+    // shows at the tween's first update.
     static std::shared_ptr<engine::tween::Tweener<float>> DOSpriteAnimation(engine::Transform* t,
                                                                            const std::string& bundleName,
                                                                            const std::string& aniName, float speed,
