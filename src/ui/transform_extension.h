@@ -22,7 +22,7 @@
 // and the fade of DOAlphaF). A float colour becomes bytes by clamping each channel to [0, 1],
 // multiplying by 255 and truncating, so a colour read back through bytes may lose a little: an
 // operation that keeps the current alpha keeps it as a byte (0.5 becomes 127/255).
-// Main thread only: the operations touch engine objects and share the scratch values below.
+// Main thread only: the operations touch engine objects.
 //
 // The declarations come in sections, one per group of operations; each section's definitions
 // live in the .cpp file it names.
@@ -56,12 +56,6 @@ public:
     using EventPosDelegate = ClickEventTriggerListener::EventPosDelegate;
     using EventStringDelegate = ClickEventTriggerListener::EventStringDelegate;
     using DragPosDelegate = DragEventTriggerListener::EventPosDelegate;
-
-    // Scratch values of single calls; they carry nothing from one call to the next.
-    static engine::Vector2 tempVec2;
-    static engine::Vector3 tempVec3;
-    static engine::Color32 tempColor;
-    static engine::Color tempColorF;
 
     // ---- Pose (transform_extension_objects.cpp) ----
     // Angles in degrees; local values relative to the parent, world values in scene space.
@@ -195,7 +189,8 @@ public:
     static engine::Sprite* GetSprite(engine::Transform* t);
     // A sprite over the whole of the streaming texture at assetPath (one scripts have loaded),
     // pivot (0, 0), on the image with the UI's default material "mat_ui_default" of
-    // "default.ab". Without the texture nothing changes.
+    // "default.ab". Without the texture nothing changes. The sprite is made once per file and
+    // shared by every image it is set on; reading the file again replaces it (the old released).
     static void SetSpriteWithStreamingAsset(engine::Transform* t, const std::string& assetPath);
     static void SetSpriteWithStreamingAsset(engine::Transform* t, const std::string& assetPath, bool withNativeSize);
     // The image's type: 0 simple, 1 sliced, 2 tiled, 3 filled.

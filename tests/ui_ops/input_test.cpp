@@ -328,6 +328,15 @@ TEST_F(ListOpsTest, TheGridCellSizeAndTheImmediateRebuild) {
     GameObject* cell = MakeRect("cell", RT(c));
     X::RebuildLayoutImmediate(c->transform());
     EXPECT_EQ(RT(cell)->sizeDelta(), (Vector2{50, 60}));
+
+    // The shell's ScrollView is a scroll area too, but not the one this operation is for.
+    GameObject* edges = MakeRect("edge view", canvas->transform(), {300, 300});
+    GameObject* cells = MakeRect("cells", edges->transform());
+    auto* itsGrid = cells->AddComponent<GridLayoutGroup>();
+    edges->AddComponent<ScrollView>()->SetContent(RT(cells));
+    const Vector2 before = itsGrid->cellSize();
+    X::SetSVGridCellSize(edges->transform(), 50, 60);
+    EXPECT_EQ(itsGrid->cellSize(), before);
 }
 
 TEST_F(ListOpsTest, ABottomHandlerRegistersWithTheScrollViewAndTheListViewAlike) {

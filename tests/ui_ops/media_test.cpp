@@ -99,6 +99,30 @@ TEST_F(MediaTest, AStreamingTextureBecomesAWholeSpriteWithTheDefaultUIMaterial) 
     EXPECT_EQ(RT(go)->sizeDelta(), (Vector2{100, 100}));
     X::SetSpriteWithStreamingAsset(T(go), path, true);
     EXPECT_EQ(RT(go)->sizeDelta(), (Vector2{40, 20}));
+
+    // The sprite made for a file serves every later call for it, on any image.
+    Sprite* made = image->sprite();
+    const size_t objects = Object::RegisteredCount();
+    auto* other = Ui("other")->AddComponent<Image>();
+    for (int i = 0; i < 50; ++i) {
+        X::SetSpriteWithStreamingAsset(T(go), path);
+        X::SetSpriteWithStreamingAsset(other->transform(), path);
+    }
+    EXPECT_EQ(image->sprite(), made);
+    EXPECT_EQ(other->sprite(), made);
+    EXPECT_EQ(Object::RegisteredCount(), objects + 1);  // the second image's own object only
+
+    // The file read again gives a new texture: a new sprite, and the old one is released.
+    Assets().UnloadStreamingAsset(id);
+    id = Assets().LoadStreamingAssetAsync(path);
+    for (int f = 0; f < 30 && !Assets().GetTexture2D_StreamingAsset(path); ++f) Step();
+    ASSERT_NE(Assets().GetTexture2D_StreamingAsset(path), texture);
+    Ref<Sprite> old(made);
+    X::SetSpriteWithStreamingAsset(T(go), path);
+    EXPECT_NE(image->sprite(), made);
+    EXPECT_EQ(image->sprite()->texture(), Assets().GetTexture2D_StreamingAsset(path));
+    Step();
+    EXPECT_FALSE(old);
     Assets().UnloadStreamingAsset(id);
 }
 
