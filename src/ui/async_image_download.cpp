@@ -70,10 +70,11 @@ bool AsyncImageDownload::Start() {
 
 ImageCopy AsyncImageDownload::CheckCopy(const std::string& url) const {
     const ImageAddress address = ImageAddress::Split(url);
-    const ImageCacheIndex::Entry* entry = _diskReady ? _index.Find(ImageKeyText(address.head)) : nullptr;
-    if (!entry) return ImageCopy::None;
-    if (entry->head != address.head) return ImageCopy::OtherAddress;
-    return ImageTimeOutdated(ParseImageTime(entry->time), address) ? ImageCopy::Outdated : ImageCopy::Fresh;
+    const std::optional<ImageCacheIndex::Copy> copy =
+        _diskReady ? _index.FindCopy(ImageKeyText(address.head), address.head) : std::nullopt;
+    if (!copy) return ImageCopy::None;
+    if (!copy->sameHead) return ImageCopy::OtherAddress;
+    return ImageTimeOutdated(copy->time, address) ? ImageCopy::Outdated : ImageCopy::Fresh;
 }
 
 engine::TaskHandle AsyncImageDownload::SetAsyncImageHttpOrLocal(const std::string& url, engine::Transform* t) {

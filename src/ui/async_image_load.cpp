@@ -164,7 +164,8 @@ engine::Task AsyncImageDownload::Read(std::shared_ptr<Load> load, std::string fi
     std::optional<int64_t> time;
     if (cachedCopy) {
         Touch(load->key);
-        if (const ImageCacheIndex::Entry* entry = _index.Find(load->key)) time = ParseImageTime(entry->time);
+        if (std::optional<ImageCacheIndex::Copy> copy = _index.FindCopy(load->key, load->address.head))
+            time = copy->time;
     }
     Deliver(*load, std::make_shared<Picture>(std::move(work->picture), time));
 }

@@ -18,21 +18,27 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace GameClient {
 
 class ImageCacheIndex {
 public:
     struct Entry {
-        std::string key;
         std::string head;
+        std::string key;
         std::string time;
         uint64_t bytes = 0;
+    };
+    // What a look-up needs of a key's copy: whether it is the address's, and its time stamp as a
+    // number.
+    struct Copy {
+        bool sameHead = false;
+        std::optional<int64_t> time;
     };
 
     // Reads the record file at `recordPath`; a missing file is an empty index. False, with
@@ -43,6 +49,9 @@ public:
     void Clear();
 
     const Entry* Find(std::string_view key) const;
+    // The same for a look-up of an address's head, reading as little memory as a look-up can:
+    // none when the key has no entry.
+    std::optional<Copy> FindCopy(std::string_view key, std::string_view head) const;
     // Records a copy saved for entry.key (replacing what the key had) as the most recently used.
     // False, with `error` set, when the line cannot be written; the entry stands in memory.
     bool Put(Entry entry, std::string& error);
@@ -51,9 +60,11 @@ public:
     // Makes the key the most recently used. Kept in memory until the file is next rewritten.
     void Touch(std::string_view key);
 
-    // Entries from the least recently used on.
-    const std::list<Entry>& byUse() const { return _byUse; }
-    size_t size() const { return _byUse.size(); }
+    // The first entry, from the least recently used on, that `accept` takes; null when none.
+    const Entry* Oldest(const std::function<bool(const Entry&)>& accept) const;
+    // Every entry, from the least recently used on.
+    std::vector<const Entry*> ByUse() const;
+    size_t size() const { return _nodes.size(); }
     uint64_t totalBytes() const { return _totalBytes; }
     // Lines in the record file, for the rewrite rule.
     size_t lines() const { return _lines; }
@@ -69,9 +80,33 @@ private:
     void Insert(Entry entry);
     void Erase(std::string_view key);
 
+    // An entry and its neighbours in the order of use (indices of _nodes, -1 for none). What a
+    // look-up reads lies at the node's start, the head's first bytes included, so that a look-up
+    // among many entries reads one place in memory rather than several.
+    struct alignas(64) Node {
+        static constexpr size_t kHeadBytes = 96;
+        uint32_t code = 0;  // the key's number
+        int32_t older = -1, newer = -1;
+        uint32_t headSize = 0;
+        std::optional<int64_t> stamp;  // the entry's time as a number
+        char headStart[kHeadBytes] = {};  // the head's first bytes
+        Entry entry;
+
+        bool SameHead(std::string_view head) const;
+    };
+
+    int32_t FindNode(std::string_view key) const;
+    size_t Home(uint32_t code) const;
+    void Link(int32_t n);
+    void Unlink(int32_t n);
+    void Rehash(size_t slots);
+
     std::string _path;  // empty: nothing is written
-    std::list<Entry> _byUse;
-    std::unordered_map<std::string, std::list<Entry>::iterator> _byKey;
+    // The entries, side by side, and an open-addressing table of their indices by key: a look-up
+    // among many entries touches about as much memory as among few.
+    std::vector<Node> _nodes;
+    std::vector<int32_t> _slots;  // -1: empty
+    int32_t _oldest = -1, _newest = -1;
     uint64_t _totalBytes = 0;
     size_t _lines = 0;
 };

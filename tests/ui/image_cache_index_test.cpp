@@ -3,10 +3,12 @@
 // rewritten in the order of use, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "common/temp_dir.h"
@@ -28,11 +30,11 @@ struct ImageCacheIndexTest : ::testing::Test {
     // Key, head and bytes of the entries in the order of use.
     static std::vector<std::string> Entries(const ImageCacheIndex& index) {
         std::vector<std::string> out;
-        for (const auto& e : index.byUse()) out.push_back(e.key + " " + e.head + " " + e.time + " " + std::to_string(e.bytes));
+        for (const auto* e : index.ByUse()) out.push_back(e->key + " " + e->head + " " + e->time + " " + std::to_string(e->bytes));
         return out;
     }
     ImageCacheIndex::Entry Copy(const std::string& key, const std::string& head, uint64_t bytes = 10) {
-        return {key, head, "", bytes};
+        return {.head = head, .key = key, .bytes = bytes};
     }
 
     testsupport::TempDir dir;
@@ -95,7 +97,7 @@ TEST_F(ImageCacheIndexTest, ChangesAppendALineEachAndALongJournalIsRewrittenInTh
     ImageCacheIndex again;
     ASSERT_TRUE(again.Load(path, error));
     EXPECT_EQ(Entries(again), Entries(index));
-    EXPECT_EQ(again.Find("3"), &again.byUse().front());  // 3, then 2 touched, then 4
+    EXPECT_EQ(again.Find("3"), again.ByUse().front());  // 3, then 2 touched, then 4
     EXPECT_EQ(again.totalBytes(), index.totalBytes());
 }
 
@@ -105,7 +107,7 @@ TEST_F(ImageCacheIndexTest, WhatCannotStandOnALineIsRefusedAndAFailedAppendKeeps
     EXPECT_FALSE(index.Put(Copy("1", "http://a/1.png\nx"), error));
     EXPECT_FALSE(index.Put(Copy("1", ""), error));
     EXPECT_FALSE(index.Put(Copy("abc", "http://a"), error));
-    EXPECT_FALSE(index.Put({"1", "http://a", "1,2", 1}, error));
+    EXPECT_FALSE(index.Put({.head = "http://a", .key = "1", .time = "1,2", .bytes = 1}, error));
     EXPECT_EQ(index.size(), 0u);
     EXPECT_FALSE(fs::exists(path));
 
@@ -114,4 +116,43 @@ TEST_F(ImageCacheIndexTest, WhatCannotStandOnALineIsRefusedAndAFailedAppendKeeps
     EXPECT_FALSE(lost.Put(Copy("1", "http://a/1.png"), error));
     EXPECT_NE(error.find("cannot append"), std::string::npos);
     EXPECT_NE(lost.Find("1"), nullptr);
+}
+
+TEST_F(ImageCacheIndexTest, ManyChangesKeepEveryKeyFindableAndTheOrderOfUse) {
+    // A model of the index (keys in the order of use) against the index under random changes,
+    // with keys that crowd the table (small numbers) and the extremes of the key range.
+    ImageCacheIndex index;
+    ASSERT_TRUE(index.Load(dir / "none", error));
+    std::vector<std::string> model;
+    std::mt19937 random(11);
+    const std::vector<std::string> extremes = {"2147483647", "-2147483648", "0", "-1"};
+    for (int step = 0; step < 20000; ++step) {
+        const int pick = static_cast<int>(random() % 600);
+        const std::string key = pick < 4 ? extremes[pick] : std::to_string(pick * (pick % 2 ? 1 : -977));
+        auto it = std::find(model.begin(), model.end(), key);
+        switch (random() % 3) {
+            case 0:
+                index.Put(Copy(key, "http://a/" + key), error);
+                if (it != model.end()) model.erase(it);
+                model.push_back(key);
+                break;
+            case 1:
+                index.Remove(key, error);
+                if (it != model.end()) model.erase(it);
+                break;
+            case 2:
+                index.Touch(key);
+                if (it != model.end()) {
+                    model.erase(it);
+                    model.push_back(key);
+                }
+                break;
+        }
+        ASSERT_EQ(index.Find(key) != nullptr, std::find(model.begin(), model.end(), key) != model.end()) << step;
+    }
+    std::vector<std::string> order;
+    for (const auto* e : index.ByUse()) order.push_back(e->key);
+    EXPECT_EQ(order, model);
+    for (const std::string& key : model) EXPECT_EQ(index.Find(key)->head, "http://a/" + key);
+    EXPECT_EQ(index.totalBytes(), 10 * model.size());
 }
