@@ -1,5 +1,7 @@
 // Images, text, materials, animators, particles, audio and the mini-map.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bundle_fixtures/images.h"
@@ -132,7 +134,13 @@ TEST_F(MediaTest, AFilePictureGoesToTheImageAndTheCircleImage) {
     auto* image = go->AddComponent<Image>();
     auto* circle = go->AddComponent<CircleImage>();
     X::SetImageByFilePathSync(T(go), file, true);
-    for (int f = 0; f < 10 && (!image->sprite() || !circle->sprite()); ++f) Step();
+    // The picture is decoded on the cache's worker thread: frames go on until it is shown, for at
+    // most 10 s of real time.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((!image->sprite() || !circle->sprite()) && std::chrono::steady_clock::now() < end) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_NE(image->sprite(), nullptr);
     ASSERT_NE(circle->sprite(), nullptr);
     EXPECT_EQ(image->sprite()->texture()->width(), 8);
