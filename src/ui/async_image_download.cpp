@@ -49,6 +49,10 @@ bool AsyncImageDownload::Start() {
         _index.Clear();
         return false;
     }
+    if (size_t skipped = _index.skippedLines())
+        engine::Debug::LogWarning("[AsyncImageDownload.Start]: " + std::to_string(skipped) + " line(s) of " +
+                                  recordPath() + " are no records (damaged, or of an earlier version) and are "
+                                  "dropped; their pictures are fetched again");
     if (!std::filesystem::exists(recordPath(), ec)) {
         try {
             FileWriter::WriteAtomic(recordPath(), std::string_view{});

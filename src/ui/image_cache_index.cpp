@@ -78,6 +78,7 @@ void ImageCacheIndex::Clear() {
     _oldest = _newest = -1;
     _totalBytes = 0;
     _lines = 0;
+    _skipped = 0;
 }
 
 bool ImageCacheIndex::Load(const std::string& recordPath, std::string& error) {
@@ -115,6 +116,7 @@ bool ImageCacheIndex::Load(const std::string& recordPath, std::string& error) {
             break;
         case Parsed::Kind::Damaged:
             clean = false;
+            ++_skipped;
             break;
         }
     }

@@ -68,6 +68,8 @@ public:
     uint64_t totalBytes() const { return _totalBytes; }
     // Lines in the record file, for the rewrite rule.
     size_t lines() const { return _lines; }
+    // Lines the last Load skipped as no record (damaged, cut short, or an earlier version's).
+    size_t skippedLines() const { return _skipped; }
 
     // Whether a text can stand as the head or time of a line and be read back as it was.
     static bool Recordable(std::string_view head, std::string_view time);
@@ -109,6 +111,7 @@ private:
     int32_t _oldest = -1, _newest = -1;
     uint64_t _totalBytes = 0;
     size_t _lines = 0;
+    size_t _skipped = 0;
 };
 
 }  // namespace GameClient

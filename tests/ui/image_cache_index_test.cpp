@@ -60,6 +60,7 @@ TEST_F(ImageCacheIndexTest, TheJournalReadsLaterLinesOverEarlierOnesAndSkipsWhat
     EXPECT_EQ(Entries(index), (std::vector<std::string>{"2 http://a/2,with,commas.png  20", "1 http://a/1.png 200 11",
                                                         "5 http://a/5.p 7 50"}));
     EXPECT_EQ(index.totalBytes(), 81u);
+    EXPECT_EQ(index.skippedLines(), 4u);
     ASSERT_NE(index.Find("1"), nullptr);
     EXPECT_EQ(index.Find("3"), nullptr);
     // An untidy journal is rewritten at once, one line per entry in the order of use.
