@@ -29,9 +29,26 @@ namespace {
 struct DecodeState : CodecJump {
     std::span<const uint8_t> input;
     size_t position = 0;
+    uint64_t maxPixels = BundleLimits::kMaxTexturePixels;
     DecodedImage* out = nullptr;
     std::vector<uint8_t*> rows;  // PNG rows, bottom up
 };
+
+// Checked from the header, before any pixel memory is taken.
+bool SizeAllowed(DecodeState* s, uint64_t w, uint64_t h) {
+    if (!TextureSizeAllowed(static_cast<int64_t>(w), static_cast<int64_t>(h))) {
+        std::snprintf(s->message, sizeof s->message, "picture of %llux%llu is over the texture size cap",
+                      static_cast<unsigned long long>(w), static_cast<unsigned long long>(h));
+        return false;
+    }
+    if (w * h > s->maxPixels) {
+        std::snprintf(s->message, sizeof s->message, "picture of %llux%llu is over the cap of %llu pixels",
+                      static_cast<unsigned long long>(w), static_cast<unsigned long long>(h),
+                      static_cast<unsigned long long>(s->maxPixels));
+        return false;
+    }
+    return true;
+}
 
 // --- PNG ---
 
@@ -56,11 +73,7 @@ bool DecodePngInto(DecodeState* s, png_structp png, png_infop info) {
     png_set_user_limits(png, BundleLimits::kMaxTextureSide, BundleLimits::kMaxTextureSide);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (!TextureSizeAllowed(w, h)) {
-        std::snprintf(s->message, sizeof s->message, "picture of %ux%u is over the texture size cap",
-                      unsigned(w), unsigned(h));
-        return false;
-    }
+    if (!SizeAllowed(s, w, h)) return false;
     int color = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
     if (color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -84,9 +97,10 @@ bool DecodePngInto(DecodeState* s, png_structp png, png_infop info) {
     return true;
 }
 
-bool DecodePng(std::span<const uint8_t> bytes, DecodedImage& out, std::string& error) {
+bool DecodePng(std::span<const uint8_t> bytes, uint64_t maxPixels, DecodedImage& out, std::string& error) {
     DecodeState s;
     s.input = bytes;
+    s.maxPixels = maxPixels;
     s.out = &out;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, PngError, PngWarning);
     if (!png) {
@@ -126,11 +140,7 @@ bool DecodeJpegInto(DecodeState* s, jpeg_decompress_struct* cinfo) {
     jpeg_create_decompress(cinfo);
     jpeg_mem_src(cinfo, s->input.data(), static_cast<unsigned long>(s->input.size()));
     jpeg_read_header(cinfo, TRUE);
-    if (!TextureSizeAllowed(cinfo->image_width, cinfo->image_height)) {
-        std::snprintf(s->message, sizeof s->message, "picture of %ux%u is over the texture size cap",
-                      unsigned(cinfo->image_width), unsigned(cinfo->image_height));
-        return false;
-    }
+    if (!SizeAllowed(s, cinfo->image_width, cinfo->image_height)) return false;
     cinfo->out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(cinfo);
     if (cinfo->output_components != 4) {
@@ -154,9 +164,10 @@ bool DecodeJpegInto(DecodeState* s, jpeg_decompress_struct* cinfo) {
     return true;
 }
 
-bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedImage& out, std::string& error) {
+bool DecodeJpeg(std::span<const uint8_t> bytes, uint64_t maxPixels, DecodedImage& out, std::string& error) {
     DecodeState s;
     s.input = bytes;
+    s.maxPixels = maxPixels;
     s.out = &out;
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -178,10 +189,14 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, DecodedImage& out, std::string& 
 }  // namespace
 
 bool DecodeImage(std::span<const uint8_t> bytes, DecodedImage& out, std::string& error) {
+    return DecodeImage(bytes, BundleLimits::kMaxTexturePixels, out, error);
+}
+
+bool DecodeImage(std::span<const uint8_t> bytes, uint64_t maxPixels, DecodedImage& out, std::string& error) {
     out = {};
     switch (DetectImageFormat(bytes)) {
-        case ImageFormat::Png: return DecodePng(bytes, out, error);
-        case ImageFormat::Jpeg: return DecodeJpeg(bytes, out, error);
+        case ImageFormat::Png: return DecodePng(bytes, maxPixels, out, error);
+        case ImageFormat::Jpeg: return DecodeJpeg(bytes, maxPixels, out, error);
         case ImageFormat::Unknown: break;
     }
     error = "not a PNG or JPEG picture";

@@ -24,6 +24,9 @@ ImageFormat DetectImageFormat(std::span<const uint8_t> bytes);
 // False with `error` set when the bytes are not a whole picture of a known format, or when
 // its size is over the caps.
 bool DecodeImage(std::span<const uint8_t> bytes, DecodedImage& out, std::string& error);
+// The same under a caller's tighter cap on the pixel count (width × height), also checked from
+// the header.
+bool DecodeImage(std::span<const uint8_t> bytes, uint64_t maxPixels, DecodedImage& out, std::string& error);
 
 // True when a picture of that size is within the caps.
 bool TextureSizeAllowed(int64_t width, int64_t height);

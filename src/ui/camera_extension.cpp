@@ -8,10 +8,6 @@
 #include "engine/time.h"
 #include "ui/transform_extension_lookup.h"
 
-engine::Vector2 CameraExtension::tempVec2{};
-engine::Vector2 CameraExtension::tempVec2_1{};
-engine::Vector3 CameraExtension::tempVec3{};
-
 namespace {
 
 engine::Camera& RequireCamera(engine::Camera* camera, const char* operation) {
@@ -26,14 +22,15 @@ engine::ui::RectTransform& RequireRect(engine::ui::RectTransform* rect, const ch
 
 void CameraExtension::ScreenToWorldPos(engine::Camera* camera, float x, float y, float& resultX, float& resultY) {
     engine::Camera& self = RequireCamera(camera, "CameraExtension.ScreenToWorldPos");
-    tempVec3 = self.ScreenToWorldPoint({x, y, self.nearClipPlane()});
-    resultX = tempVec3.x, resultY = tempVec3.y;
+    const engine::Vector3 world = self.ScreenToWorldPoint({x, y, self.nearClipPlane()});
+    resultX = world.x, resultY = world.y;
 }
 
 void CameraExtension::WorldToScreenPos(engine::Camera* camera, float x, float y, float z, float& resultX,
                                        float& resultY) {
-    tempVec3 = RequireCamera(camera, "CameraExtension.WorldToScreenPos").WorldToScreenPoint({x, y, z});
-    resultX = tempVec3.x, resultY = tempVec3.y;
+    const engine::Vector3 screen =
+        RequireCamera(camera, "CameraExtension.WorldToScreenPos").WorldToScreenPoint({x, y, z});
+    resultX = screen.x, resultY = screen.y;
 }
 
 void CameraExtension::ScreenToUIPos(engine::Camera* camera, engine::ui::RectTransform* rectTransform, float x,
@@ -41,19 +38,19 @@ void CameraExtension::ScreenToUIPos(engine::Camera* camera, engine::ui::RectTran
     static constexpr const char* kOperation = "CameraExtension.ScreenToUIPos";
     engine::Camera& self = RequireCamera(camera, kOperation);
     engine::ui::RectTransform& rect = RequireRect(rectTransform, kOperation);
-    tempVec2 = {x, y};
-    if (!engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(&rect, tempVec2, &self, tempVec2_1))
-        tempVec2_1 = {};
-    resultX = tempVec2_1.x, resultY = tempVec2_1.y;
+    engine::Vector2 local;
+    if (!engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(&rect, {x, y}, &self, local))
+        local = {};
+    resultX = local.x, resultY = local.y;
 }
 
 void CameraExtension::CameraToWorldDir2D(engine::Camera* camera, float x, float z, float& resultX, float& resultZ) {
     engine::Transform* t = RequireCamera(camera, "CameraExtension.CameraToWorldDir2D").transform();
-    tempVec3 = t->right() * x + t->forward() * z;
-    tempVec2 = {tempVec3.x, tempVec3.z};
-    float length = tempVec2.Magnitude();
-    tempVec2 = length > 0.00001f ? tempVec2 * (1.0f / length) : engine::Vector2{};
-    resultX = tempVec2.x, resultZ = tempVec2.y;
+    const engine::Vector3 d = t->right() * x + t->forward() * z;
+    engine::Vector2 ground{d.x, d.z};
+    float length = ground.Magnitude();
+    ground = length > 0.00001f ? ground * (1.0f / length) : engine::Vector2{};
+    resultX = ground.x, resultZ = ground.y;
 }
 
 bool CameraExtension::IsTouchInsideUI(engine::Camera* camera, engine::ui::RectTransform* rectTransform, float x,

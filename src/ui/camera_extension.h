@@ -1,7 +1,7 @@
 // The operations on cameras that scripts call as methods of the camera. Screen points are in
 // pixels from the lower-left corner. A null camera, or a null rectangle argument, raises
 // std::invalid_argument, which the binding layer turns into the script's error result. Main
-// thread only: the operations share the scratch values below.
+// thread only.
 #pragma once
 
 #include "engine/math.h"
@@ -13,11 +13,6 @@ struct lua_State;
 class CameraExtension {
 public:
     CameraExtension() = delete;
-
-    // Scratch values of single calls; they carry nothing from one call to the next.
-    static engine::Vector2 tempVec2;
-    static engine::Vector2 tempVec2_1;
-    static engine::Vector3 tempVec3;
 
     // x and y of the world point at the screen point, at the depth of the near clip plane.
     static void ScreenToWorldPos(engine::Camera* camera, float x, float y, float& resultX, float& resultY);

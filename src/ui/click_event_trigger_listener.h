@@ -1,7 +1,7 @@
 // Click, long press and touch phases of one scene object, handed to callbacks that scripts (or
 // native code such as the start-up screens) set. The event system delivers pointer down, up,
 // click and navigation moves to it like to any UI handler; the object needs something that takes
-// raycasts (a graphic, or a NoDrawingRayCast) to be hit.
+// raycasts (a graphic, or a NoDrawingRayCast) to be hit, or a collider for a 3D object.
 //
 // Long press: a pointer down with a long-press callback set starts the repeating timed call
 // "InvokeLongPress", first after LongPressDelayTime, then every LongPressInvokeRepeatTime; each

@@ -1,6 +1,6 @@
 // An invisible hit target: a maskable graphic that adds no geometry but takes raycasts over its
 // whole rectangle, so an object without a picture can still be clicked (the click operations
-// add one to objects that have no graphic).
+// add one to UI rectangles that have no graphic).
 #pragma once
 
 #include "ui/graphic.h"

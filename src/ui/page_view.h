@@ -4,9 +4,15 @@
 // the new 0-based page index at the release.
 //
 // Pages are normalized horizontal positions: 0 for the first, 1 for the last and i × w / (W - w)
-// between, W being the content's width and w the page view's own. The list is made at a drag
-// begin whenever the content's child count differs from its length; until then (or with a
-// content without children) jumps, resets and releases are ignored. Main thread only.
+// between, W being the content's width and w the page view's own; one child is the single page
+// 0, and a content no wider than the view (which cannot scroll, and always rests at its start)
+// has page i at i / (n - 1). The list is made at a drag begin whenever the content's child count
+// differs from its length, and a current page that the list lost is moved to its last page and
+// reported; until then (or with a content without children) jumps, resets and releases are
+// ignored.
+//
+// The script hears of a new page last, once the view is in its new state: a callback may destroy
+// the view. Main thread only.
 #pragma once
 
 #include <vector>
@@ -22,8 +28,8 @@ class PageView : public engine::MonoBehaviour,
 public:
     const char* TypeName() const override { return "PageView"; }
 
-    // Moves to the page at once; a new page is reported. A glide under way goes on toward its
-    // own target.
+    // Moves to the page at once and ends a glide under way, so the view rests on the page it
+    // reports; a new page is reported.
     void jumpToPage(int index);
     // Makes page 0 current (reported when it was not) and glides to the start.
     void ResetToTop();
@@ -58,5 +64,10 @@ private:
     float _startDragHorizontal = 0;
 
     void RebuildPages();
-    void ChangePage(int page);
+    // The content's width beyond the view's: 0 or less when it cannot scroll.
+    float HiddenWidth() const;
+    // True when the page is new.
+    bool SetCurrentPage(int page);
+    // Tells the script of the current page when it changed; the last step of every caller.
+    void Report(bool changed);
 };

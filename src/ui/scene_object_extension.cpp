@@ -1,5 +1,6 @@
 #include "ui/scene_object_extension.h"
 
+#include "engine/log.h"
 #include "ui/transform_extension.h"
 #include "ui/transform_extension_lookup.h"
 
@@ -9,16 +10,24 @@ engine::Transform* TransformOf(engine::GameObject* go, const char* operation) {
     return TransformLookup::Require(go, operation, "the scene object").transform();
 }
 
+// The engine refuses a parent below the object itself (or the object itself); the script hears
+// of it through the log, since the operation gives no result.
+void ParentOrLog(engine::Transform& t, engine::Transform* parent, bool posStay) {
+    if (!t.SetParent(parent, posStay))
+        engine::Debug::LogError("[SceneObjectExtension.SetParent]: " + parent->gameObject()->name() +
+                                " is " + t.gameObject()->name() + " or lies below it; the parent stays");
+}
+
 }  // namespace
 
 void SceneObjectExtension::SetParent(engine::GameObject* go, engine::Transform* parent, bool posStay) {
-    TransformOf(go, "SceneObjectExtension.SetParent")->SetParent(parent, posStay);
+    ParentOrLog(*TransformOf(go, "SceneObjectExtension.SetParent"), parent, posStay);
 }
 
 void SceneObjectExtension::SetParent(engine::GameObject* go, engine::GameObject* parentObj, bool posStay) {
     static constexpr const char* kOperation = "SceneObjectExtension.SetParent";
     engine::Transform* t = TransformOf(go, kOperation);
-    t->SetParent(TransformLookup::Require(parentObj, kOperation, "the parent").transform(), posStay);
+    ParentOrLog(*t, TransformLookup::Require(parentObj, kOperation, "the parent").transform(), posStay);
 }
 
 void SceneObjectExtension::Reset(engine::GameObject* go) {

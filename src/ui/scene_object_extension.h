@@ -15,7 +15,8 @@ public:
     SceneObjectExtension() = delete;
 
     // go's transform becomes parent's last child (null: the scene root), keeping its world pose
-    // with posStay, else its local pose.
+    // with posStay, else its local pose. A parent that is go or lies below it is refused and
+    // logged: go stays where it was.
     static void SetParent(engine::GameObject* go, engine::Transform* parent, bool posStay);
     static void SetParent(engine::GameObject* go, engine::GameObject* parentObj, bool posStay);
     // Active, local scale 1, then world position 0 and world rotation identity together.

@@ -22,7 +22,7 @@
 // and the fade of DOAlphaF). A float colour becomes bytes by clamping each channel to [0, 1],
 // multiplying by 255 and truncating, so a colour read back through bytes may lose a little: an
 // operation that keeps the current alpha keeps it as a byte (0.5 becomes 127/255).
-// Main thread only: the operations touch engine objects and share the scratch values below.
+// Main thread only: the operations touch engine objects.
 //
 // The declarations come in sections, one per group of operations; each section's definitions
 // live in the .cpp file it names.
@@ -57,12 +57,6 @@ public:
     using EventStringDelegate = ClickEventTriggerListener::EventStringDelegate;
     using DragPosDelegate = DragEventTriggerListener::EventPosDelegate;
 
-    // Scratch values of single calls; they carry nothing from one call to the next.
-    static engine::Vector2 tempVec2;
-    static engine::Vector3 tempVec3;
-    static engine::Color32 tempColor;
-    static engine::Color tempColorF;
-
     // ---- Pose (transform_extension_objects.cpp) ----
     // Angles in degrees; local values relative to the parent, world values in scene space.
 
@@ -94,7 +88,7 @@ public:
     // obj is t or one of t's ancestors (the engine refuses a cycle).
     static bool AddChild(engine::Transform* t, engine::Transform* obj);
     // The same under the descendant of t at `name` (names joined by "/" descend); false, moving
-    // nothing, when there is none.
+    // nothing, when there is none. An empty name is refused (it would name t itself).
     static bool AddChild(engine::Transform* t, engine::Transform* obj, const std::string& name);
     // Sets the layer (0 to 31) of t's object, with changeChildren of every object below it too
     // (each before its children); the layer t's object had.
@@ -171,7 +165,7 @@ public:
     // An existing box collider's centre and size.
     static void SetBoxColliderCenter(engine::Transform* t, float x, float y, float z);
     static void SetBoxColliderSize(engine::Transform* t, float x, float y, float z);
-    // The camera's vertical field of view, in degrees.
+    // The camera's vertical field of view, in degrees, between 0 and 180 (both excluded).
     static void SetFov(engine::Transform* t, float fov);
     // current's world position as a local point of the canvas's rectangle, seen through the
     // canvas's world camera (which it must have); (0, 0) when the ray misses the canvas plane.
@@ -195,7 +189,8 @@ public:
     static engine::Sprite* GetSprite(engine::Transform* t);
     // A sprite over the whole of the streaming texture at assetPath (one scripts have loaded),
     // pivot (0, 0), on the image with the UI's default material "mat_ui_default" of
-    // "default.ab". Without the texture nothing changes.
+    // "default.ab". Without the texture nothing changes. The sprite is made once per file and
+    // shared by every image it is set on; reading the file again replaces it (the old released).
     static void SetSpriteWithStreamingAsset(engine::Transform* t, const std::string& assetPath);
     static void SetSpriteWithStreamingAsset(engine::Transform* t, const std::string& assetPath, bool withNativeSize);
     // The image's type: 0 simple, 1 sliced, 2 tiled, 3 filled.
@@ -305,13 +300,15 @@ public:
     static void SetAudioVolume(engine::Transform* t, float volume);
     // Shows the atlas sprite on the object's quad mesh: the renderer's own material takes the
     // sprite's texture as "_MainTex" and the mesh's own copy the sprite's corners reversed.
-    // False without a mesh renderer and filter, a material or the sprite.
+    // False, changing nothing, without a mesh renderer and filter, a mesh of four vertices, a
+    // material or the sprite.
     static bool SetMiniMap(engine::Transform* t, const std::string& bundlePath, const std::string& spriteName);
 
     // ---- Pointer listeners (transform_extension_input.cpp) ----
     // Every Add replaces the one handler of its field; Removes clear it on an existing listener
-    // and add nothing. Making an object hit-testable adds a NoDrawingRayCast when it has no
-    // graphic.
+    // and add nothing. Making an object hit-testable adds a NoDrawingRayCast to a UI rectangle
+    // that has no graphic; a plain 3D transform keeps its transform and is hit through a collider
+    // (the collider operations below).
 
     // Makes the object hit-testable, gets or adds its click listener, replaces its click handler.
     static void AddClickEventListener(engine::Transform* t, const EventPosDelegate& action);
@@ -336,7 +333,8 @@ public:
     // click and drag listeners' touch flags.
     static void SetTouchEnabled(engine::Transform* t, bool val);
     static void SetPassEventEnabled(engine::Transform* t, bool val);
-    // Gets or adds a sphere collider of radius r centred at (0, r, 0), and the click handler.
+    // Gets or adds a sphere collider of radius r (0 or more) centred at (0, r, 0), and the click
+    // handler.
     static void AddSphereClickEventListener(engine::Transform* t, float r, const EventPosDelegate& action);
     // Adds a new box collider when the object has none, and the click handler.
     static void AddBoxClickEventListener(engine::Transform* t, const EventPosDelegate& action);
@@ -431,9 +429,9 @@ public:
     static std::shared_ptr<engine::tween::Tween> DOAlphaF(engine::Transform* target, float a, float duration,
                                                           bool snapping);
     // Plays the atlas animation aniName of bundleName's "ui_atlas_desc" on the image graphic,
-    // 8 frames a second at speed 1 (which must be above 0), `times` passes. Without an image,
-    // atlas or frames, a 1-second tween that changes nothing. The first frame shows at the
-    // tween's first update.
+    // 8 frames a second at speed 1, `times` passes. Without an image, atlas or frames, or with a
+    // speed that is not above 0 (logged), a 1-second tween that changes nothing. The first frame
+    // shows at the tween's first update.
     static std::shared_ptr<engine::tween::Tweener<float>> DOSpriteAnimation(engine::Transform* t,
                                                                            const std::string& bundleName,
                                                                            const std::string& aniName, float speed,

@@ -1,6 +1,9 @@
 // Pointer listeners, list, scroll and page views.
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "ui/layout_group.h"
 #include "ui/layout_rebuilder.h"
@@ -12,12 +15,13 @@ using TransformLookup::Require;
 
 namespace {
 
-// Gives an object without a graphic an invisible one, so that raycasts find it. Adding a
-// graphic turns a plain transform into a rectangle: the object's transform afterwards.
+// Gives a UI rectangle without a graphic an invisible one, so that UI raycasts find it. A plain
+// 3D transform gets none: a graphic would swap its transform for a UI rectangle, and every
+// handle to the old one (scripts', follow targets', tweens') would die. A 3D object is hit
+// through its collider instead.
 engine::Transform& MakeHitTestable(engine::Transform& t) {
-    engine::GameObject* go = t.gameObject();
-    if (!TransformLookup::Graphic(t)) go->AddComponent<NoDrawingRayCast>();
-    return *go->transform();
+    if (TransformLookup::Rect(t) && !TransformLookup::Graphic(t)) t.gameObject()->AddComponent<NoDrawingRayCast>();
+    return t;
 }
 
 ClickEventTriggerListener* HitTestableListener(engine::Transform* t, const char* operation) {
@@ -114,6 +118,9 @@ void TransformExtension::SetPassEventEnabled(engine::Transform* t, bool val) {
 
 void TransformExtension::AddSphereClickEventListener(engine::Transform* t, float r, const EventPosDelegate& action) {
     engine::Transform& self = Require(t, "AddSphereClickEventListener");
+    if (!(r >= 0) || std::isinf(r))
+        throw std::invalid_argument("TransformExtension.AddSphereClickEventListener: the radius " + std::to_string(r) +
+                                    " is not a number of 0 or more");
     auto* sphere = TransformLookup::GetOrAdd<engine::SphereCollider>(self);
     sphere->SetCenter({0, r, 0});
     sphere->SetRadius(r);

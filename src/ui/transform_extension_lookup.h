@@ -113,8 +113,13 @@ inline engine::ui::Canvas* Canvas(const engine::Transform& t) { return First<eng
 inline engine::ui::CanvasGroup* CanvasGroup(const engine::Transform& t) { return First<engine::ui::CanvasGroup>(t); }
 inline engine::ui::Selectable* Selectable(const engine::Transform& t) { return First<engine::ui::Selectable>(t); }
 inline engine::ui::Slider* Slider(const engine::Transform& t) { return First<engine::ui::Slider>(t); }
-// The engine's scroll area, ScrollView included.
-inline engine::ui::ScrollRect* ScrollRect(const engine::Transform& t) { return First<engine::ui::ScrollRect>(t); }
+// The engine's own scroll area. The shell's ScrollView derives from it but has operations of
+// its own: the look-up passes over it, so an operation meant for one never works on the other.
+inline engine::ui::ScrollRect* ScrollRect(const engine::Transform& t) {
+    for (engine::ui::ScrollRect* area : t.gameObject()->GetComponents<engine::ui::ScrollRect>())
+        if (!dynamic_cast<::ScrollView*>(area)) return area;
+    return nullptr;
+}
 
 // ---- The shell's components ----
 inline ::FollowTarget* FollowTarget(const engine::Transform& t) { return First<::FollowTarget>(t); }

@@ -1,4 +1,6 @@
 // Images, text, materials, animators, particles and audio.
+#include <unordered_map>
+
 #include "assets/asset_manager.h"
 #include "tween/shortcuts.h"
 #include "ui/async_image_download.h"
@@ -22,6 +24,23 @@ E EnumArgument(int value, E last, const char* operation, const char* what) {
 }
 
 engine::Color Opaque(uint8_t r, uint8_t g, uint8_t b) { return engine::Color32{r, g, b, 255}.ToColor(); }
+
+// The sprite over the whole of a streaming file's texture, pivot (0, 0): one per file, made at
+// the first call and reused by every later one, so that scripts that set the same file again
+// and again make nothing new. When the file has been read again (a new texture), the sprite of
+// the old texture is released and a new one made.
+engine::Sprite* WholeSprite(const std::string& assetPath, engine::Texture2D* texture) {
+    static std::unordered_map<std::string, engine::Ref<engine::Sprite>> made;
+    engine::Ref<engine::Sprite>& kept = made[assetPath];
+    if (engine::Sprite* sprite = kept.Get()) {
+        if (sprite->texture() == texture) return sprite;
+        engine::Object::Destroy(sprite);
+    }
+    engine::Rect whole{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+    auto* sprite = engine::Object::New<engine::Sprite>(texture->name(), texture, whole, engine::Vector2{0, 0});
+    kept = sprite;
+    return sprite;
+}
 
 // The renderer's own material (made from its shared one on first use), when it has one.
 engine::Material* OwnMaterial(engine::Transform& t) {
@@ -86,8 +105,7 @@ void TransformExtension::SetSpriteWithStreamingAsset(engine::Transform* t, const
     auto& assets = GameClient::AssetManager::Instance();
     engine::Texture2D* texture = assets.GetTexture2D_StreamingAsset(assetPath);
     if (!texture) return;
-    engine::Rect whole{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
-    image->SetSprite(engine::Object::New<engine::Sprite>(texture->name(), texture, whole, engine::Vector2{0, 0}));
+    image->SetSprite(WholeSprite(assetPath, texture));
     image->SetMaterial(assets.GetMaterial("default.ab", "mat_ui_default"));
     if (withNativeSize) image->SetNativeSize();
 }
@@ -395,6 +413,10 @@ bool TransformExtension::SetMiniMap(engine::Transform* t, const std::string& bun
     auto* renderer = go->GetComponent<engine::MeshRenderer>();
     auto* filter = go->GetComponent<engine::MeshFilter>();
     if (!renderer || !filter) return false;
+    // The sprite's four corners go onto a quad's four vertices; any other mesh would be left
+    // half mapped, so it is refused before anything changes.
+    engine::Mesh* shape = filter->sharedMesh();
+    if (!shape || shape->vertices.size() != 4) return false;
     engine::Material* material = renderer->material();
     engine::Mesh* mesh = filter->mesh();
     if (!material) return false;

@@ -5,11 +5,6 @@
 
 using TransformLookup::Require;
 
-engine::Vector2 TransformExtension::tempVec2{};
-engine::Vector3 TransformExtension::tempVec3{};
-engine::Color32 TransformExtension::tempColor{0, 0, 0, 0};
-engine::Color TransformExtension::tempColorF{0, 0, 0, 0};
-
 // ---- Pose ----
 
 void TransformExtension::SetGlobalPosition(engine::Transform* t, float x, float y, float z) {
@@ -17,8 +12,8 @@ void TransformExtension::SetGlobalPosition(engine::Transform* t, float x, float 
 }
 
 void TransformExtension::GetGlobalPosition(engine::Transform* t, float& x, float& y, float& z) {
-    tempVec3 = Require(t, "GetGlobalPosition").position();
-    x = tempVec3.x, y = tempVec3.y, z = tempVec3.z;
+    const engine::Vector3 v = Require(t, "GetGlobalPosition").position();
+    x = v.x, y = v.y, z = v.z;
 }
 
 void TransformExtension::SetPosition(engine::Transform* t, float x, float y, float z) {
@@ -27,28 +22,28 @@ void TransformExtension::SetPosition(engine::Transform* t, float x, float y, flo
 
 void TransformExtension::SetPositionX(engine::Transform* t, float val) {
     engine::Transform& self = Require(t, "SetPositionX");
-    tempVec3 = self.localPosition();
-    tempVec3.x = val;
-    self.SetLocalPosition(tempVec3);
+    engine::Vector3 p = self.localPosition();
+    p.x = val;
+    self.SetLocalPosition(p);
 }
 
 void TransformExtension::SetPositionY(engine::Transform* t, float val) {
     engine::Transform& self = Require(t, "SetPositionY");
-    tempVec3 = self.localPosition();
-    tempVec3.y = val;
-    self.SetLocalPosition(tempVec3);
+    engine::Vector3 p = self.localPosition();
+    p.y = val;
+    self.SetLocalPosition(p);
 }
 
 void TransformExtension::SetPositionZ(engine::Transform* t, float val) {
     engine::Transform& self = Require(t, "SetPositionZ");
-    tempVec3 = self.localPosition();
-    tempVec3.z = val;
-    self.SetLocalPosition(tempVec3);
+    engine::Vector3 p = self.localPosition();
+    p.z = val;
+    self.SetLocalPosition(p);
 }
 
 void TransformExtension::GetPosition(engine::Transform* t, float& x, float& y, float& z) {
-    tempVec3 = Require(t, "GetPosition").localPosition();
-    x = tempVec3.x, y = tempVec3.y, z = tempVec3.z;
+    const engine::Vector3 v = Require(t, "GetPosition").localPosition();
+    x = v.x, y = v.y, z = v.z;
 }
 
 void TransformExtension::SetScale(engine::Transform* t, float x, float y, float z) {
@@ -56,8 +51,8 @@ void TransformExtension::SetScale(engine::Transform* t, float x, float y, float 
 }
 
 void TransformExtension::GetScale(engine::Transform* t, float& x, float& y, float& z) {
-    tempVec3 = Require(t, "GetScale").localScale();
-    x = tempVec3.x, y = tempVec3.y, z = tempVec3.z;
+    const engine::Vector3 v = Require(t, "GetScale").localScale();
+    x = v.x, y = v.y, z = v.z;
 }
 
 void TransformExtension::SetGlobalRotation(engine::Transform* t, float x, float y, float z) {
@@ -65,8 +60,8 @@ void TransformExtension::SetGlobalRotation(engine::Transform* t, float x, float 
 }
 
 void TransformExtension::GetGlobalRotation(engine::Transform* t, float& x, float& y, float& z) {
-    tempVec3 = Require(t, "GetGlobalRotation").eulerAngles();
-    x = tempVec3.x, y = tempVec3.y, z = tempVec3.z;
+    const engine::Vector3 v = Require(t, "GetGlobalRotation").eulerAngles();
+    x = v.x, y = v.y, z = v.z;
 }
 
 void TransformExtension::SetRotation(engine::Transform* t, float x, float y, float z) {
@@ -74,8 +69,8 @@ void TransformExtension::SetRotation(engine::Transform* t, float x, float y, flo
 }
 
 void TransformExtension::GetRotation(engine::Transform* t, float& x, float& y, float& z) {
-    tempVec3 = Require(t, "GetRotation").localEulerAngles();
-    x = tempVec3.x, y = tempVec3.y, z = tempVec3.z;
+    const engine::Vector3 v = Require(t, "GetRotation").localEulerAngles();
+    x = v.x, y = v.y, z = v.z;
 }
 
 void TransformExtension::SetLookDir(engine::Transform* t, float x, float y, float z) {
@@ -112,6 +107,8 @@ bool TransformExtension::AddChild(engine::Transform* t, engine::Transform* obj) 
 bool TransformExtension::AddChild(engine::Transform* t, engine::Transform* obj, const std::string& name) {
     engine::Transform& self = Require(t, "AddChild");
     engine::Transform& child = Require(obj, "TransformExtension.AddChild", "the child");
+    // The empty path names t itself: a script that lost the name would hang obj under t.
+    if (name.empty()) throw std::invalid_argument("TransformExtension.AddChild: the name of the parent is empty");
     engine::Transform* parent = self.Find(name);
     return parent && child.SetParent(parent, false);
 }
@@ -146,16 +143,16 @@ void TransformExtension::ClearAllChild(engine::Transform* t) {
 
 void TransformExtension::SetPivotX(engine::Transform* t, float x) {
     engine::ui::RectTransform& rect = TransformLookup::RequireRect(t, "SetPivotX");
-    tempVec2 = rect.pivot();
-    tempVec2.x = x;
-    rect.SetPivot(tempVec2);
+    engine::Vector2 pivot = rect.pivot();
+    pivot.x = x;
+    rect.SetPivot(pivot);
 }
 
 void TransformExtension::SetPivotY(engine::Transform* t, float y) {
     engine::ui::RectTransform& rect = TransformLookup::RequireRect(t, "SetPivotY");
-    tempVec2 = rect.pivot();
-    tempVec2.y = y;
-    rect.SetPivot(tempVec2);
+    engine::Vector2 pivot = rect.pivot();
+    pivot.y = y;
+    rect.SetPivot(pivot);
 }
 
 void TransformExtension::SetPivot(engine::Transform* t, float x, float y) {
@@ -169,9 +166,9 @@ void TransformExtension::SetUIPosition(engine::Transform* t, float x, float y) {
 }
 
 void TransformExtension::GetUIPosition(engine::Transform* t, float& x, float& y) {
-    tempVec2 = {};
-    if (auto* rect = TransformLookup::Rect(Require(t, "GetUIPosition"))) tempVec2 = rect->anchoredPosition();
-    x = tempVec2.x, y = tempVec2.y;
+    engine::Vector2 p;
+    if (auto* rect = TransformLookup::Rect(Require(t, "GetUIPosition"))) p = rect->anchoredPosition();
+    x = p.x, y = p.y;
 }
 
 void TransformExtension::SetUIPosition3D(engine::Transform* t, float x, float y, float z) {
@@ -192,17 +189,17 @@ void TransformExtension::SetUISize(engine::Transform* t, float x, float y) {
 
 void TransformExtension::GetUISize(engine::Transform* t, float& x, float& y) {
     engine::Transform& self = Require(t, "GetUISize");
-    tempVec2 = {};
+    engine::Vector2 size;
     if (auto* rect = TransformLookup::Rect(self)) {
         // A text is as large as its laid-out text wants, whatever its rectangle says.
         if (engine::ui::Text* text = TransformLookup::Text(self)) {
-            tempVec2 = {text->preferredWidth(), text->preferredHeight()};
+            size = {text->preferredWidth(), text->preferredHeight()};
         } else {
             engine::Rect r = rect->rect();
-            tempVec2 = {r.width, r.height};
+            size = {r.width, r.height};
         }
     }
-    x = tempVec2.x, y = tempVec2.y;
+    x = size.x, y = size.y;
 }
 
 void TransformExtension::SetUIPivot(engine::Transform* t, float x, float y) {
@@ -222,34 +219,34 @@ void TransformExtension::SetUIOffset(engine::Transform* t, float minX, float min
 void TransformExtension::SetColor(engine::Transform* t, uint8_t r, uint8_t g, uint8_t b) {
     engine::Transform& self = Require(t, "SetColor");
     if (engine::ui::Graphic* graphic = TransformLookup::Graphic(self)) {
-        tempColor = engine::Color32::FromColor(graphic->color());
-        tempColor.r = r, tempColor.g = g, tempColor.b = b;
-        graphic->SetColor(tempColor.ToColor());
+        engine::Color32 c = engine::Color32::FromColor(graphic->color());
+        c.r = r, c.g = g, c.b = b;
+        graphic->SetColor(c.ToColor());
     }
     if (::ImgText* glyphs = TransformLookup::ImgText(self)) {
-        tempColor = engine::Color32::FromColor(glyphs->color());
-        tempColor.r = r, tempColor.g = g, tempColor.b = b;
-        glyphs->SetColor(tempColor.ToColor());
+        engine::Color32 c = engine::Color32::FromColor(glyphs->color());
+        c.r = r, c.g = g, c.b = b;
+        glyphs->SetColor(c.ToColor());
     }
 }
 
 void TransformExtension::SetColor(engine::Transform* t, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     engine::Transform& self = Require(t, "SetColor");
-    tempColorF = engine::Color32{r, g, b, a}.ToColor();
-    if (engine::ui::Graphic* graphic = TransformLookup::Graphic(self)) graphic->SetColor(tempColorF);
-    if (::ImgText* glyphs = TransformLookup::ImgText(self)) glyphs->SetColor(tempColorF);
+    const engine::Color colour = engine::Color32{r, g, b, a}.ToColor();
+    if (engine::ui::Graphic* graphic = TransformLookup::Graphic(self)) graphic->SetColor(colour);
+    if (::ImgText* glyphs = TransformLookup::ImgText(self)) glyphs->SetColor(colour);
 }
 
 void TransformExtension::SetAlpha(engine::Transform* t, uint8_t a) {
     engine::Transform& self = Require(t, "SetAlpha");
     if (engine::ui::Graphic* graphic = TransformLookup::Graphic(self)) {
-        tempColor = engine::Color32::FromColor(graphic->color());
-        tempColor.a = a;
-        graphic->SetColor(tempColor.ToColor());
+        engine::Color32 c = engine::Color32::FromColor(graphic->color());
+        c.a = a;
+        graphic->SetColor(c.ToColor());
     } else if (::ImgText* glyphs = TransformLookup::ImgText(self)) {
-        tempColor = engine::Color32::FromColor(glyphs->color());
-        tempColor.a = a;
-        glyphs->SetColor(tempColor.ToColor());
+        engine::Color32 c = engine::Color32::FromColor(glyphs->color());
+        c.a = a;
+        glyphs->SetColor(c.ToColor());
     }
 }
 
@@ -334,7 +331,12 @@ void TransformExtension::SetBoxColliderSize(engine::Transform* t, float x, float
 }
 
 void TransformExtension::SetFov(engine::Transform* t, float fov) {
-    if (auto* camera = TransformLookup::Camera(Require(t, "SetFov"))) camera->SetFieldOfView(fov);
+    engine::Transform& self = Require(t, "SetFov");
+    // 0 makes every distance derived from it infinite, and NaN every projected point NaN.
+    if (!(fov > 0 && fov < 180))
+        throw std::invalid_argument("TransformExtension.SetFov: the field of view " + std::to_string(fov) +
+                                    " is not between 0 and 180 degrees");
+    if (auto* camera = TransformLookup::Camera(self)) camera->SetFieldOfView(fov);
 }
 
 void TransformExtension::TransformToCanvasLocalPosition(engine::Transform* current, engine::ui::Canvas* canvas,
@@ -345,11 +347,11 @@ void TransformExtension::TransformToCanvasLocalPosition(engine::Transform* curre
     engine::Camera& camera = Require(target.worldCamera(), kOperation, "the canvas's world camera");
     auto* rect = dynamic_cast<engine::ui::RectTransform*>(target.transform());
     engine::Vector3 screen = camera.WorldToScreenPoint(self.position());
-    tempVec2 = {};
+    engine::Vector2 local;
     if (rect && !engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, {screen.x, screen.y},
-                                                                                       &camera, tempVec2))
-        tempVec2 = {};
-    resultX = tempVec2.x, resultY = tempVec2.y;
+                                                                                       &camera, local))
+        local = {};
+    resultX = local.x, resultY = local.y;
 }
 
 PostEffector* TransformExtension::EnablePostEffect(engine::Transform* t) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "assets/asset_manager.h"
+#include "engine/log.h"
 #include "tween/shortcuts.h"
 #include "ui/transform_extension.h"
 #include "ui/transform_extension_lookup.h"
@@ -172,12 +173,14 @@ std::shared_ptr<tw::Tweener<float>> TransformExtension::DOSpriteAnimation(engine
                                                                          const std::string& aniName, float speed,
                                                                          int times) {
     engine::Transform& self = Require(t, "DOSpriteAnimation");
-    // A pass lasts count × 0.125 / speed seconds: only a speed above 0 gives a duration.
-    if (!(speed > 0) || std::isinf(speed))
-        throw std::invalid_argument("TransformExtension.DOSpriteAnimation: the speed " + std::to_string(speed) +
-                                    " is not a number above 0");
+    // A pass lasts count × 0.125 / speed seconds: only a speed above 0 gives a duration. Scripts
+    // chain on the result, so another speed gets the idle tween rather than none.
+    const bool playable = speed > 0 && !std::isinf(speed);
+    if (!playable)
+        engine::Debug::LogWarning("[TransformExtension.DOSpriteAnimation]: the speed " + std::to_string(speed) +
+                                  " of " + aniName + " is not a number above 0; the animation does not play");
     auto animation = std::make_shared<SpriteAnimation>();
-    engine::ui::Image* image = TransformLookup::Image(self);
+    engine::ui::Image* image = playable ? TransformLookup::Image(self) : nullptr;
     UIAtlasDesc* desc = image ? GameClient::AssetManager::Instance().GetUIAtlasDesc(bundleName, "ui_atlas_desc")
                               : nullptr;
     const UIAtlasDesc::SpriteList* frames = desc ? desc->GetAnimationSprites(aniName) : nullptr;

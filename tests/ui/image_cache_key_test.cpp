@@ -2,6 +2,8 @@
 // and time stamps. The expected hashes are those of the hash written out by hand.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "ui/image_cache_key.h"
 
 using namespace GameClient;
@@ -43,7 +45,12 @@ TEST(ImageCacheKeyTest, AddressSplitsAtTheFirstTimeMarkInAnyLetterCase) {
         {"http://a/p.png?time=", "http://a/p.png", "", true},
         {"http://a/p.png", "http://a/p.png", "", false},
         {"http://a/p.png?times=5", "http://a/p.png?times=5", "", false},
-        {"http://a/p.png&time=5", "http://a/p.png&time=5", "", false},
+        {"http://a/p.png&time=5", "http://a/p.png&time=5", "", false},  // no query
+        // The time parameter elsewhere in the query: the head is the address without it.
+        {"http://a/p.png?v=2&time=100", "http://a/p.png?v=2", "100", true},
+        {"http://a/p.png?v=2&TIME=100&size=3", "http://a/p.png?v=2&size=3", "100", true},
+        {"http://a/p.png?v=2&time=100#top", "http://a/p.png?v=2#top", "100", true},
+        {"http://a/p.png?v=2&mytime=100", "http://a/p.png?v=2&mytime=100", "", false},
         {"", "", "", false},
     };
     for (const Case& k : cases) {
@@ -63,23 +70,27 @@ TEST(ImageCacheKeyTest, KeyTextsAreExactlyWhatTheHashWrites) {
     for (const char* good : {"0", "7", "-7", "2147483647", "-2147483648"}) EXPECT_TRUE(IsImageKeyText(good)) << good;
 }
 
-TEST(ImageCacheKeyTest, TimeStampsAreDecimal32BitIntegers) {
+TEST(ImageCacheKeyTest, ATimeStampIsTheFirstNumberOfItsTextIn64Bits) {
     struct Case {
         const char* text;
-        std::optional<int32_t> value;
+        std::optional<int64_t> value;
     };
     const Case cases[] = {
         {"100", 100},
         {" 87400 ", 87400},
         {"+5", 5},
         {"-5", -5},
-        {"2147483647", 2147483647},
+        {"2147483648", 2147483648},            // past 32 bits
+        {"1700000000000", 1700000000000},      // milliseconds
+        {"9223372036854775807", INT64_MAX},
+        {"7&size=2", 7},
+        {"5,1", 5},
+        {"1.5", 1},
         {"", std::nullopt},
-        {"2147483648", std::nullopt},
-        {"7&size=2", std::nullopt},
-        {"1.5", std::nullopt},
         {"+-5", std::nullopt},
         {"abc", std::nullopt},
+        {"x5", std::nullopt},
+        {"9223372036854775808", std::nullopt},  // no 64-bit number
     };
     for (const Case& k : cases) EXPECT_EQ(ParseImageTime(k.text), k.value) << k.text;
 }

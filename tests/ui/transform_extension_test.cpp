@@ -138,16 +138,14 @@ TEST_F(TransformExtensionTest, SetMainMaterialAddsTheControllerOnce) {
     EXPECT_EQ(go->GetComponents<MaterialController>().size(), 1u);
 }
 
-TEST_F(TransformExtensionTest, AddClickEventListenerMakesAPlainObjectClickableOnce) {
-    // A plain object: it gets one invisible hit target (and with it a rectangle).
-    GameObject* go = GameObject::Create("hotspot");
-    go->transform()->SetParent(canvas->transform(), false);
+TEST_F(TransformExtensionTest, AddClickEventListenerMakesARectangleWithoutAGraphicClickableOnce) {
+    // A UI rectangle without a picture: it gets one invisible hit target.
+    GameObject* go = MakeRect("hotspot", canvas->transform());
     std::vector<std::string> log;
     X::AddClickEventListener(go->transform(), [&](float x, float y) { log.push_back("first " + std::to_string(int(x + y))); });
     X::AddClickEventListener(go->transform(), [&](float, float) { log.push_back("second"); });
     EXPECT_EQ(go->GetComponents<NoDrawingRayCast>().size(), 1u);
     EXPECT_EQ(go->GetComponents<ClickEventTriggerListener>().size(), 1u);
-    ASSERT_NE(dynamic_cast<RectTransform*>(go->transform()), nullptr);
     Step();
     Click({640, 360});
     EXPECT_EQ(log, std::vector<std::string>{"second"});  // the handler was replaced

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "drag_fixture.h"
+#include "render/camera.h"
 #include "ui/click_event_trigger_listener.h"
+#include "ui/raycaster.h"
 #include "ui/drag_event_trigger_listener.h"
 #include "ui/image.h"
 #include "ui/infinite_scroll_view.h"
@@ -56,12 +58,19 @@ TEST_F(ListenerTest, EachAddSetsItsFieldAndOnlyClickAndLongPressMakeTheObjectHit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GameObject* go = Plain(c.name);
+        GameObject* go = MakeRect(c.name, canvas->transform());
         c.add(go->transform());
         c.add(go->transform());  // again: the same listener, the handler replaced
         ASSERT_EQ(go->GetComponents<L>().size(), 1u);
         EXPECT_TRUE(c.isSet(*go->GetComponent<L>()));
         EXPECT_EQ(go->GetComponents<NoDrawingRayCast>().size(), c.hitTestable ? 1u : 0u);
+        // A plain transform gets the listener and keeps its transform: no hit-test graphic.
+        GameObject* plain = Plain(c.name);
+        Ref<Transform> held(plain->transform());
+        c.add(plain->transform());
+        EXPECT_TRUE(c.isSet(*plain->GetComponent<L>()));
+        EXPECT_EQ(plain->GetComponent<NoDrawingRayCast>(), nullptr);
+        EXPECT_EQ(held.Get(), plain->transform());
     }
 
     GameObject* dragged = Plain("dragged");
@@ -72,6 +81,30 @@ TEST_F(ListenerTest, EachAddSetsItsFieldAndOnlyClickAndLongPressMakeTheObjectHit
     ASSERT_NE(drag, nullptr);
     EXPECT_TRUE(drag->_onDragBegin && drag->_onDrag && drag->_onDragEnd);
     EXPECT_EQ(dragged->GetComponent<NoDrawingRayCast>(), nullptr);
+}
+
+TEST_F(ListenerTest, AListenerOnA3DObjectKeepsEveryHandleToItsTransformAndIsHitThroughItsCollider) {
+    auto* eye = GameObject::Create("eye");
+    eye->AddComponent<Camera>();
+    eye->AddComponent<PhysicsRaycaster>();
+    GameObject* crate = GameObject::Create("crate");
+    crate->transform()->SetPosition({0, 0, 5});
+    crate->AddComponent<BoxCollider>();
+    GameObject* follower = GameObject::Create("follower");
+    X::SetFollowTarget(follower->transform(), crate->transform());
+    Ref<Transform> held(crate->transform());  // as a script holds it
+
+    X::AddClickEventListener(crate->transform(), [this](float, float) { log.push_back("click"); });
+    X::AddLongPressEventListener(crate->transform(), [](int) {});
+    X::AddLongPressEndEventListener(crate->transform(), [] {});
+    ASSERT_EQ(held.Get(), crate->transform());
+    EXPECT_EQ(dynamic_cast<RectTransform*>(crate->transform()), nullptr);
+    EXPECT_EQ(crate->GetComponent<NoDrawingRayCast>(), nullptr);
+    held->SetPosition({0, 0, 6});
+    Step();
+    EXPECT_EQ(follower->transform()->position(), (Vector3{0, 0, 6}));
+    Click({640, 360});
+    EXPECT_EQ(log, std::vector<std::string>{"click"});
 }
 
 TEST_F(ListenerTest, RemovesClearTheirOwnFieldOnExistingListenersOnly) {
@@ -295,6 +328,15 @@ TEST_F(ListOpsTest, TheGridCellSizeAndTheImmediateRebuild) {
     GameObject* cell = MakeRect("cell", RT(c));
     X::RebuildLayoutImmediate(c->transform());
     EXPECT_EQ(RT(cell)->sizeDelta(), (Vector2{50, 60}));
+
+    // The shell's ScrollView is a scroll area too, but not the one this operation is for.
+    GameObject* edges = MakeRect("edge view", canvas->transform(), {300, 300});
+    GameObject* cells = MakeRect("cells", edges->transform());
+    auto* itsGrid = cells->AddComponent<GridLayoutGroup>();
+    edges->AddComponent<ScrollView>()->SetContent(RT(cells));
+    const Vector2 before = itsGrid->cellSize();
+    X::SetSVGridCellSize(edges->transform(), 50, 60);
+    EXPECT_EQ(itsGrid->cellSize(), before);
 }
 
 TEST_F(ListOpsTest, ABottomHandlerRegistersWithTheScrollViewAndTheListViewAlike) {

@@ -1,5 +1,7 @@
 // Images, text, materials, animators, particles, audio and the mini-map.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bundle_fixtures/images.h"
@@ -99,6 +101,30 @@ TEST_F(MediaTest, AStreamingTextureBecomesAWholeSpriteWithTheDefaultUIMaterial) 
     EXPECT_EQ(RT(go)->sizeDelta(), (Vector2{100, 100}));
     X::SetSpriteWithStreamingAsset(T(go), path, true);
     EXPECT_EQ(RT(go)->sizeDelta(), (Vector2{40, 20}));
+
+    // The sprite made for a file serves every later call for it, on any image.
+    Sprite* made = image->sprite();
+    const size_t objects = Object::RegisteredCount();
+    auto* other = Ui("other")->AddComponent<Image>();
+    for (int i = 0; i < 50; ++i) {
+        X::SetSpriteWithStreamingAsset(T(go), path);
+        X::SetSpriteWithStreamingAsset(other->transform(), path);
+    }
+    EXPECT_EQ(image->sprite(), made);
+    EXPECT_EQ(other->sprite(), made);
+    EXPECT_EQ(Object::RegisteredCount(), objects + 1);  // the second image's own object only
+
+    // The file read again gives a new texture: a new sprite, and the old one is released.
+    Assets().UnloadStreamingAsset(id);
+    id = Assets().LoadStreamingAssetAsync(path);
+    for (int f = 0; f < 30 && !Assets().GetTexture2D_StreamingAsset(path); ++f) Step();
+    ASSERT_NE(Assets().GetTexture2D_StreamingAsset(path), texture);
+    Ref<Sprite> old(made);
+    X::SetSpriteWithStreamingAsset(T(go), path);
+    EXPECT_NE(image->sprite(), made);
+    EXPECT_EQ(image->sprite()->texture(), Assets().GetTexture2D_StreamingAsset(path));
+    Step();
+    EXPECT_FALSE(old);
     Assets().UnloadStreamingAsset(id);
 }
 
@@ -108,7 +134,13 @@ TEST_F(MediaTest, AFilePictureGoesToTheImageAndTheCircleImage) {
     auto* image = go->AddComponent<Image>();
     auto* circle = go->AddComponent<CircleImage>();
     X::SetImageByFilePathSync(T(go), file, true);
-    for (int f = 0; f < 10 && (!image->sprite() || !circle->sprite()); ++f) Step();
+    // The picture is decoded on the cache's worker thread: frames go on until it is shown, for at
+    // most 10 s of real time.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((!image->sprite() || !circle->sprite()) && std::chrono::steady_clock::now() < end) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_NE(image->sprite(), nullptr);
     ASSERT_NE(circle->sprite(), nullptr);
     EXPECT_EQ(image->sprite()->texture()->width(), 8);
@@ -394,6 +426,15 @@ TEST_F(MediaTest, TheMiniMapShowsTheSpriteOnTheQuadTurnedRound) {
     quad->uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     filter->SetSharedMesh(quad);
     EXPECT_FALSE(X::SetMiniMap(T(go), atlas, "missing"));
+    // A mesh that is not a quad of four vertices cannot take the sprite's corners.
+    auto* triangle = Object::New<Mesh>("triangle");
+    triangle->vertices = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    triangle->uv = {{0, 0}, {0, 1}, {1, 1}};
+    filter->SetSharedMesh(triangle);
+    EXPECT_FALSE(X::SetMiniMap(T(go), atlas, "map"));
+    EXPECT_EQ(filter->mesh()->uv.size(), 3u);
+    EXPECT_EQ(go->GetComponent<MeshRenderer>()->material()->GetTexture(Shader::PropertyToID("_MainTex")), nullptr);
+    filter->SetSharedMesh(quad);
 
     ASSERT_TRUE(X::SetMiniMap(T(go), atlas, "map"));
     Sprite* sprite = Assets().GetSprite(atlas, "map");

@@ -1,5 +1,6 @@
 // Pose, hierarchy, pivot, UI rectangle, following and the miscellaneous operations, and the
 // callers' errors of every group.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -306,6 +307,44 @@ TEST_F(ObjectsTest, MiscellaneousOperationsChangeExistingComponentsOnly) {
     X::SetBoxColliderSize(t, 4, 5, 6);
     EXPECT_EQ(box->center(), (Vector3{1, 2, 3}));
     EXPECT_EQ(box->size(), (Vector3{4, 5, 6}));
+}
+
+TEST_F(ObjectsTest, ValuesThatCannotStandAreRefusedWithATextAndChangeNothing) {
+    GameObject* eye = GameObject::Create("eye");
+    auto* camera = eye->AddComponent<Camera>();
+    X::SetFov(T(eye), 45);
+    for (float fov : {0.0f, -10.0f, 180.0f, 400.0f, std::nanf(""), INFINITY}) {
+        SCOPED_TRACE(fov);
+        EXPECT_THROW(X::SetFov(T(eye), fov), std::invalid_argument);
+        EXPECT_FLOAT_EQ(camera->fieldOfView(), 45);
+    }
+    X::SetFov(T(eye), 179.5f);
+    EXPECT_FLOAT_EQ(camera->fieldOfView(), 179.5f);
+
+    // An empty name finds t itself: refused, so nothing is hung under t by a missing name.
+    GameObject* parent = Ui("parent");
+    GameObject* child = Ui("child");
+    EXPECT_THROW(X::AddChild(T(parent), T(child), ""), std::invalid_argument);
+    EXPECT_EQ(T(child)->parent(), canvas->transform());
+
+    GameObject* ball = GameObject::Create("ball");
+    for (float r : {-1.0f, std::nanf(""), INFINITY}) {
+        SCOPED_TRACE(r);
+        EXPECT_THROW(X::AddSphereClickEventListener(T(ball), r, [](float, float) {}), std::invalid_argument);
+        EXPECT_EQ(ball->components().size(), 1u);
+    }
+    X::AddSphereClickEventListener(T(ball), 0, [](float, float) {});
+    EXPECT_FLOAT_EQ(ball->GetComponent<SphereCollider>()->radius(), 0);
+
+    // A parent below the object itself would make a cycle: refused and logged.
+    GameObject* root = GameObject::Create("root");
+    GameObject* leaf = GameObject::Create("leaf");
+    T(leaf)->SetParent(T(root), false);
+    SceneObjectExtension::SetParent(root, T(leaf), false);
+    SceneObjectExtension::SetParent(root, root, true);
+    EXPECT_EQ(T(root)->parent(), nullptr);
+    EXPECT_EQ(T(leaf)->parent(), T(root));
+    EXPECT_TRUE(Logged(LogType::Error, "[SceneObjectExtension.SetParent]: "));
 }
 
 TEST_F(ObjectsTest, PostEffectsNeedACamera) {

@@ -1,4 +1,5 @@
 // Tweens of scene objects. Step(0.0) lets a new tween take its start; later steps advance it.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -211,7 +212,23 @@ TEST_F(TweensTest, NothingToAnimateStillGivesASecondsTween) {
         tw->Goto(0.9f);
     }
     EXPECT_EQ(Frame(image), "none");
-    EXPECT_THROW(X::DOSpriteAnimation(T(go), atlas, "run", 0, 1), std::invalid_argument);
+}
+
+TEST_F(TweensTest, ASpeedThatGivesNoDurationGivesTheIdleSecondsTweenAndAWarning) {
+    std::string atlas = RunAtlas();
+    GameObject* go = Ui("runner");
+    auto* image = go->AddComponent<Image>();
+    for (float speed : {0.0f, -2.0f, std::nanf(""), INFINITY}) {
+        SCOPED_TRACE(speed);
+        logs.clear();
+        auto tw = X::DOSpriteAnimation(T(go), atlas, "run", speed, 2);
+        ASSERT_NE(tw, nullptr);  // scripts chain on it
+        EXPECT_FLOAT_EQ(tw->Duration(false), 1);
+        EXPECT_FLOAT_EQ(tw->Duration(true), 2);
+        tw->Goto(0.9f);
+        EXPECT_EQ(Frame(image), "none");
+        EXPECT_TRUE(Logged(LogType::Warning, "[TransformExtension.DOSpriteAnimation]: "));
+    }
 }
 
 TEST_F(TweensTest, KillTweenerCompletesWhenAsked) {

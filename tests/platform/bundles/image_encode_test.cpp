@@ -106,3 +106,18 @@ TEST(ImageEncodeTest, BadInputIsRefusedWithAReason) {
         EXPECT_NE(error.find(k.errorPart), std::string::npos) << error;
     }
 }
+
+TEST(ImageEncodeTest, ACallersPixelCapRefusesALargerPictureOfEitherFormat) {
+    const int w = 40, h = 24;
+    std::vector<uint8_t> png, jpeg;
+    std::string error;
+    ASSERT_TRUE(EncodePng(w, h, Halves(w, h), png, error)) << error;
+    ASSERT_TRUE(EncodeJpeg(w, h, Halves(w, h), 75, jpeg, error)) << error;
+    for (const auto* bytes : {&png, &jpeg}) {
+        DecodedImage back;
+        EXPECT_TRUE(DecodeImage(*bytes, uint64_t(w) * h, back, error)) << error;
+        EXPECT_FALSE(DecodeImage(*bytes, uint64_t(w) * h - 1, back, error));
+        EXPECT_NE(error.find("over the cap of 959 pixels"), std::string::npos) << error;
+        EXPECT_TRUE(back.rgba.empty());
+    }
+}
