@@ -169,6 +169,13 @@ TEST_F(EmojiMeshTest, PressingALinkReportsItsNumberAndAClickOutsideEveryLinkRepo
     t->SetText16(u"<under=#ff0000>one</under> <under=#00ff00>two</under> <under=#0000ff>six</under>");
     Step();
     ASSERT_EQ(t->hrefClickAreaList().size(), 3u);
+    // Each bar sits where inserting it at its segment's quad number, in turn, puts it.
+    const auto& segs = t->underLineInfoList();
+    ASSERT_EQ(t->vertexsList().size(), t->convertedText().size() + segs.size());
+    for (size_t j = 0; j < segs.size(); ++j) {
+        EXPECT_EQ(t->vertexsList()[segs[j].index].id, std::nullopt) << j;
+        EXPECT_EQ(t->vertexsList()[segs[j].index].uiVertexs[0].color, segs[j].col32) << j;
+    }
     const Vector2 second = Screen(t->hrefClickAreaList()[1][0].center), plain = Screen({0, 0, 0});
     Click(second);  // no callback yet: nothing happens
     Click(plain);
