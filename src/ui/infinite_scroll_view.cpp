@@ -143,6 +143,14 @@ void InfiniteScrollView::TakeSnapshot() {
         if (RectTransform* first = items.front().Get()) mResetInfo.itemSizeDelta = first->sizeDelta();
 }
 
+void InfiniteScrollView::ShowSlot(RectTransform* slot, bool shown) {
+    if (!slot || slot->gameObject()->activeSelf() == shown) return;
+    slot->gameObject()->SetActive(shown);
+    // A slot that comes or goes changes what the layout places, which a plain rectangle does
+    // not tell it.
+    if (RectTransform* content = mContentTran.Get()) ui::LayoutRebuilder::MarkLayoutForRebuild(content);
+}
+
 RectTransform* InfiniteScrollView::Slot(int s) const {
     const auto& items = mResetInfo.itemList;
     return s >= 0 && s < static_cast<int>(items.size()) ? items[s].Get() : nullptr;
@@ -189,22 +197,32 @@ void InfiniteScrollView::SetMaxItemCount(int count) {
         // Slots numbered anew cannot keep the rows they showed: the list starts again from its
         // first items, with as many slots as the count takes.
         for (int s = 0; s < mChildCount; ++s)
-            if (RectTransform* slot = Slot(s)) slot->gameObject()->SetActive(s < shown);
+            ShowSlot(Slot(s), s < shown);
         mActiveItemCount = shown;
         mMaxItemCount = count;
         _Reset(shown);
     } else if (mActiveItemCount < count && mActiveItemCount != mChildCount) {
-        for (int s = mActiveItemCount; s < shown; ++s)
-            if (RectTransform* slot = Slot(s)) {
-                slot->gameObject()->SetActive(true);
-                slot->SetSiblingIndex(s);
-            }
+        // Fewer slots were in use, so the list is at its first items and slot s shows row s;
+        // a slot shown again still holds whatever it showed before it was hidden, so it is told.
+        // A jump may have put the slots in use after the hidden ones: every slot in use goes to
+        // the sibling place of its number, in order, ahead of the rest.
+        const int from = std::max(mActiveItemCount, 0);
         mActiveItemCount = shown;
+        mMaxItemCount = count;
+        for (int s = 0; s < shown; ++s)
+            if (RectTransform* slot = Slot(s)) slot->SetSiblingIndex(s);
+        const uint64_t resets = _resets;
+        for (int s = from; s < shown; ++s) {
+            ShowSlot(Slot(s), true);
+            if (s < static_cast<int>(itemCurrIndexArr.size())) itemCurrIndexArr[s] = s + 1;
+            CallSlot(s, s + 1);
+            if (_resets != resets || _countCalls != calls) return;  // the callback changed the list
+        }
     } else if (count < mChildCount ? count <= mActiveItemCount : count < mFirstItemIndex + mActiveItemCount) {
         // Fewer items than slots, or fewer than the slots show now (shrunk while scrolled near
         // the end): back to the first items, so that no slot shows a row past the new end.
         for (int s = shown; s < mChildCount; ++s)
-            if (RectTransform* slot = Slot(s)) slot->gameObject()->SetActive(false);
+            ShowSlot(Slot(s), false);
         mActiveItemCount = shown;
         mFirstItemIndex = 0;
         mMaxItemCount = count;
@@ -221,6 +239,22 @@ void InfiniteScrollView::SetMaxItemCount(int count) {
         else mActiveChildrenList.emplace_back(child);
     }
     mMaxItemCount = count;
+    if (mLayoutGroupType == LayoutGroupType::Grid) ShowGridRowsThatExist();
+}
+
+void InfiniteScrollView::ShowGridRowsThatExist() {
+    // A grid hides the slots of its last line that lie past the end; a larger count gives them
+    // rows again, which they are told.
+    const uint64_t resets = _resets;
+    for (size_t i = 0; i < mActiveChildrenList.size() && _resets == resets; ++i) {
+        RectTransform* slot = mActiveChildrenList[i].Get();
+        const int d = mFirstItemIndex + static_cast<int>(i);
+        if (!slot || slot->gameObject()->activeSelf() || d >= mMaxItemCount || mChildCount <= 0) continue;
+        ShowSlot(slot, true);
+        const int s = d % mChildCount;
+        if (s < static_cast<int>(itemCurrIndexArr.size())) itemCurrIndexArr[s] = d + 1;
+        CallSlot(s, d + 1);
+    }
 }
 
 void InfiniteScrollView::RegiseterSlotIndexChange(SlotAction action) {
@@ -256,7 +290,7 @@ bool InfiniteScrollView::_Reset(int count) {
         if (s < count) {
             if (slot) {
                 mActiveChildrenList.emplace_back(slot);
-                slot->gameObject()->SetActive(true);
+                ShowSlot(slot, true);
             }
             CallSlot(s, s + 1);
             if (_resets != mine) return false;  // the callback reset the list again: that stands
@@ -303,7 +337,7 @@ RectTransform* InfiniteScrollView::MoveForward(bool grid) {
     // A grid's last line may be short: a slot past the end is hidden, on either axis, so that
     // no script is handed a data index beyond the list.
     const uint64_t resets = _resets;
-    if (grid && dataIndex >= mMaxItemCount) slot->gameObject()->SetActive(false);
+    if (grid && dataIndex >= mMaxItemCount) ShowSlot(slot, false);
     else NotifySlot(mFirstItemIndex % mActiveItemCount, dataIndex);
     if (_resets != resets) return nullptr;  // the callback reset the list: this move is over
     ++mFirstItemIndex;
@@ -320,7 +354,7 @@ RectTransform* InfiniteScrollView::MoveBack(bool grid) {
     if (grid && mCornerReverse) slot->SetAsLastSibling();
     else slot->SetAsFirstSibling();
     --mFirstItemIndex;
-    if (grid) slot->gameObject()->SetActive(true);
+    if (grid) ShowSlot(slot, true);
     const uint64_t resets = _resets;
     NotifySlot(mFirstItemIndex % mActiveItemCount, mFirstItemIndex);
     return _resets == resets ? slot : nullptr;

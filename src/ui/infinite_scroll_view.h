@@ -153,6 +153,9 @@ private:
     // Whether the content's children are no longer the snapshot's slots.
     bool PoolChanged() const;
     engine::ui::RectTransform* Slot(int s) const;
+    void ShowGridRowsThatExist();
+    // Shows or hides a slot's object; the content is laid out again when that changes.
+    void ShowSlot(engine::ui::RectTransform* slot, bool shown);
     void NotifySlot(int s, int dataIndex);
     void CallSlot(int s, int oneBased);
     // False when a slot callback reset the list again meanwhile (that reset's state stands).

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,11 +98,25 @@ struct ListViewTest : DragTest {
                 auto it = told.find(go);
                 at.push_back({{Left(go), -Top(go)}, it == told.end() ? 0 : it->second});
             }
+        // Places a fraction of a pixel apart are one line or one column.
         std::sort(at.begin(), at.end(), [](const auto& a, const auto& b) {
-            return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
+            return std::fabs(a.first.y - b.first.y) > 0.5f ? a.first.y < b.first.y : a.first.x < b.first.x - 0.5f;
         });
         std::vector<int> out;
         for (auto& [pos, d] : at) out.push_back(d);
+        return out;
+    }
+    // Every slot's state, for a failure message.
+    std::string Describe() const {
+        std::string out = "first " + std::to_string(list->GetFirstItemIndex()) + ", in use " +
+                          std::to_string(list->activeItemCount()) + " of " + std::to_string(list->GetItemCountPerPage()) +
+                          ", count " + std::to_string(list->maxItemCount()) + "\n";
+        for (GameObject* go : slots) {
+            auto it = told.find(go);
+            out += go->name() + (go->activeSelf() ? " shown" : " hidden") + " sibling " +
+                   std::to_string(RT(go)->GetSiblingIndex()) + " at " + std::to_string(Left(go)) + "," +
+                   std::to_string(Top(go)) + " told " + std::to_string(it == told.end() ? 0 : it->second) + "\n";
+        }
         return out;
     }
     // first + 1, first + 2, ... for `count` slots.
@@ -179,7 +195,8 @@ TEST_F(ListViewTest, ItemCountsBelowTheSlotCountHideTheRestAndNeverRecycle) {
         Calls calls;
         int active;
     };
-    for (const Case& c : {Case{3, Sequence(1, 3), 3}, Case{0, {}, 0}, Case{-4, {}, 0}, Case{1, {}, 1}}) {
+    // A slot shown again by a larger count is told its row.
+    for (const Case& c : {Case{3, Sequence(1, 3), 3}, Case{0, {}, 0}, Case{-4, {}, 0}, Case{1, Sequence(1, 1), 1}}) {
         SCOPED_TRACE(c.count);
         calls.clear();
         list->SetMaxItemCount(c.count);
@@ -194,9 +211,21 @@ TEST_F(ListViewTest, ItemCountsBelowTheSlotCountHideTheRestAndNeverRecycle) {
         EXPECT_EQ(calls, c.calls);  // nothing recycled
         EXPECT_EQ(list->GetFirstItemIndex(), 0);
     }
-    // A slot shown again by a larger count keeps what it showed until a reset.
+
+    // Slot 5 scrolled to row 14, hidden by a count of 3, shown again by a count of 100: it is
+    // told row 6, not left showing row 14.
+    list->SetMaxItemCount(100);
     list->ResetSV();
-    EXPECT_EQ(calls, (Calls{{0, 1}}));
+    BeginDrag();
+    DragTo({0, 900});
+    EndDrag();
+    ASSERT_GT(list->GetFirstItemIndex(), 5);
+    list->SetMaxItemCount(3);
+    calls.clear();
+    list->SetMaxItemCount(100);
+    EXPECT_EQ(calls, (Calls{{3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}}));
+    Step();
+    EXPECT_EQ(Shown(), Rows(8));
 }
 
 TEST_F(ListViewTest, TheBottomCallbackFiresOncePerArrival) {
@@ -618,3 +647,95 @@ TEST_F(ListViewTest, SlotsWithoutSizeAreNotRecycled) {
     EXPECT_TRUE(calls.empty());
     EndDrag();
 }
+
+// Random use of a list: counts up and down, items inserted, the view resized, jumps (in lists,
+// which jump by item), resets and drags with their flings, for 10,000 steps. After every step each visible slot was told the row
+// its place on screen shows, every row lies within the list, and a list shows as many slots as
+// it has rows for.
+namespace {
+struct ListViewRandomTest : ListViewTest, testing::WithParamInterface<int> {};
+}  // namespace
+
+TEST_P(ListViewRandomTest, EveryVisibleSlotShowsTheRowOfItsPlace) {
+    const int seed = GetParam();
+    std::mt19937 rng(seed);
+    auto roll = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // Seeds by kind: vertical lists (the second with rows of their own heights), a horizontal
+    // list and a grid.
+    const int kind = seed % 4;
+    const bool grid = kind == 3, horizontal = kind == 2;
+    if (grid) MakeGrid(9);
+    else if (horizontal) MakeHorizontal(6);
+    else MakeVertical(8, {5, 0, 20, 15});
+    if (kind == 1)
+        onTold = [this](int s, int d) { RT(slots[s])->SetSizeDelta({200, 60.0f + (d * 37 % 5) * 20.0f}); };
+    int count = roll(0, 60);
+    list->SetMaxItemCount(count);
+    Listen();
+    list->ResetSV();
+    Step();
+
+    bool dragging = false;
+    Vector2 at;
+    for (int step = 0; step < 10000; ++step) {
+        const int what = roll(0, 99);
+        std::string did;
+        if (dragging) {
+            if (what < 75) {
+                at = {horizontal ? at.x + roll(-160, 160) : 0.0f, horizontal ? 0.0f : at.y + roll(-160, 160)};
+                DragTo(at);
+                did = "drag";
+            } else {
+                EndDrag();
+                dragging = false;
+                did = "release";
+            }
+        } else if (what < 30) {
+            BeginDrag();
+            at = {};
+            dragging = true;
+            did = "press";
+        } else if (what < 45) {
+            count = roll(0, 4) == 0 ? roll(0, 12) : roll(0, 300);
+            list->SetMaxItemCount(count);
+            Step(kFrame);
+            did = "count " + std::to_string(count);
+        } else if (what < 47 && slots.size() < 14) {
+            AddSlot();
+            ListenTo(slots.size() - 1);
+            list->SetMaxItemCount(count);
+            Step(kFrame);
+            did = "insert";
+        } else if (what < 52) {
+            Vector2 size = RT(view)->sizeDelta();
+            (horizontal ? size.x : size.y) = static_cast<float>(roll(150, 450));
+            RT(view)->SetSizeDelta(size);
+            Step(kFrame);
+            did = "resize";
+        } else if (what < 62 && !grid) {  // the jumps are those of a list, by item
+            const int index = roll(-5, count + 5);
+            if (horizontal) list->ShowItemInLeft(index);
+            else if (what < 57) list->ShowItemInTop(index);
+            else list->ShowItemInBottom(index);
+            Step(kFrame);
+            did = "jump " + std::to_string(index);
+        } else if (what < 65) {
+            list->ResetSV();
+            Step(kFrame);
+            did = "reset";
+        } else {
+            Step(kFrame);  // a fling runs on
+            did = "frame";
+        }
+
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", step " << step << ": " << did);
+        const std::vector<int> shown = Shown();
+        ASSERT_EQ(shown, Rows(static_cast<int>(shown.size()))) << Describe();
+        for (int d : shown) ASSERT_TRUE(d >= 1 && d <= count) << d << " of " << count;
+        const int slotsInUse = std::min(count, list->GetItemCountPerPage());
+        if (grid) ASSERT_LE(static_cast<int>(shown.size()), slotsInUse);
+        else ASSERT_EQ(static_cast<int>(shown.size()), slotsInUse);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ListViewRandomTest, testing::Values(4, 5, 6, 7, 8, 9, 10, 11));
