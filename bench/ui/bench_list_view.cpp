@@ -34,10 +34,7 @@ RectTransform* MakeRect(const char* name, Transform* parent, Vector2 size) {
 }  // namespace
 
 int main() {
-    ManualClock clock;
-    Time::SetClock(&clock);
-    Player::Instance().ResetForTests();
-    Debug::SetSink([](const LogMessage&) {});
+    bench::ManualPlayer player;
     Screen::SetResolution(1280, 720);
 
     auto* canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
@@ -81,7 +78,7 @@ int main() {
     // Flings toward the end until the last rows show, then back to the first.
     bool forward = true;
     int ends = 0, frames = 0, furthest = 0;
-    double ms = bench::MedianFrameMs(clock, 10, 4500, [&](int) {
+    double ms = bench::MedianFrameMs(player.clock, 10, 4500, [&](int) {
         ++frames;
         furthest = std::max(furthest, list->GetFirstItemIndex());
         if (forward && list->GetFirstItemIndex() + kSlots >= kRows) forward = false, ++ends;
@@ -91,7 +88,5 @@ int main() {
     std::printf("list_view_fling: %d rows, %d slots, %d frames, %d ends reached, furthest first row %d, %ld slot calls\n",
                 kRows, kSlots, frames, ends, furthest, told);
     bench::Report("list_view_fling_10k", ms);
-    Player::Instance().ResetForTests();
-    Time::SetClock(nullptr);
     return 0;
 }

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "core/timing.h"
-#include "engine/player.h"
-#include "engine/time.h"
+#include "frame_budget.h"
 #include "render/font.h"
 #include "ui/canvas.h"
 #include "ui/emoji_text.h"
@@ -44,10 +43,7 @@ void Rebuild(EmojiText* t, const std::u16string& a, const std::u16string& b, int
 }  // namespace
 
 int main() {
-    ManualClock clock;
-    Time::SetClock(&clock);
-    Player::Instance().ResetForTests();
-    Debug::SetSink([](const LogMessage&) {});
+    bench::ManualPlayer player;
 
     auto* canvasGo = GameObject::Create("Canvas");
     canvasGo->AddComponent<ui::Canvas>();
@@ -75,7 +71,5 @@ int main() {
                 t->underLineInfoList().size());
     bench::PrintFigure("emoji_text_rebuild_400_links", p.candidate * 1e3, "ms", "same_text_without_links",
                        p.baseline * 1e3, p.baseline / p.candidate);
-    Player::Instance().ResetForTests();
-    Time::SetClock(nullptr);
     return 0;
 }

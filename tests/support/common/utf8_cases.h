@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/utf8.h"
+
 namespace test_utf8 {
 
 struct Case {
@@ -56,25 +58,10 @@ inline std::u16string ToUtf16(const std::u32string& chars) {
     return out;
 }
 
+// The encoder is the program's own: it is checked against literal bytes by the UI text's tests.
 inline std::string ToUtf8(const std::u32string& chars) {
     std::string out;
-    for (char32_t c : chars) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (char32_t c : chars) engine::AppendUtf8(out, c);
     return out;
 }
 
