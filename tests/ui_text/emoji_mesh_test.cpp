@@ -220,6 +220,24 @@ TEST_F(EmojiMeshTest, AnEmojiInsideASpanCountsForItsRightEndAndLowestBottom) {
     EXPECT_FLOAT_EQ(seg.startY, emoji[2].position.y);  // 3 below the glyph bottoms
 }
 
+// After a span shortened by the conversion the emoji sits on its own reserved box, and the one
+// whose placeholder the conversion dropped is not drawn at all.
+TEST_F(EmojiMeshTest, EmojiAfterAShortenedSpanAreDrawnInTheirOwnBoxes) {
+    EmojiText* t = Make();
+    t->SetText16(u"<under=#ff0000>a<b>b</b></under>[1]x<under=#00ff00>c</i>[2]</under>");
+    Step();
+    const std::u16string& out = t->convertedText();
+    const auto& layout = t->cachedTextGenerator().verts();
+    std::vector<const EmojiText::UIVertexInfo*> emoji;
+    for (const auto& q : t->vertexsList())
+        if (q.id && !q.id->empty()) emoji.push_back(&q);
+    ASSERT_EQ(emoji.size(), 1u);
+    EXPECT_EQ(*emoji[0]->id, "1");
+    const size_t box = out.find(u"<quad ");
+    ASSERT_NE(box, std::u16string::npos);
+    EXPECT_EQ(emoji[0]->uiVertexs[3].position, (layout[4 * box + 3].position + Vector3{0, -3, 0}));
+}
+
 TEST_F(EmojiMeshTest, PixelSnappingThatMovesTheTextDrawsNoEmojiButKeepsTheUnderlines) {
     EmojiText* t = Make({400, 200}, {0.3f, 0});
     canvas->SetPixelPerfect(true);
