@@ -1,6 +1,6 @@
-// Conversions between the UTF-8 of scripts and the UTF-16 code units of UI text. A malformed
-// sequence (a stray or missing continuation byte, an overlong form, a lone surrogate) becomes
-// U+FFFD in the output; nothing else is dropped.
+// Conversions between the UTF-8 of scripts and the UTF-16 code units of UI text. UTF-8 is read
+// as everywhere in the program (engine/utf8.h): each maximal ill-formed subpart becomes one
+// U+FFFD and nothing else is dropped; a lone surrogate of UTF-16 becomes U+FFFD in UTF-8.
 #pragma once
 
 #include <string>

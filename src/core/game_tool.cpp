@@ -20,6 +20,7 @@
 #include "core/file_writer.h"
 #include "core/game_tool_dll.h"
 #include "engine/application.h"
+#include "engine/utf8.h"
 #include "render/texture.h"
 
 namespace GameClient {
@@ -40,20 +41,16 @@ std::string Md5Of(const uint8_t* data, size_t size) {
     return hex ? std::string(hex) : std::string();
 }
 
-// One '?' for each character outside ASCII, as an ASCII encoder replaces it.
+// One '?' for each UTF-16 code unit outside ASCII, as an ASCII encoder replaces the characters
+// of a script's text: a character above U+FFFF is two units and gives two, and each ill-formed
+// part of the UTF-8 reads as one U+FFFD and gives one.
 std::string AsciiBytes(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        out += '?';
-        i += len;
+        char32_t c = engine::ReadUtf8(utf8, i);
+        if (c < 0x80) out += static_cast<char>(c);
+        else out.append(c >= 0x10000 ? 2 : 1, '?');
     }
     return out;
 }

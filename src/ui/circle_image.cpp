@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/rect_transform.h"
+#include "ui/whole_number.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -28,7 +29,9 @@ void CircleImage::OnPopulateMesh(engine::ui::VertexHelper& vh) {
     const float outer = w * px;
     const float inner = w * px - thickness;
     const float step = 6.2831855f / static_cast<float>(segements);
-    const int n = static_cast<int>(static_cast<float>(segements) * fillPercent);
+    // More than a full turn draws the full turn (without closing it, which only exactly 1 does);
+    // NaN or a negative part draws nothing.
+    const int n = std::clamp(TruncatedInt(static_cast<float>(segements) * fillPercent), 0, segements);
 
     engine::Sprite* s = overrideSprite();
     Vector4 uv = s ? s->outerUV() : Vector4{};

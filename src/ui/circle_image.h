@@ -18,7 +18,8 @@ class CircleImage : public BaseImage {
 public:
     const char* TypeName() const override { return "CircleImage"; }
 
-    // The part of the full turn drawn; exactly 1 closes the shape.
+    // The part of the full turn drawn; exactly 1 closes the shape. More than 1 draws one full
+    // turn, NaN or less than 0 nothing.
     float fillPercent = 1;
     // True: a filled disc or sector; false: a ring or ring segment.
     bool fill = true;

@@ -13,12 +13,16 @@ ClickEventTriggerListener* ClickEventTriggerListener::Get(engine::Transform* t) 
     return GetOrAdd<ClickEventTriggerListener>(*t);
 }
 
+bool ClickEventTriggerListener::HeldAsLongPress() const {
+    // The slack lets a press of exactly the delay, stepped in tenths, still click.
+    double held = engine::Time::timeAsDouble() - _lastPointerDownTime;
+    return _onLongPress && held > static_cast<double>(LongPressDelayTime) + engine::Time::kTimerEpsilon;
+}
+
 void ClickEventTriggerListener::OnPointerClick(engine::ui::PointerEventData& eventData) {
     if (!_touchEnabled) return;
-    // A press longer than the delay on an object that takes long presses was a long press. The
-    // slack lets a press of exactly the delay, stepped in tenths, still click.
-    double held = engine::Time::timeAsDouble() - _lastPointerDownTime;
-    if (_onLongPress && held > static_cast<double>(LongPressDelayTime) + engine::Time::kTimerEpsilon) return;
+    // A press longer than the delay on an object that takes long presses was a long press.
+    if (HeldAsLongPress()) return;
     if (!_onClick) return;
     _onClick(eventData.position.x, eventData.position.y);
     if (_passEvent) PassEvent(eventData, engine::ui::ExecuteEvents::pointerClickHandler);
@@ -35,6 +39,10 @@ void ClickEventTriggerListener::OnPointerDown(engine::ui::PointerEventData& even
 }
 
 void ClickEventTriggerListener::OnPointerUp(engine::ui::PointerEventData& eventData) {
+    // Input runs before the timers in a frame: a release in the frame that passes the delay
+    // comes before the first long-press call, which was due already. It fires here, so the
+    // press that the click test judges long is a long press and never nothing.
+    if (_longPressCounter == 0 && HeldAsLongPress()) InvokeLongPress();
     if (_touchEnabled && _onTouchUp) _onTouchUp(eventData.position.x, eventData.position.y);
     // Stopped whether or not a long-press callback is still set: one removed during the press
     // would otherwise leave the timer counting for ever.

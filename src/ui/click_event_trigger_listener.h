@@ -8,7 +8,9 @@
 // call counts up and hands the count (1, 2, 3, ...) to the callback, whether or not touch is
 // enabled. A pointer up stops it and reports the end of the long press when there was one. A
 // click after a press longer than LongPressDelayTime is not reported while a long-press callback
-// is set; without one a press may be as long as it likes.
+// is set; without one a press may be as long as it likes. Such a press released before the
+// timer's first call could run (in the same frame) gets that call on the release: every press
+// is either a click or a long press.
 //
 // With _passEvent set, a reported click is also executed on the first object below the pointer
 // (front-most first, this object excepted) whose listener does not pass events on itself.
@@ -96,6 +98,8 @@ private:
     double _lastPointerDownTime = 0;
     int _longPressCounter = 0;
     void StopLongPress();
+    // Whether the press so far is longer than a click may be on this listener.
+    bool HeldAsLongPress() const;
 };
 
 template <class H>

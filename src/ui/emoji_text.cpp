@@ -2,8 +2,8 @@
 // the underlines and the links are in emoji_text_mesh.cpp.
 #include "ui/emoji_text.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "assets/asset_manager.h"
 #include "engine/game_object.h"
@@ -27,11 +27,13 @@ std::string PadLeft(std::string s, size_t width) {
     return s;
 }
 
-// The general decimal form of a 32-bit float, up to seven significant digits.
+// The general decimal form of a 32-bit float, up to seven significant digits, with a point
+// whatever the process's locale: the layout service reads the tag back in that form.
 std::u16string General(float v) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
-    return std::u16string(buf, buf + std::char_traits<char>::length(buf));
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+    if (ec != std::errc()) return u"0";
+    return std::u16string(buf, end);
 }
 
 // The placeholder that reserves the box of an emoji sprite; none for a sprite without height,
@@ -139,15 +141,28 @@ void EmojiText::TextConvert2StringBuilder(const std::u16string& text) {
     }
 
     // Underline spans become colour tags around their content, which runs from the opening tag
-    // to the first closing-tag opener. The content may drop a closing tag and make the span
-    // shorter, so a key is the content's place in the new text, found while it is built.
+    // to the first closing-tag opener. The content may drop the rest of the span's mark-up and
+    // make the text shorter, so a key is the content's place in the new text, found while it is
+    // built, and the emoji keys move with their placeholders: by the length dropped before them,
+    // or out of the table when their placeholder went with the dropped rest.
     std::vector<UnderlineMatch> spans = FindUnderlineTags(mStringBuilder);
     if (spans.empty()) return;
     const std::u16string& src = mStringBuilder;
     std::u16string out;
     out.reserve(src.size());
+    std::map<int, EmojiInfo> emoji;
+    auto emojiAt = mEmojiDic.begin();
+    // The emoji keys below `end` of the source, at `delta` code units from their source place.
+    auto moveEmoji = [&](size_t end, long delta) {
+        for (; emojiAt != mEmojiDic.end() && static_cast<size_t>(emojiAt->first) < end; ++emojiAt)
+            emoji.emplace(static_cast<int>(emojiAt->first + delta), std::move(emojiAt->second));
+    };
+    auto dropEmoji = [&](size_t end) {
+        while (emojiAt != mEmojiDic.end() && static_cast<size_t>(emojiAt->first) < end) ++emojiAt;
+    };
     size_t last = 0;
     for (const UnderlineMatch& m : spans) {
+        moveEmoji(m.pos, static_cast<long>(out.size()) - static_cast<long>(last));
         out.append(src, last, m.pos - last);
         std::u16string_view hex = std::u16string_view(src).substr(m.pos + 8, 6);
         std::u16string_view content = std::u16string_view(src).substr(m.pos + 15, m.contentEnd - (m.pos + 15));
@@ -157,12 +172,17 @@ void EmojiText::TextConvert2StringBuilder(const std::u16string& text) {
         Color32 colour{static_cast<uint8_t>(HexByte(hex[0], hex[1])), static_cast<uint8_t>(HexByte(hex[2], hex[3])),
                        static_cast<uint8_t>(HexByte(hex[4], hex[5])), 255};
         mUnderLineDic[static_cast<int>(out.size())] = {static_cast<int>(content.size()), colour};
+        // The opening tags have the same length, so the content's emoji keep their places.
+        moveEmoji(m.contentEnd, static_cast<long>(out.size()) - static_cast<long>(m.pos + 15));
+        dropEmoji(m.pos + m.len);
         out += content;
         out += u"</color>";
         last = m.pos + m.len;
     }
+    moveEmoji(src.size(), static_cast<long>(out.size()) - static_cast<long>(last));
     out.append(src, last);
     mStringBuilder = std::move(out);
+    mEmojiDic = std::move(emoji);
 }
 
 float EmojiText::preferredWidth() const {

@@ -187,6 +187,9 @@ private:
     std::vector<UnderLineInfo> _underLineInfoList;
     std::vector<std::vector<Bounds>> _hrefClickAreaList;
 
+    // Puts bar j of the segments before the quad it belongs to, as inserting each at its
+    // segment's index in turn would, in one pass.
+    void InsertBars(std::vector<UIVertexInfo> bars);
     // The index of the link span whose box holds the pointer, or -1.
     int HitLink(const engine::ui::PointerEventData& eventData) const;
     void SetUpChild();

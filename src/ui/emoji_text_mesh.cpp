@@ -140,6 +140,8 @@ void EmojiText::PopulateUnderLine() {
     const float f = static_cast<float>(fontSize());
     const float thickness = f * mUnderLineSize;
     std::vector<Bounds> boxes;
+    std::vector<UIVertexInfo> bars;
+    bars.reserve(_underLineInfoList.size());
     size_t k = 0;
     for (const UnderLineInfo& seg : _underLineInfoList) {
         UIVertex bar;
@@ -152,7 +154,7 @@ void EmojiText::PopulateUnderLine() {
         quad[1].position = {seg.endX, seg.startY, 0};
         quad[2].position = {seg.endX, seg.startY - thickness, 0};
         quad[3].position = {seg.startX, seg.startY - thickness, 0};
-        quads.insert(quads.begin() + seg.index, UIVertexInfo{quad, 0, std::nullopt});
+        bars.push_back(UIVertexInfo{quad, 0, std::nullopt});
 
         boxes.push_back({{(seg.startX + seg.endX) * 0.5f, seg.startY + std::floor(f / 2), 0}, {seg.endX - seg.startX, f, 0}});
         if (--segmentCounts[k] == 0) {
@@ -160,6 +162,23 @@ void EmojiText::PopulateUnderLine() {
             boxes.clear();
             ++k;
         }
+    }
+    InsertBars(std::move(bars));
+}
+
+void EmojiText::InsertBars(std::vector<UIVertexInfo> bars) {
+    // Bar j goes to position index_j of the list as it stands with bars 0 to j - 1 in it. The
+    // segments open at distinct quads in text order, so the indices rise (index_j >= j) and no
+    // bar moves an earlier one: index_j is bar j's final place, with index_j - j quads before
+    // it. One pass from the back moves every quad once, in the list's own storage.
+    VertexList& quads = *mVertexsList;
+    const size_t n = quads.size(), m = bars.size();
+    quads.resize(n + m);
+    size_t unmoved = n;  // quads [0, unmoved) are still at their first place
+    for (size_t j = m; j-- > 0;) {
+        const size_t at = static_cast<size_t>(_underLineInfoList[j].index);
+        for (; unmoved > at - j; --unmoved) quads[unmoved - 1 + j + 1] = std::move(quads[unmoved - 1]);
+        quads[at] = std::move(bars[j]);
     }
 }
 

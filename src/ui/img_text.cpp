@@ -4,6 +4,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "ui/glyph_sprite.h"
+#include "ui/whole_number.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -167,7 +168,8 @@ void ImgText::UpdateMesh() {
         }
         for (int t : {4 * q, 4 * q + 1, 4 * q + 2, 4 * q + 2, 4 * q + 3, 4 * q}) sTriangles.push_back(t);
         ++q;
-        x += static_cast<int>(RoundHalfEven(sprite->rect().width + _spacing));
+        // A NaN spacing moves the pen by nothing, a huge one no further than the int range.
+        x = TruncatedInt(static_cast<double>(x) + RoundHalfEven(sprite->rect().width + _spacing));
     }
     mesh->vertices = sVertices;
     mesh->uv = sUVs;

@@ -94,22 +94,61 @@ void InfiniteScrollView::Init() {
         break;
     }
     ui::LayoutRebuilder::ForceRebuildLayoutImmediate(content);
-    r.viewPortanchoredPosition = mScrollRect->viewRect()->anchoredPosition();
+    // Without a viewport the view is the scroll area itself, at the origin of its own space.
+    RectTransform* viewport = mScrollRect->viewport();
+    r.viewPortanchoredPosition = viewport ? viewport->anchoredPosition() : Vector2{0, 0};
     mIsInit = true;
 }
 
 void InfiniteScrollView::TakeSlots() {
-    if (_slotsTaken || !Usable()) return;
+    if (!_slotsTaken) TakeSnapshot();
+}
+
+bool InfiniteScrollView::PoolChanged() const {
+    RectTransform* content = mContentTran.Get();
+    if (!_slotsTaken || !content) return true;
+    if (content->childCount() != mChildCount) return true;
+    for (const auto& slot : mResetInfo.itemList)
+        if (slot && slot->parent() != content) return true;
+    return false;
+}
+
+void InfiniteScrollView::TakeSnapshot() {
+    if (!Usable()) return;
     _slotsTaken = true;
     RectTransform* content = mContentTran.Get();
     ui::LayoutRebuilder::ForceRebuildLayoutImmediate(content);
+    // Slots already numbered keep their numbers, since the callbacks registered for them go by
+    // number; children new to the pool come after them in sibling order, or before them for a
+    // right-hand start corner, where a new registration goes in front too.
     auto& items = mResetInfo.itemList;
-    items.clear();
-    for (int i = 0; i < content->childCount(); ++i) items.emplace_back(AsRect(content->GetChild(i)));
-    if (mCornerReverse) std::reverse(items.begin(), items.end());
+    std::vector<engine::Ref<RectTransform>> kept, added;
+    for (const auto& slot : items)
+        if (slot && slot->parent() == content) kept.push_back(slot);
+    for (int i = 0; i < content->childCount(); ++i) {
+        RectTransform* child = AsRect(content->GetChild(i));
+        if (!child || std::none_of(kept.begin(), kept.end(), [child](const auto& k) { return k.Get() == child; }))
+            added.emplace_back(child);
+    }
+    if (mCornerReverse) {
+        std::reverse(added.begin(), added.end());
+        added.insert(added.end(), kept.begin(), kept.end());
+        items = std::move(added);
+    } else {
+        kept.insert(kept.end(), added.begin(), added.end());
+        items = std::move(kept);
+    }
     mChildCount = content->childCount();
     if (!items.empty())
         if (RectTransform* first = items.front().Get()) mResetInfo.itemSizeDelta = first->sizeDelta();
+}
+
+void InfiniteScrollView::ShowSlot(RectTransform* slot, bool shown) {
+    if (!slot || slot->gameObject()->activeSelf() == shown) return;
+    slot->gameObject()->SetActive(shown);
+    // A slot that comes or goes changes what the layout places, which a plain rectangle does
+    // not tell it.
+    if (RectTransform* content = mContentTran.Get()) ui::LayoutRebuilder::MarkLayoutForRebuild(content);
 }
 
 RectTransform* InfiniteScrollView::Slot(int s) const {
@@ -134,32 +173,64 @@ void InfiniteScrollView::NotifySlot(int s, int dataIndex) {
 void InfiniteScrollView::SetMaxItemCount(int count) {
     if (!Usable()) return;
     if (!mIsInit) Init();
-    RectTransform* content = mContentTran.Get();
-    mChildCount = content->childCount();
+    // The slots are the snapshot's, and C is its size: one count for the index array, the slot
+    // list and the moves. A pool that changed since (an item inserted, or the pool built after a
+    // first count of 0) is taken again here, with the array to match.
+    const bool retaken = _slotsTaken && PoolChanged();
+    if (count < 0) {
+        if (mActiveItemCount == -1) {
+            TakeSlots();
+            mActiveItemCount = mChildCount;
+        }
+        return;
+    }
+    if (!_slotsTaken || retaken) TakeSnapshot();
     if (mActiveItemCount == -1) mActiveItemCount = mChildCount;
-    if (count < 0) return;
-    if (!_indicesMade) {
+    if (!_indicesMade || retaken) {
         _indicesMade = true;
         itemCurrIndexArr.resize(mChildCount);
         for (int s = 0; s < mChildCount; ++s) itemCurrIndexArr[s] = mCornerReverse ? mChildCount - s : s + 1;
     }
-    if (mActiveItemCount < count && mActiveItemCount != mChildCount) {
-        TakeSlots();
-        int shown = std::min(count, mChildCount);
-        for (int s = mActiveItemCount; s < shown; ++s)
-            if (RectTransform* slot = Slot(s)) {
-                slot->gameObject()->SetActive(true);
-                slot->SetSiblingIndex(s);
-            }
+    const uint64_t calls = ++_countCalls;
+    const int shown = std::min(count, mChildCount);
+    if (retaken) {
+        // Slots numbered anew cannot keep the rows they showed: the list starts again from its
+        // first items, with as many slots as the count takes.
+        for (int s = 0; s < mChildCount; ++s)
+            ShowSlot(Slot(s), s < shown);
         mActiveItemCount = shown;
-    } else if (count <= mActiveItemCount && count < mChildCount) {
-        TakeSlots();
-        for (int s = count; s < mChildCount; ++s)
-            if (RectTransform* slot = Slot(s)) slot->gameObject()->SetActive(false);
-        mActiveItemCount = count;
+        mMaxItemCount = count;
+        _Reset(shown);
+    } else if (mActiveItemCount < count && mActiveItemCount != mChildCount) {
+        // Fewer slots were in use, so the list is at its first items and slot s shows row s;
+        // a slot shown again still holds whatever it showed before it was hidden, so it is told.
+        // A jump may have put the slots in use after the hidden ones: every slot in use goes to
+        // the sibling place of its number, in order, ahead of the rest.
+        const int from = std::max(mActiveItemCount, 0);
+        mActiveItemCount = shown;
+        mMaxItemCount = count;
+        for (int s = 0; s < shown; ++s)
+            if (RectTransform* slot = Slot(s)) slot->SetSiblingIndex(s);
+        const uint64_t resets = _resets;
+        for (int s = from; s < shown; ++s) {
+            ShowSlot(Slot(s), true);
+            if (s < static_cast<int>(itemCurrIndexArr.size())) itemCurrIndexArr[s] = s + 1;
+            CallSlot(s, s + 1);
+            if (_resets != resets || _countCalls != calls) return;  // the callback changed the list
+        }
+    } else if (count < mChildCount ? count <= mActiveItemCount : count < mFirstItemIndex + mActiveItemCount) {
+        // Fewer items than slots, or fewer than the slots show now (shrunk while scrolled near
+        // the end): back to the first items, so that no slot shows a row past the new end.
+        for (int s = shown; s < mChildCount; ++s)
+            ShowSlot(Slot(s), false);
+        mActiveItemCount = shown;
         mFirstItemIndex = 0;
-        _Reset(count);
+        mMaxItemCount = count;
+        _Reset(shown);
     }
+    // A slot callback of the reset set another count: that call's list stands.
+    if (_countCalls != calls) return;
+    RectTransform* content = mContentTran.Get();
     mActiveChildrenList.clear();
     for (int i = 0; i < mActiveItemCount && i < content->childCount(); ++i) {
         RectTransform* child = AsRect(content->GetChild(i));
@@ -168,25 +239,39 @@ void InfiniteScrollView::SetMaxItemCount(int count) {
         else mActiveChildrenList.emplace_back(child);
     }
     mMaxItemCount = count;
+    if (mLayoutGroupType == LayoutGroupType::Grid) ShowGridRowsThatExist();
+}
+
+void InfiniteScrollView::ShowGridRowsThatExist() {
+    // A grid hides the slots of its last line that lie past the end; a larger count gives them
+    // rows again, which they are told.
+    const uint64_t resets = _resets;
+    for (size_t i = 0; i < mActiveChildrenList.size() && _resets == resets; ++i) {
+        RectTransform* slot = mActiveChildrenList[i].Get();
+        const int d = mFirstItemIndex + static_cast<int>(i);
+        if (!slot || slot->gameObject()->activeSelf() || d >= mMaxItemCount || mChildCount <= 0) continue;
+        ShowSlot(slot, true);
+        const int s = d % mChildCount;
+        if (s < static_cast<int>(itemCurrIndexArr.size())) itemCurrIndexArr[s] = d + 1;
+        CallSlot(s, d + 1);
+    }
 }
 
 void InfiniteScrollView::RegiseterSlotIndexChange(SlotAction action) {
-    RectTransform* content = mContentTran.Get();
-    int slots = std::max(mChildCount, content ? content->childCount() : 0);
-    if (static_cast<int>(mActionList.size()) >= slots) mActionList.clear();
     if (mCornerReverse) mActionList.insert(mActionList.begin(), std::move(action));
     else mActionList.push_back(std::move(action));
 }
 
 void InfiniteScrollView::ResetSV() {
-    if (!Usable()) return;
-    // Without the record the reset would put zeros into the author's padding and content.
-    if (!mIsInit) Init();
+    // Before the first count there is nothing to reset to, and the snapshot must wait for the
+    // pool.
+    if (!Usable() || mActiveItemCount < 0) return;
     _Reset(mActiveItemCount);
 }
 
-void InfiniteScrollView::_Reset(int count) {
-    if (!Usable()) return;
+bool InfiniteScrollView::_Reset(int count) {
+    if (!Usable()) return true;
+    const uint64_t mine = ++_resets;
     TakeSlots();
     mActiveChildrenList.clear();
     const ResetInfo& r = mResetInfo;
@@ -205,12 +290,13 @@ void InfiniteScrollView::_Reset(int count) {
         if (s < count) {
             if (slot) {
                 mActiveChildrenList.emplace_back(slot);
-                slot->gameObject()->SetActive(true);
+                ShowSlot(slot, true);
             }
             CallSlot(s, s + 1);
+            if (_resets != mine) return false;  // the callback reset the list again: that stands
         }
     }
-    if (!Usable()) return;  // a slot callback may have taken the scroll area away
+    if (!Usable()) return true;  // a slot callback may have taken the scroll area away
     mLayoutGroup->SetPadding(r.padding);
     mContentTran->SetAnchoredPosition(r.contentAnchoredPosition);
     mContentTran->SetSizeDelta(r.contentSizeDelta);
@@ -218,11 +304,13 @@ void InfiniteScrollView::_Reset(int count) {
     mExtentY = static_cast<float>(r.padding.top);
     mScrollRect->StopMovement();
     mFirstItemIndex = 0;
+    return true;
 }
 
 void InfiniteScrollView::Refresh() {
+    const uint64_t resets = _resets;
     int active = std::min(mActiveItemCount, static_cast<int>(itemCurrIndexArr.size()));
-    for (int s = 0; s < active; ++s) CallSlot(s, itemCurrIndexArr[s]);
+    for (int s = 0; s < active && _resets == resets; ++s) CallSlot(s, itemCurrIndexArr[s]);
     TakeSlots();
 }
 
@@ -248,8 +336,10 @@ RectTransform* InfiniteScrollView::MoveForward(bool grid) {
     int dataIndex = mFirstItemIndex + mChildCount;
     // A grid's last line may be short: a slot past the end is hidden, on either axis, so that
     // no script is handed a data index beyond the list.
-    if (grid && dataIndex >= mMaxItemCount) slot->gameObject()->SetActive(false);
+    const uint64_t resets = _resets;
+    if (grid && dataIndex >= mMaxItemCount) ShowSlot(slot, false);
     else NotifySlot(mFirstItemIndex % mActiveItemCount, dataIndex);
+    if (_resets != resets) return nullptr;  // the callback reset the list: this move is over
     ++mFirstItemIndex;
     return slot;
 }
@@ -264,9 +354,10 @@ RectTransform* InfiniteScrollView::MoveBack(bool grid) {
     if (grid && mCornerReverse) slot->SetAsLastSibling();
     else slot->SetAsFirstSibling();
     --mFirstItemIndex;
-    if (grid) slot->gameObject()->SetActive(true);
+    if (grid) ShowSlot(slot, true);
+    const uint64_t resets = _resets;
     NotifySlot(mFirstItemIndex % mActiveItemCount, mFirstItemIndex);
-    return slot;
+    return _resets == resets ? slot : nullptr;
 }
 
 void InfiniteScrollView::StoreExtent(Axis axis) {
@@ -323,16 +414,24 @@ bool InfiniteScrollView::TrailingClamp(Axis axis) {
     return true;
 }
 
+// Every move forward below adds the size the moved slot had when it left the start edge, before
+// its callback could resize it for its new row; a move back takes the size it has after its
+// callback, since that is the room it now takes at the start. Either way the padding is the sum
+// over the rows before the first, and the rows on screen stay where they are. A slot size plus
+// spacing of 0 or less cannot advance the padding, so such an axis is not handled at all.
+
 void InfiniteScrollView::HandleVertical(Vector2 velocity) {
     float spacing = mResetInfo.spacingY;
+    if (!(Height(FirstActive()) + spacing > 0)) return;
+    const uint64_t resets = _resets;
     if (velocity.y > 0) {
         BottomCheck();
-        while (mFirstItemIndex + mChildCount < mMaxItemCount) {
+        while (_resets == resets && mFirstItemIndex + mChildCount < mMaxItemCount) {
             float over = mContentTran->anchoredPosition().y - static_cast<float>(mLayoutGroup->padding().top);
-            if (!(over > Height(FirstActive()) + spacing)) break;
-            RectTransform* moved = MoveForward(false);
-            if (!moved) break;
-            mExtentY += Height(moved) + spacing;
+            const float size = Height(FirstActive());
+            if (!(over > size + spacing)) break;
+            if (!MoveForward(false)) break;
+            mExtentY += size + spacing;
             StoreExtent(Axis::Y);
         }
     } else if (velocity.y < 0) {
@@ -349,13 +448,14 @@ void InfiniteScrollView::HandleVertical(Vector2 velocity) {
 
 void InfiniteScrollView::HandleHorizontal(Vector2 velocity) {
     float spacing = mResetInfo.spacingX;
+    if (!(Width(FirstActive()) + spacing > 0)) return;
     if (velocity.x < 0) {
         if (mFirstItemIndex + mChildCount >= mMaxItemCount) return;
         while (mFirstItemIndex + mChildCount < mMaxItemCount &&
                mContentTran->anchoredPosition().x + mExtentX < -Width(FirstActive())) {
-            RectTransform* moved = MoveForward(false);
-            if (!moved) break;
-            mExtentX += Width(moved) + spacing;
+            const float size = Width(FirstActive());
+            if (!MoveForward(false)) break;
+            mExtentX += size + spacing;
             StoreExtent(Axis::X);
         }
     } else if (velocity.x > 0) {
@@ -369,9 +469,18 @@ void InfiniteScrollView::HandleHorizontal(Vector2 velocity) {
     }
 }
 
+bool InfiniteScrollView::MoveLine(bool forward) {
+    const int line = GridLine();
+    for (int i = 0; i < line; ++i) {
+        if (!forward && mFirstItemIndex <= 0) break;  // a line move back stops at data index 0
+        if (!(forward ? MoveForward(true) : MoveBack(true))) return false;
+    }
+    return true;
+}
+
 bool InfiniteScrollView::HandleGridX(Vector2 velocity) {
     float spacing = mResetInfo.spacingX;
-    int line = GridLine();
+    if (!(Width(FirstActive()) + spacing > 0)) return true;
     if (velocity.x < 0) {
         if (!mEdgeDragable && mFirstItemIndex >= mMaxItemCount - mActiveItemCount && TrailingClamp(Axis::X)) return false;
         if (mFirstItemIndex + mChildCount >= mMaxItemCount) return false;
@@ -379,8 +488,7 @@ bool InfiniteScrollView::HandleGridX(Vector2 velocity) {
         // the end of the list.
         while (mFirstItemIndex + mChildCount < mMaxItemCount &&
                mContentTran->anchoredPosition().x + mExtentX < -Width(FirstActive())) {
-            for (int i = 0; i < line; ++i)
-                if (!MoveForward(true)) break;
+            if (!MoveLine(true)) return false;
             mExtentX += Width(FirstActive()) + spacing;
             StoreExtent(Axis::X);
         }
@@ -392,7 +500,7 @@ bool InfiniteScrollView::HandleGridX(Vector2 velocity) {
         }
         if (mFirstItemIndex == 0) return false;
         while (mFirstItemIndex > 0 && mContentTran->anchoredPosition().x + mExtentX > 0) {
-            for (int i = 0; i < line && mFirstItemIndex > 0; ++i) MoveBack(true);
+            if (!MoveLine(false)) return false;
             mExtentX -= Width(FirstActive()) + spacing;
             StoreExtent(Axis::X);
         }
@@ -402,15 +510,16 @@ bool InfiniteScrollView::HandleGridX(Vector2 velocity) {
 
 bool InfiniteScrollView::HandleGridY(Vector2 velocity) {
     float spacing = mResetInfo.spacingY;
-    int line = GridLine();
+    if (!(Height(FirstActive()) + spacing > 0)) return true;
+    const uint64_t resets = _resets;
     if (velocity.y > 0) {
         BottomCheck();
+        if (_resets != resets) return false;
         if (!mEdgeDragable && mFirstItemIndex >= mMaxItemCount - mActiveItemCount && TrailingClamp(Axis::Y)) return false;
         if (mFirstItemIndex + mChildCount >= mMaxItemCount) return false;
         while (mFirstItemIndex + mChildCount < mMaxItemCount &&
                mContentTran->anchoredPosition().y - mExtentY > Height(FirstActive())) {
-            for (int i = 0; i < line; ++i)
-                if (!MoveForward(true)) break;
+            if (!MoveLine(true)) return false;
             mExtentY += Height(FirstActive()) + spacing;
             StoreExtent(Axis::Y);
         }
@@ -423,7 +532,7 @@ bool InfiniteScrollView::HandleGridY(Vector2 velocity) {
         if (mFirstItemIndex == 0) return false;
         LeaveBottomCheck();
         while (mFirstItemIndex > 0 && mContentTran->anchoredPosition().y - mExtentY < 0) {
-            for (int i = 0; i < line && mFirstItemIndex > 0; ++i) MoveBack(true);
+            if (!MoveLine(false)) return false;
             mExtentY -= Height(FirstActive()) + spacing;
             StoreExtent(Axis::Y);
         }
@@ -437,6 +546,7 @@ void InfiniteScrollView::OnScrollValueChanged() {
     // Before the first count there are no active slots to move (the count reads -1).
     if (mActiveItemCount <= 0 || mChildCount <= 0) return;
     std::erase_if(mActiveChildrenList, [](const engine::Ref<RectTransform>& r) { return !r; });
+    if (mActiveChildrenList.empty()) return;
     Vector2 velocity = mScrollRect->velocity();
     switch (mLayoutGroupType) {
     case LayoutGroupType::Vertical:
@@ -455,7 +565,8 @@ void InfiniteScrollView::OnScrollValueChanged() {
 
 // ---- Jumps ----
 
-void InfiniteScrollView::ShowRange(int first, bool putLast) {
+bool InfiniteScrollView::ShowRange(int first, bool putLast) {
+    const uint64_t resets = _resets;
     mFirstItemIndex = first;
     mActiveChildrenList.clear();
     for (int d = first; d < first + mActiveItemCount; ++d) {
@@ -467,7 +578,9 @@ void InfiniteScrollView::ShowRange(int first, bool putLast) {
             mActiveChildrenList.emplace_back(slot);
         }
         NotifySlot(s, d);
+        if (_resets != resets) return false;  // the callback reset the list: the jump is over
     }
+    return true;
 }
 
 InfiniteScrollView::Run InfiniteScrollView::RunOf(Axis axis) const {
@@ -483,8 +596,13 @@ void InfiniteScrollView::ShowItemInTop(int index) { ShowItemAtStart(index, Axis:
 
 void InfiniteScrollView::ShowItemInLeft(int index) { ShowItemAtStart(index, Axis::X); }
 
+bool InfiniteScrollView::CanJump() const {
+    // Before the first count there is no list to jump in, and an empty one has no item.
+    return Usable() && mActiveItemCount >= 0 && mMaxItemCount > 0;
+}
+
 void InfiniteScrollView::ShowItemAtStart(int index, Axis axis) {
-    if (!Usable()) return;
+    if (!CanJump()) return;
     if (!mIsInit) Init();
     mScrollRect->StopMovement();
     TakeSlots();
@@ -497,7 +615,7 @@ void InfiniteScrollView::ShowItemAtStart(int index, Axis axis) {
     if (total < view) return;
     mExtentX = static_cast<float>(mResetInfo.padding.left);
     mExtentY = static_cast<float>(mResetInfo.padding.top);
-    int k = std::clamp(index, 0, n);
+    int k = std::clamp(index, 0, n - 1);
     float edge = k * step + p0;
     int first = k;
     if (total < edge + a * step - gap + p1) {
@@ -513,17 +631,18 @@ void InfiniteScrollView::ShowItemAtStart(int index, Axis axis) {
     Vector2 size = mContentTran->sizeDelta();
     float length = (first + a) * step - gap + p0 + p1;
     mContentTran->SetSizeDelta(x ? Vector2{length, size.y} : Vector2{size.x, length});
-    ShowRange(first, x);
-    if (!Usable()) return;
+    if (!ShowRange(first, x) || !Usable()) return;
     // The content moves left to bring later items in, and up.
     Vector2 at = mContentTran->anchoredPosition();
     mContentTran->SetAnchoredPosition(x ? Vector2{-edge, at.y} : Vector2{at.x, edge});
-    (x ? mExtentX : mExtentY) += first * step + p0;
+    // The extent starts at the leading padding: the rows before the first are added to it, as
+    // in the content size above.
+    (x ? mExtentX : mExtentY) += first * step;
     StoreExtent(axis);
 }
 
 void InfiniteScrollView::ShowItemInBottom(int index) {
-    if (!Usable()) return;
+    if (!CanJump()) return;
     if (!mIsInit) Init();
     mScrollRect->StopMovement();
     TakeSlots();
@@ -541,9 +660,8 @@ void InfiniteScrollView::ShowItemInBottom(int index) {
     int first = std::max(0, std::min(j, n));
     float height = (first + a) * step - gap + p0 + p1;
     mContentTran->SetSizeDelta({mContentTran->sizeDelta().x, height});
-    ShowRange(first, false);
-    if (!Usable()) return;
+    if (!ShowRange(first, false) || !Usable()) return;
     mContentTran->SetAnchoredPosition({mContentTran->anchoredPosition().x, shift + height - view});
-    mExtentY += first * step + p0;
+    mExtentY += first * step;
     StoreExtent(Axis::Y);
 }

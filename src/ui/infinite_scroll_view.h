@@ -9,7 +9,12 @@
 // Indices: data indices are 0-based inside; a slot callback receives the data index counted
 // from 1. `GetFirstItemIndex` is the 0-based data index of the first active slot. The jump
 // operations take a 0-based data index. Data index d is shown by slot d mod C, C being the
-// number of slots (the content's children at the snapshot, taken on first use).
+// number of slots: the content's children at the snapshot, taken on first use and taken again
+// by the next SetMaxItemCount when the children have changed (an item inserted, a pool built
+// after a first count of 0), which then starts the list again from its first items.
+//
+// A slot callback may change the list: a reset it causes (a lower count, ResetSV) ends the move
+// or jump that called it, and the reset's state stands.
 //
 // Without a scroll area, a content, a layout group on it or a content size fitter on it, the
 // component is inert: every operation does nothing. Main thread only.
@@ -52,22 +57,26 @@ public:
     // Records the geometry; done on first need by SetMaxItemCount and by scrolling.
     void Init();
     // Sets the number of data items: hides the slots beyond it (and resets) or shows more.
+    // A count below what the slots show now, after scrolling near the end, resets as well.
     // A negative count changes nothing beyond the set-up.
     void SetMaxItemCount(int count);
     // The number of slots.
     int GetItemCountPerPage() const { return mChildCount; }
     int GetFirstItemIndex() const { return mFirstItemIndex; }
 
-    // Slot callbacks, one per slot in slot order (front-inserted for a right-hand start corner).
-    // Once there is one for every slot, the next registration starts a new round: the old ones
-    // are dropped first, so a screen that registers again on every opening keeps one set.
+    // Slot callbacks, one per slot in slot order: each registration appends one (front-inserted
+    // for a right-hand start corner), whether or not the slots exist yet; entry s belongs to
+    // slot s. ClearIndexChangeAction before registering a new set.
     void RegiseterSlotIndexChange(SlotAction action);
     void ClearIndexChangeAction() { mActionList.clear(); }
 
     // Back to the first items: every slot in sibling order, the active ones called with 1..A.
+    // Nothing before the first SetMaxItemCount.
     void ResetSV();
     // Jumps so that the 0-based data item shows at the top, the bottom or the left end; an
-    // index out of range is clamped to the list.
+    // index out of range is clamped to [0, N - 1]. Nothing before the first SetMaxItemCount or
+    // while the list is empty. The leading padding becomes the recorded one plus the rows
+    // before the first shown, matching the content size the jump sets.
     void ShowItemInTop(int index);
     void ShowItemInBottom(int index);
     void ShowItemInLeft(int index);
@@ -125,6 +134,10 @@ private:
     bool _indicesMade = false;
     bool _slotsTaken = false;
     uint64_t _valueChangedListener = 0;
+    // Counts of resets and of count changes, so that an operation that calls slot callbacks can
+    // tell whether one of them changed the list under it.
+    uint64_t _resets = 0;
+    uint64_t _countCalls = 0;
 
     enum class Axis { X, Y };
     // The list's run along one axis: one item and its spacing, the spacing, and the paddings
@@ -134,16 +147,27 @@ private:
     };
 
     bool Usable() const;
+    // The snapshot of the slots: taken once by TakeSlots, again by TakeSnapshot.
     void TakeSlots();
+    void TakeSnapshot();
+    // Whether the content's children are no longer the snapshot's slots.
+    bool PoolChanged() const;
     engine::ui::RectTransform* Slot(int s) const;
+    void ShowGridRowsThatExist();
+    // Shows or hides a slot's object; the content is laid out again when that changes.
+    void ShowSlot(engine::ui::RectTransform* slot, bool shown);
     void NotifySlot(int s, int dataIndex);
     void CallSlot(int s, int oneBased);
-    void _Reset(int count);
+    // False when a slot callback reset the list again meanwhile (that reset's state stands).
+    bool _Reset(int count);
     void OnScrollValueChanged();
     void HandleVertical(engine::Vector2 velocity);
     void HandleHorizontal(engine::Vector2 velocity);
     bool HandleGridX(engine::Vector2 velocity);
     bool HandleGridY(engine::Vector2 velocity);
+    // One line of the grid forward or back; false when the list was reset meanwhile or a slot
+    // could not move.
+    bool MoveLine(bool forward);
     engine::ui::RectTransform* MoveForward(bool grid);
     engine::ui::RectTransform* MoveBack(bool grid);
     engine::ui::RectTransform* FirstActive() const;
@@ -153,7 +177,9 @@ private:
     void StoreExtent(Axis axis);
     int GridLine() const;
     float ViewLength(Axis axis) const;
-    void ShowRange(int first, bool putLast);
+    // False when a slot callback reset the list meanwhile.
+    bool ShowRange(int first, bool putLast);
+    bool CanJump() const;
     Run RunOf(Axis axis) const;
     // Top and left are one jump: the item's leading edge at the start of the view, or the end
     // of the list at the end of the view when the item is near it.

@@ -1,5 +1,7 @@
 #include "ui/multi_rect_mask.h"
 
+#include <algorithm>
+
 #include "render/shader.h"
 #include "ui/image.h"
 
@@ -35,9 +37,11 @@ bool MultiRectMask::IsRaycastLocationValid(Vector2 screenPoint, const engine::Ca
     Vector2 p;
     if (!rt || !engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, screenPoint, eventCamera, p))
         return true;
+    // Plain containment, edges included. It agrees with the corner cross products for every
+    // hole with an area, and unlike them keeps a hole of no width or height to what it spans.
     for (const engine::Vector4& hole : points) {
-        Vector2 p1{hole.x, hole.w}, p2{hole.x, hole.y}, p3{hole.z, hole.y}, p4{hole.z, hole.w};
-        if (getCross(p1, p2, p) * getCross(p3, p4, p) >= 0 && getCross(p2, p3, p) * getCross(p4, p1, p) >= 0)
+        if (p.x >= std::min(hole.x, hole.z) && p.x <= std::max(hole.x, hole.z) && p.y >= std::min(hole.y, hole.w) &&
+            p.y <= std::max(hole.y, hole.w))
             return false;
     }
     return true;

@@ -15,7 +15,9 @@ void TextGradient::ModifyVertices(std::vector<engine::ui::UIVertex>& list) const
         case GradientDir::VER: src = kTop, dst = kBottom; break;
         default: return;
     }
-    for (size_t i = 0; i < list.size(); i += 6)
+    // Only whole groups are glyphs; a short rest (from a mesh that is not made of quads) keeps
+    // its colours.
+    for (size_t i = 0; i + 6 <= list.size(); i += 6)
         for (int k = 0; k < 3; ++k) {
             setColor(list, i + src[k], colorSrc);
             setColor(list, i + dst[k], colorDst);

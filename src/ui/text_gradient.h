@@ -21,7 +21,7 @@ public:
     // While active: the mesh as a triangle list, recoloured, then written back.
     void ModifyMesh(engine::ui::VertexHelper& vh) override;
     // Recolours a triangle list quad by quad (six vertices, corners 0, 1, 2, 2, 3, 0); a last
-    // group of fewer than six is coloured as far as it goes. Other directions change nothing.
+    // group of fewer than six keeps its colours. Other directions change nothing.
     void ModifyVertices(std::vector<engine::ui::UIVertex>& list) const;
     // Replaces the colour of one vertex; an index outside the list changes nothing.
     static void setColor(std::vector<engine::ui::UIVertex>& list, size_t index, engine::Color colour);

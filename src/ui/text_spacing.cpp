@@ -6,6 +6,18 @@
 TextSpacing::Line::Line(int startVertexIndex, int length)
     : _startVertexIndex(startVertexIndex), _endVertexIndex(startVertexIndex + 6 * length - 1), _vertexCount(6 * length) {}
 
+namespace {
+// Whether the buffer holds a plain triangle list (each vertex used once, in order), as an effect
+// that rewrote the mesh from its stream leaves it, rather than four corners a quad.
+bool IsTriangleList(const engine::ui::VertexHelper& vh) {
+    const std::vector<int>& indices = vh.indices();
+    if (indices.size() != vh.vertices().size()) return false;
+    for (size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] != static_cast<int>(i)) return false;
+    return true;
+}
+}  // namespace
+
 void TextSpacing::SetTextSpacing(float spacing) {
     if (spacing == _textSpacing) return;
     _textSpacing = spacing;
@@ -35,19 +47,27 @@ void TextSpacing::ModifyMesh(engine::ui::VertexHelper& vh) {
         lines.emplace_back(lines.back().EndVertexIndex() + 1, lengths[i] + (lastLine ? 0 : 1));
     }
 
+    // An effect before this one (a gradient, an outline) may have left the buffer as the
+    // triangle list itself, six vertices a glyph: then the whole list goes back, rather than
+    // corners written where the buffer holds no quads.
+    const bool asList = IsTriangleList(vh);
     const int streamSize = static_cast<int>(stream.size());
     const int vertCount = vh.currentVertCount();
     for (const Line& line : lines) {
         for (int j = line.StartVertexIndex() + 6; j <= line.EndVertexIndex(); ++j) {
             if (j < 0 || j >= streamSize) continue;
             const int k = (j - line.StartVertexIndex()) / 6;
-            engine::ui::UIVertex v = stream[j];
+            engine::ui::UIVertex& v = stream[j];
             v.position.x += _textSpacing * k;
-            stream[j] = v;
+            if (asList) continue;
             // Positions 3 and 5 of a group repeat corners 2 and 0.
             const int q = j / 6, r = j % 6;
             const int corner = r <= 2 ? r : r == 4 ? 3 : -1;
             if (corner >= 0 && 4 * q + corner < vertCount) vh.SetUIVertex(v, 4 * q + corner);
         }
+    }
+    if (asList) {
+        vh.Clear();
+        vh.AddUIVertexTriangleStream(stream);
     }
 }

@@ -27,8 +27,10 @@ public:
     float textSpacing() const { return _textSpacing; }
     void SetTextSpacing(float spacing);
 
-    // While active and the mesh has vertices: the spacing, written into the quads. Without a UI
-    // text on the object it logs the error "Missing Text component" and changes nothing.
+    // While active and the mesh has vertices: the spacing, written into the quads, or, when an
+    // effect before this one left the mesh as a triangle list, into the whole list, six vertices
+    // a glyph. Without a UI text on the object it logs the error "Missing Text component" and
+    // changes nothing.
     void ModifyMesh(engine::ui::VertexHelper& vh) override;
 
 private:

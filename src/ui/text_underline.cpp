@@ -65,16 +65,36 @@ void TextUnderline::OnDisable() {
 }
 
 void TextUnderline::OutOfDate() {
+    // The write-back and the canvas update below mark the text's vertices again, which calls
+    // this at once; the outer call does the whole work, so the inner ones do nothing.
+    if (_running) return;
+    _running = true;
     PraseText();
     engine::ui::Canvas::ForceUpdateCanvases();
     RebuildUnderline();
+    _running = false;
 }
 
 void TextUnderline::PraseText() {
     engine::ui::Text* t = _text.Get();
     if (!t) return;
-    std::u16string input = t->text16();
-    std::u16string output = GetOutputText(input);
+    const std::u16string& input = t->text16();
+    // The text this component wrote, laid out again (a colour change, a resize): its links are
+    // the ones already recorded, and mark-up left in it beyond the depth limit stays text.
+    if (_shown && input == *_shown) return;
+    std::u16string output = input;
+    bool linked = false;
+    // One level of nesting comes out per pass; the records are those of the last pass that
+    // found links, which are the innermost ones taken out.
+    for (int level = 0; level < kMaxLinkDepth; ++level) {
+        std::u16string next = GetOutputText(output);
+        if (next.size() == output.size()) break;
+        output = std::move(next);
+        linked = true;
+    }
+    // A new text without links (a recycled chat line) shows none of the last one's bars.
+    if (!linked) ResetUnderlines();
+    _shown = output;
     if (!input.empty() && output.size() != input.size()) t->SetText16(std::move(output));
 }
 

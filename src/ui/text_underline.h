@@ -4,10 +4,11 @@
 // as three hexadecimal pairs; the alpha is always 1.
 //
 // The component acts on every change of its text's vertices while it is enabled: it takes the
-// mark-up out (writing the shorter text back, which runs it once more at once), forces the canvas
-// update so that the layout is current, and places the bars from the layout's cursor positions.
-// A text that changes without link mark-up keeps the records and bars of the last text that had
-// links. Records and bar objects ("underline0", "underline1", ...) are made on demand, reused by
+// mark-up out (writing the shorter text back once), forces the canvas update so that the layout
+// is current, and places the bars from the layout's cursor positions. Nested links come out one
+// level at a time, up to kMaxLinkDepth levels; mark-up nested deeper stays as text. The text it
+// wrote, laid out again, keeps its records and bars; a new text without link mark-up hides them.
+// Records and bar objects ("underline0", "underline1", ...) are made on demand, reused by
 // position and hidden, never destroyed, when a later text has fewer links.
 #pragma once
 
@@ -35,13 +36,18 @@ public:
 
     const char* TypeName() const override { return "TextUnderline"; }
 
+    // Link mark-up nested deeper than this many levels stays as text beyond them.
+    static constexpr int kMaxLinkDepth = 8;
+
     // Vertical shift of every bar in layout pixels, and the bar height in local units.
     float offset = 0;
     float thick = 1;
 
-    // PraseText, the forced update of all canvases, then RebuildUnderline.
+    // PraseText, the forced update of all canvases, then RebuildUnderline; a call made while
+    // one runs (by its own write-back or canvas update) does nothing.
     void OutOfDate();
-    // Writes the text without link mark-up back into the text when that changes its length.
+    // Writes the text without link mark-up back into the text when that changes its length;
+    // a new text without links hides the bars of the last one.
     void PraseText();
     // The input without link mark-up; the records of the links when there are any (with none,
     // the records stay as they are).
@@ -69,4 +75,7 @@ private:
     std::u16string _textBuilder;
     std::vector<UnderlineInfo> _underlineList;
     uint64_t _callbackId = 0;
+    bool _running = false;
+    // The text as this component last left it, links taken out.
+    std::optional<std::u16string> _shown;
 };

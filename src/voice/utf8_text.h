@@ -1,5 +1,6 @@
-// Text from native memory, decoded as UTF-8 the way the SDK's texts are read: every byte
-// sequence that is not well-formed UTF-8 becomes one U+FFFD for each maximal bad subpart.
+// Text from native memory, read as UTF-8 the way the whole program reads it (engine/utf8.h):
+// every byte sequence that is not well-formed UTF-8 becomes one U+FFFD for each maximal bad
+// subpart.
 #pragma once
 
 #include <string>

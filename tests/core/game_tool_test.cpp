@@ -4,6 +4,7 @@
 
 #include "android/activity.h"
 #include "build_settings.h"
+#include "common/utf8_cases.h"
 #include "core_fixture.h"
 
 using namespace GameClient;
@@ -29,6 +30,16 @@ TEST_F(GameToolTest, Md5OfBytesAsciiAndUtf8Texts) {
     EXPECT_EQ(GameTool::GetMD5(std::string("a한b")), GameTool::GetMD5(std::string("a?b")));
     EXPECT_NE(GameTool::GetMD5FromUtf8("a한b"), GameTool::GetMD5(std::string("a?b")));
     EXPECT_EQ(GameTool::GetMD5FromUtf8(""), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+// The text form reads the text as UTF-16 code units, as scripts' texts are: each unit outside
+// ASCII is one '?', so a character above U+FFFF gives two and an ill-formed part one.
+TEST_F(GameToolTest, Md5TextFormReadsUtf8AsEveryOtherReaderDoes) {
+    for (const auto& c : test_utf8::Cases()) {
+        std::string ascii;
+        for (char16_t u : test_utf8::ToUtf16(c.chars)) ascii += u < 0x80 ? static_cast<char>(u) : '?';
+        EXPECT_EQ(GameTool::GetMD5(c.bytes), GameTool::GetMD5FromUtf8(ascii)) << c.name << ": " << ascii;
+    }
 }
 
 TEST_F(GameToolTest, CipherRefusesLengthsOutsideTheArrayAndRoundTrips) {

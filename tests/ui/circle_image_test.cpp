@@ -56,6 +56,12 @@ TEST_F(CircleImageTest, VertexAndTriangleCountsCloseTheShapeOnlyAtExactlyAFullTu
         {0.99f, false, 38, 36, 19, 19},
         {0, true, 1, 0, 0, 0},          // the centre alone
         {0, false, 0, 0, 0, 0},
+        // Values a layout should not hold: more than a turn is one turn, left open; NaN and
+        // below 0 draw nothing.
+        {1e30f, true, 21, 19, 0, 20},
+        {2, false, 40, 38, 20, 20},
+        {std::nanf(""), true, 1, 0, 0, 0},
+        {-1e30f, false, 0, 0, 0, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "fillPercent " << k.fillPercent << " fill " << k.fill);

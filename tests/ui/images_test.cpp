@@ -64,6 +64,30 @@ TEST_F(ImagesTest, TouchesInsideAHoleEdgesIncludedPassThroughTheMask) {
     EXPECT_EQ(Hits({640, 360}), (Names{"button"}));
 }
 
+// A hole of no area or no height is the rectangle it spans and nothing more: no touch elsewhere
+// gets through it.
+TEST_F(ImagesTest, AFlatHoleLetsThroughOnlyTheTouchesOnItself) {
+    MultiRectMask* mask = MaskOverButton();
+    struct Case {
+        const char* name;
+        Vector4 hole;
+        std::vector<Vector2> through, stopped;  // local points
+    };
+    const Case cases[] = {
+        {"a point", {10, 10, 10, 10}, {{10, 10}}, {{0, 0}, {-100, 30}, {10, 11}}},
+        {"no height", {-50, 0, 50, 0}, {{0, 0}, {-50, 0}, {50, 0}}, {{100, 0}, {-120, 0}, {0, 1}}},
+        {"no width", {0, 50, 0, -50}, {{0, 0}, {0, 50}}, {{0, 100}, {0, -120}, {1, 0}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        mask->ClearPoints();
+        mask->AddPoints(k.hole.x, k.hole.y, k.hole.z, k.hole.w);
+        mask->UpdatePoints();
+        for (Vector2 p : k.through) EXPECT_EQ(Hits({640 + p.x, 360 + p.y}), (Names{"button"})) << p.x << "," << p.y;
+        for (Vector2 p : k.stopped) EXPECT_EQ(Hits({640 + p.x, 360 + p.y}), (Names{"mask", "button"})) << p.x << "," << p.y;
+    }
+}
+
 TEST_F(ImagesTest, HolesTakeEffectOnlyAtUpdatePointsOnScreenAndForTouchesAlike) {
     MultiRectMask* mask = MaskOverButton();
     Material* m = mask->GetComponent<Image>()->material();

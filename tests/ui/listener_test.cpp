@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -95,6 +96,34 @@ TEST_F(ListenerTest, AShortPressClicksAtThePointerAndALongOneOnlyCountsLongPress
     Filter(" down");
     Filter(" up");
     EXPECT_EQ(log, (std::vector<std::string>{"button click 640,360"}));
+
+    // Released in the frame that passes 0.3 s: the input comes before the timer, so the call
+    // that was due fires on the release, before the touch-up, and the press is a long press.
+    log.clear();
+    input.Press(0, {640, 360});
+    Step(0.05);
+    Step(0.2);
+    input.Release(0);
+    Step(0.15);
+    Filter(" down");
+    EXPECT_EQ(log, (std::vector<std::string>{"button long 1", "button up 640,360", "button long end"}));
+}
+
+// Every press ends as exactly one of a click and a long press, whatever the frame steps.
+TEST_F(ListenerTest, EveryPressIsEitherAClickOrALongPress) {
+    Listen(button);
+    for (double held : {0.1, 0.25, 0.29, 0.3, 0.31, 0.34, 0.39, 0.45, 0.7})
+        for (double frame : {0.016, 0.05, 0.1, 0.15}) {
+            log.clear();
+            input.Press(0, {640, 360});
+            Step(frame);
+            for (double t = frame; t + frame <= held + 1e-9; t += frame) Step(frame);
+            input.Release(0);
+            Step(frame);
+            const bool click = std::count(log.begin(), log.end(), "button click 640,360") == 1;
+            const bool longPress = std::count(log.begin(), log.end(), "button long end") == 1;
+            EXPECT_NE(click, longPress) << "held " << held << " in frames of " << frame;
+        }
 }
 
 TEST_F(ListenerTest, LongPressCallsAreNumberedEveryTenthAndEachPressCountsFromOne) {

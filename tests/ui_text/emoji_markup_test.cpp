@@ -1,4 +1,11 @@
 // Rich text: the conversion of emoji codes and underline tags, the frame table, the creation step.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "common/temp_dir.h"
 #include "emoji_atlas.h"
 #include "ui/emoji_text.h"
 #include "ui/emoji_text_modifyer.h"
@@ -123,6 +130,77 @@ TEST_F(EmojiMarkupTest, AShortenedSpanLeavesTheKeysOfLaterSpansOnTheirContent) {
     auto second = std::next(t->underLineDic().begin());
     EXPECT_EQ(t->convertedText().substr(second->first, 2), u"cd");
     EXPECT_EQ(second->second.length, 2);
+}
+
+// A span whose content is cut at the first closing-tag opener drops the rest of its mark-up:
+// the emoji after it keep their keys on their own placeholders, and an emoji whose placeholder
+// was dropped with that rest is not among them.
+TEST_F(EmojiMarkupTest, AShortenedSpanMovesTheEmojiKeysAfterItAndDropsTheEmojiItCut) {
+    EmojiText* t = Make();
+    struct Case {
+        std::u16string raw;
+        size_t emoji;  // placeholders left in the converted text
+    };
+    const Case cases[] = {
+        {u"<under=#ff0000>a<b>b</b></under>[1] x[2]", 2},
+        {u"[2]<under=#ff0000>[1]a</b>[2]</under>[1]", 3},  // the second [2] goes with the cut
+        {u"<under=#ff0000>a</i>[1]</under><under=#00ff00>c</b></under>[2]", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ui::Utf16ToUtf8(c.raw));
+        t->SetText16(c.raw);
+        const std::u16string& out = t->convertedText();
+        std::vector<int> quads;
+        for (size_t at = out.find(u"<quad "); at != std::u16string::npos; at = out.find(u"<quad ", at + 1))
+            quads.push_back(static_cast<int>(at));
+        EXPECT_EQ(quads.size(), c.emoji);
+        std::vector<int> keys;
+        for (auto& [key, e] : t->emojiDic()) keys.push_back(key);
+        EXPECT_EQ(keys, quads);
+    }
+}
+
+// The placeholder's numbers are read back by the layout service in the C form, whatever the
+// process's locale: a phone set to German must still get its emoji box.
+TEST_F(EmojiMarkupTest, PlaceholderNumbersAreWrittenTheSameUnderACommaLocale) {
+    // A numeric locale with a decimal comma, made in a temporary folder, in force for the scope.
+    struct CommaLocale {
+        testsupport::TempDir dir;
+        std::optional<std::string> oldPath;
+        std::string oldLocale = std::setlocale(LC_NUMERIC, nullptr);
+        bool Enter() {
+            std::string def = dir.Write("comma.def", "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\n"
+                                                     "grouping 3;3\nEND LC_NUMERIC\n");
+            std::string make = "localedef -c -i " + def + " -f UTF-8 " + (dir / "comma") + " >/dev/null 2>&1";
+            if (std::system(make.c_str()) < 0 || !std::filesystem::exists(dir / "comma/LC_NUMERIC")) return false;
+            if (const char* p = std::getenv("LOCPATH")) oldPath = p;
+            setenv("LOCPATH", dir.str().c_str(), 1);
+            return std::setlocale(LC_NUMERIC, "comma") != nullptr;
+        }
+        ~CommaLocale() {
+            std::setlocale(LC_NUMERIC, oldLocale.c_str());
+            if (oldPath) setenv("LOCPATH", oldPath->c_str(), 1);
+            else unsetenv("LOCPATH");
+        }
+    } comma;
+    ASSERT_TRUE(comma.Enter()) << "localedef could not make a comma locale";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    ASSERT_STREQ(probe, "1,5");
+
+    // The test atlas with emoji 2 made 30 wide and 20 high: a width of 1.5 heights.
+    auto* page = Object::New<Texture2D>("emoji", 256, 256);
+    UIAtlasDesc::SpriteList sprites;
+    for (const EmojiSprite& e : EmojiSprites()) {
+        Rect r = std::string(e.name) == "@a0002_001" ? Rect{0, 32, 30, 20} : e.rect;
+        sprites.push_back(Object::New<Sprite>(e.name, page, r, Vector2{0.5f, 0.5f}));
+    }
+    auto* atlas = Object::New<UIAtlasDesc>("ui_atlas_desc", std::move(sprites), std::vector<Ref<Texture2D>>{page},
+                                           std::vector<UIAnimationInfo>{});
+    EmojiText* t = Make(false);
+    t->SetAtalsDesc(atlas);
+    t->SetText16(u"[2]");
+    EXPECT_EQ(t->convertedText(), u"<quad size=20 width=1.5/>");
 }
 
 TEST_F(EmojiMarkupTest, RichTextOffOrNoAtlas) {

@@ -169,6 +169,13 @@ TEST_F(EmojiMeshTest, PressingALinkReportsItsNumberAndAClickOutsideEveryLinkRepo
     t->SetText16(u"<under=#ff0000>one</under> <under=#00ff00>two</under> <under=#0000ff>six</under>");
     Step();
     ASSERT_EQ(t->hrefClickAreaList().size(), 3u);
+    // Each bar sits where inserting it at its segment's quad number, in turn, puts it.
+    const auto& segs = t->underLineInfoList();
+    ASSERT_EQ(t->vertexsList().size(), t->convertedText().size() + segs.size());
+    for (size_t j = 0; j < segs.size(); ++j) {
+        EXPECT_EQ(t->vertexsList()[segs[j].index].id, std::nullopt) << j;
+        EXPECT_EQ(t->vertexsList()[segs[j].index].uiVertexs[0].color, segs[j].col32) << j;
+    }
     const Vector2 second = Screen(t->hrefClickAreaList()[1][0].center), plain = Screen({0, 0, 0});
     Click(second);  // no callback yet: nothing happens
     Click(plain);
@@ -211,6 +218,24 @@ TEST_F(EmojiMeshTest, AnEmojiInsideASpanCountsForItsRightEndAndLowestBottom) {
     ASSERT_EQ(t->vertexsList()[17].frameCount, 4);
     EXPECT_FLOAT_EQ(seg.endX, emoji[2].position.x);
     EXPECT_FLOAT_EQ(seg.startY, emoji[2].position.y);  // 3 below the glyph bottoms
+}
+
+// After a span shortened by the conversion the emoji sits on its own reserved box, and the one
+// whose placeholder the conversion dropped is not drawn at all.
+TEST_F(EmojiMeshTest, EmojiAfterAShortenedSpanAreDrawnInTheirOwnBoxes) {
+    EmojiText* t = Make();
+    t->SetText16(u"<under=#ff0000>a<b>b</b></under>[1]x<under=#00ff00>c</i>[2]</under>");
+    Step();
+    const std::u16string& out = t->convertedText();
+    const auto& layout = t->cachedTextGenerator().verts();
+    std::vector<const EmojiText::UIVertexInfo*> emoji;
+    for (const auto& q : t->vertexsList())
+        if (q.id && !q.id->empty()) emoji.push_back(&q);
+    ASSERT_EQ(emoji.size(), 1u);
+    EXPECT_EQ(*emoji[0]->id, "1");
+    const size_t box = out.find(u"<quad ");
+    ASSERT_NE(box, std::u16string::npos);
+    EXPECT_EQ(emoji[0]->uiVertexs[3].position, (layout[4 * box + 3].position + Vector3{0, -3, 0}));
 }
 
 TEST_F(EmojiMeshTest, PixelSnappingThatMovesTheTextDrawsNoEmojiButKeepsTheUnderlines) {

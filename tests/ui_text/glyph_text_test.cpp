@@ -1,4 +1,7 @@
 // Sprite-glyph texts: ImageText on a canvas and ImgText in a mesh, both from an atlas bundle.
+#include <climits>
+#include <cmath>
+
 #include "assets/asset_manager.h"
 #include "engine/log.h"
 #include "ui/image_text.h"
@@ -222,6 +225,15 @@ TEST_F(GlyphTextTest, ImgTextBuildsItsRowFromTheOriginWithTheSpacingRoundedIntoT
     t->SetSpacing(1.9f);
     t->SetText("21");
     EXPECT_FLOAT_EQ(m->vertices[4].x, 12);
+
+    // A spacing no layout should hold: NaN leaves the pen where it is, a huge one takes it to
+    // the end of the int range and no further.
+    t->SetSpacing(std::nanf(""));
+    EXPECT_FLOAT_EQ(m->vertices[4].x, 0);
+    t->SetSpacing(1e30f);
+    t->SetText("212");
+    EXPECT_FLOAT_EQ(m->vertices[4].x, static_cast<float>(INT_MAX));
+    EXPECT_FLOAT_EQ(m->vertices[8].x, static_cast<float>(INT_MAX));
 }
 
 TEST_F(GlyphTextTest, ImgTextsOfOneAtlasShareOneMaterialMadeFromTheImgTextShader) {

@@ -90,9 +90,48 @@ TEST_F(TextEffectsTest, FewerLinksHideTheSpareBarsAndATextWithoutLinksKeepsThem)
     EXPECT_EQ(Bar(t, 0)->GetComponent<ui::Image>()->color(), (Color{0, 1, 0, 1}));
     EXPECT_EQ(u->underlineList().size(), 3u);  // records are kept for reuse
 
-    t->SetText("no links here");
+    // A re-layout of the same text (a colour change, a resize) keeps the bar under its link.
+    t->SetColor({1, 1, 0, 1});
+    t->rectTransform()->SetSizeDelta({420, 100});
+    Step();
     EXPECT_TRUE(u->underlineList()[0].active);
     EXPECT_TRUE(Bar(t, 0)->activeSelf());
+    EXPECT_EQ(RT(Bar(t, 0))->anchoredPosition(), (Vector2{-175, 50}));
+
+    // A new text without links (a recycled chat line) shows no bar of the old one.
+    t->SetText("no links here");
+    Step();
+    EXPECT_FALSE(u->underlineList()[0].active);
+    EXPECT_FALSE(Bar(t, 0)->activeSelf());
+}
+
+TEST_F(TextEffectsTest, NestedLinksAreTakenOutLevelByLevelAndDeepNestingStaysText) {
+    ui::Text* t = MakeText();
+    auto* u = t->gameObject()->AddComponent<TextUnderline>();
+    int rebuilds = 0;
+    t->RegisterDirtyVerticesCallback([&] { ++rebuilds; });
+    t->SetText("<link color=#ff0000><link color=#00ff00>ab</link></link>!");
+    EXPECT_EQ(t->text(), "ab!");
+    ASSERT_TRUE(u->underlineList()[0].active);
+    EXPECT_EQ(u->underlineList()[0].color, (Color{0, 1, 0, 1}));  // the innermost link's
+    EXPECT_EQ(u->underlineList()[0].endIdx, 2);
+    EXPECT_EQ(rebuilds, 2);  // the text as set, and once more as written back
+
+    // Chat text nested thousands deep: the outer levels come out, the rest stays as text, and
+    // the stack stays flat.
+    const int depth = 5000;
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) open += "<link color=#0000ff>", close += "</link>";
+    t->SetText(open + "x" + close);
+    const std::string shown = t->text();
+    const int left = TextUnderline::kMaxLinkDepth;
+    EXPECT_EQ(shown.size(), open.size() + 1 + close.size() - left * std::string("<link color=#0000ff></link>").size());
+    EXPECT_TRUE(shown.starts_with("<link color=#0000ff>"));
+    EXPECT_TRUE(u->underlineList()[0].active);
+    // Laid out again, it is not taken apart further.
+    t->SetColor({0, 0, 0, 1});
+    Step();
+    EXPECT_EQ(t->text(), shown);
 }
 
 TEST_F(TextEffectsTest, LinkColoursAreThreeHexPairsAndABadOneKeepsTheLinkText) {
@@ -138,12 +177,36 @@ TEST_F(TextEffectsTest, GradientColoursEveryGlyphOnItsOwn) {
         ASSERT_EQ(v.size(), 18u);
         for (size_t i = 0; i < v.size(); ++i) EXPECT_EQ(v[i].color, c.corners[i % 6]) << static_cast<int>(c.dir) << " " << i;
     }
-    // A last group of fewer than six is coloured as far as it goes.
+    // Only whole groups of six are glyphs: a short last group keeps its colours.
     std::vector<ui::UIVertex> list(8);
     g->gradientDir = TextGradient::GradientDir::HOR;
     g->ModifyVertices(list);
-    EXPECT_EQ(list[6].color, src);
-    EXPECT_EQ(list[7].color, dst);
+    EXPECT_EQ(list[5].color, src);
+    EXPECT_EQ(list[6].color, white);
+    EXPECT_EQ(list[7].color, white);
+}
+
+// A gradient (or the engine's outline) before the spacing leaves the mesh as a triangle list of
+// six vertices per glyph: the spacing moves each glyph's six together.
+TEST_F(TextEffectsTest, SpacingAfterAnEffectThatLeftATriangleListMovesWholeGlyphs) {
+    ui::Text* t = MakeText();
+    t->gameObject()->AddComponent<TextGradient>();
+    auto* s = t->gameObject()->AddComponent<TextSpacing>();
+    s->SetTextSpacing(2);
+    t->SetText("ab\ncd");
+    s->SetEnabled(false);
+    Step();
+    const std::vector<ui::UIVertex> plain = t->canvasRenderer().vertices();
+    s->SetEnabled(true);
+    Step();
+    const auto& spaced = t->canvasRenderer().vertices();
+    ASSERT_EQ(spaced.size(), 30u);
+    const float shift[] = {0, 2, 4, 0, 2};
+    for (size_t i = 0; i < spaced.size(); ++i) {
+        EXPECT_FLOAT_EQ(spaced[i].position.x - plain[i].position.x, shift[i / 6]) << i;
+        EXPECT_EQ(spaced[i].position.y, plain[i].position.y) << i;
+        EXPECT_EQ(spaced[i].color, plain[i].color) << i;
+    }
 }
 
 TEST_F(TextEffectsTest, SpacingMovesEachCharacterByItsPlaceInItsLine) {

@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,8 +22,9 @@ struct ListViewTest : DragTest {
     // A view at the screen's centre (its top at y 510 for a height of 300) with a stretched
     // content of `count` slots laid out by `L`, sized by a fitter along the scroll axis.
     template <class L>
-    L* MakeView(Vector2 viewSize, int count, Vector2 slotSize, bool vertical) {
-        view = MakeRect("view", canvas->transform(), viewSize);
+    L* MakeView(Vector2 viewSize, int count, Vector2 slotSize, bool vertical, Vector2 viewPos = {}) {
+        view = MakeRect("view", canvas->transform(), viewSize, viewPos);
+        itemSize = slotSize;
         view->AddComponent<Image>();
         scroll = view->AddComponent<ScrollRect>();
         scroll->SetHorizontal(!vertical);
@@ -30,13 +36,18 @@ struct ListViewTest : DragTest {
         auto* fitter = c->AddComponent<ContentSizeFitter>();
         if (vertical) fitter->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
         else fitter->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
-        for (int i = 0; i < count; ++i) slots.push_back(MakeRect(("slot" + std::to_string(i)).c_str(), content, slotSize));
+        for (int i = 0; i < count; ++i) AddSlot();
         scroll->SetContent(content);
         return layout;
     }
+    // One more slot, the last child of the content (as inserting an item at the end puts it).
+    GameObject* AddSlot() {
+        slots.push_back(MakeRect(("slot" + std::to_string(slots.size())).c_str(), content, itemSize));
+        return slots.back();
+    }
     // 200 x 300, slots 100 high with spacing 10.
-    VerticalLayoutGroup* MakeVertical(int count, RectOffset padding = {}) {
-        auto* v = MakeView<VerticalLayoutGroup>({200, 300}, count, {200, 100}, true);
+    VerticalLayoutGroup* MakeVertical(int count, RectOffset padding = {}, Vector2 viewPos = {}) {
+        auto* v = MakeView<VerticalLayoutGroup>({200, 300}, count, {200, 100}, true, viewPos);
         v->SetSpacing(10);
         v->SetChildControlHeight(false);
         v->SetChildForceExpandHeight(false);
@@ -66,10 +77,53 @@ struct ListViewTest : DragTest {
         Step();
         list = view->AddComponent<InfiniteScrollView>();
     }
-    // One callback per slot, in slot order, each logging its slot.
+    // One callback per slot, in slot order, each logging its slot and what it was told, then
+    // running `onTold` when set.
     void Listen() {
-        for (size_t s = 0; s < slots.size(); ++s)
-            list->RegiseterSlotIndexChange([this, s](int d) { calls.push_back({static_cast<int>(s), d}); });
+        for (size_t s = 0; s < slots.size(); ++s) ListenTo(s);
+    }
+    void ListenTo(size_t s) {
+        list->RegiseterSlotIndexChange([this, s](int d) {
+            calls.push_back({static_cast<int>(s), d});
+            told[slots[s]] = d;
+            if (onTold) onTold(static_cast<int>(s), d);
+        });
+    }
+    // What the visible slots were last told, in their order on screen (top to bottom, then left
+    // to right); 0 for a slot never told.
+    std::vector<int> Shown() const {
+        std::vector<std::pair<Vector2, int>> at;
+        for (GameObject* go : slots)
+            if (go->activeInHierarchy()) {
+                auto it = told.find(go);
+                at.push_back({{Left(go), -Top(go)}, it == told.end() ? 0 : it->second});
+            }
+        // Places a fraction of a pixel apart are one line or one column.
+        std::sort(at.begin(), at.end(), [](const auto& a, const auto& b) {
+            return std::fabs(a.first.y - b.first.y) > 0.5f ? a.first.y < b.first.y : a.first.x < b.first.x - 0.5f;
+        });
+        std::vector<int> out;
+        for (auto& [pos, d] : at) out.push_back(d);
+        return out;
+    }
+    // Every slot's state, for a failure message.
+    std::string Describe() const {
+        std::string out = "first " + std::to_string(list->GetFirstItemIndex()) + ", in use " +
+                          std::to_string(list->activeItemCount()) + " of " + std::to_string(list->GetItemCountPerPage()) +
+                          ", count " + std::to_string(list->maxItemCount()) + "\n";
+        for (GameObject* go : slots) {
+            auto it = told.find(go);
+            out += go->name() + (go->activeSelf() ? " shown" : " hidden") + " sibling " +
+                   std::to_string(RT(go)->GetSiblingIndex()) + " at " + std::to_string(Left(go)) + "," +
+                   std::to_string(Top(go)) + " told " + std::to_string(it == told.end() ? 0 : it->second) + "\n";
+        }
+        return out;
+    }
+    // first + 1, first + 2, ... for `count` slots.
+    std::vector<int> Rows(int count) const {
+        std::vector<int> out;
+        for (int i = 0; i < count; ++i) out.push_back(list->GetFirstItemIndex() + i + 1);
+        return out;
     }
     static Calls Sequence(int from, int to) {
         Calls out;
@@ -86,7 +140,10 @@ struct ListViewTest : DragTest {
     RectTransform* content = nullptr;
     InfiniteScrollView* list = nullptr;
     std::vector<GameObject*> slots;
+    Vector2 itemSize;
     Calls calls;
+    std::map<GameObject*, int> told;
+    std::function<void(int, int)> onTold;
 };
 
 }  // namespace
@@ -138,7 +195,8 @@ TEST_F(ListViewTest, ItemCountsBelowTheSlotCountHideTheRestAndNeverRecycle) {
         Calls calls;
         int active;
     };
-    for (const Case& c : {Case{3, Sequence(1, 3), 3}, Case{0, {}, 0}, Case{-4, {}, 0}, Case{1, {}, 1}}) {
+    // A slot shown again by a larger count is told its row.
+    for (const Case& c : {Case{3, Sequence(1, 3), 3}, Case{0, {}, 0}, Case{-4, {}, 0}, Case{1, Sequence(1, 1), 1}}) {
         SCOPED_TRACE(c.count);
         calls.clear();
         list->SetMaxItemCount(c.count);
@@ -153,9 +211,21 @@ TEST_F(ListViewTest, ItemCountsBelowTheSlotCountHideTheRestAndNeverRecycle) {
         EXPECT_EQ(calls, c.calls);  // nothing recycled
         EXPECT_EQ(list->GetFirstItemIndex(), 0);
     }
-    // A slot shown again by a larger count keeps what it showed until a reset.
+
+    // Slot 5 scrolled to row 14, hidden by a count of 3, shown again by a count of 100: it is
+    // told row 6, not left showing row 14.
+    list->SetMaxItemCount(100);
     list->ResetSV();
-    EXPECT_EQ(calls, (Calls{{0, 1}}));
+    BeginDrag();
+    DragTo({0, 900});
+    EndDrag();
+    ASSERT_GT(list->GetFirstItemIndex(), 5);
+    list->SetMaxItemCount(3);
+    calls.clear();
+    list->SetMaxItemCount(100);
+    EXPECT_EQ(calls, (Calls{{3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}}));
+    Step();
+    EXPECT_EQ(Shown(), Rows(8));
 }
 
 TEST_F(ListViewTest, TheBottomCallbackFiresOncePerArrival) {
@@ -319,19 +389,29 @@ TEST_F(ListViewTest, ShowItemInLeftPutsTheItemAtTheLeftEdge) {
     EXPECT_NEAR(Left(slots[5]), Left(view), 1e-3);
 }
 
-TEST_F(ListViewTest, RegisteringAgainReplacesTheSetAndCallbacksMayClearIt) {
-    MakeVertical(8);
-    list->SetMaxItemCount(100);
+// Registering appends: entry s is slot s's whatever was registered before, even before the
+// slots existed; a new set replaces the old one only after ClearIndexChangeAction.
+TEST_F(ListViewTest, RegisteringAppendsEvenBeforeTheSlotsExistAndCallbacksMayClearIt) {
+    MakeVertical(0);
     std::vector<std::string> heard;
     for (int round = 0; round < 3; ++round)
         for (int s = 0; s < 8; ++s)
             list->RegiseterSlotIndexChange([&heard, round, s](int d) {
                 heard.push_back(std::to_string(round) + ":" + std::to_string(s) + "=" + std::to_string(d));
             });
+    for (int s = 0; s < 8; ++s) AddSlot();
+    list->SetMaxItemCount(100);
     list->ResetSV();
     ASSERT_EQ(heard.size(), 8u);
-    EXPECT_EQ(heard.front(), "2:0=1");
-    EXPECT_EQ(heard.back(), "2:7=8");
+    EXPECT_EQ(heard.front(), "0:0=1");
+    EXPECT_EQ(heard.back(), "0:7=8");
+
+    heard.clear();
+    list->ClearIndexChangeAction();
+    for (int s = 0; s < 8; ++s)
+        list->RegiseterSlotIndexChange([&heard, s](int d) { heard.push_back("new:" + std::to_string(s) + "=" + std::to_string(d)); });
+    list->ResetSV();
+    EXPECT_EQ(heard.front(), "new:0=1");
 
     // A callback that drops every callback while it runs.
     list->ClearIndexChangeAction();
@@ -376,3 +456,286 @@ TEST_F(ListViewTest, WithoutALayoutGroupOrFitterTheListViewIsInert) {
     EXPECT_EQ(list->GetItemCountPerPage(), 0);
     EXPECT_EQ(scroll->onValueChanged().listenerCount(), 0u);
 }
+
+// The slots are the snapshot's, taken again when the pool changes: a pool built after a first
+// count of 0, or an item inserted while the list is scrolled, starts the list again with every
+// slot told its row.
+TEST_F(ListViewTest, APoolThatChangesAfterTheFirstCountIsTakenAgainAndEverySlotToldItsRow) {
+    MakeVertical(0);
+    list->SetMaxItemCount(0);
+    for (int s = 0; s < 8; ++s) AddSlot();
+    Listen();
+    list->SetMaxItemCount(100);
+    Step();
+    EXPECT_EQ(list->GetItemCountPerPage(), 8);
+    EXPECT_EQ(Shown(), Rows(8));
+    BeginDrag();
+    DragTo({0, 150});
+    EXPECT_EQ(list->GetFirstItemIndex(), 1);
+    EXPECT_EQ(Shown(), Rows(8));
+    EndDrag();
+
+    // A ninth item inserted at the end of the scrolled list.
+    AddSlot();
+    ListenTo(8);
+    list->SetMaxItemCount(100);
+    Step();
+    EXPECT_EQ(list->GetItemCountPerPage(), 9);
+    EXPECT_EQ(list->GetFirstItemIndex(), 0);
+    EXPECT_EQ(list->slotDataIndices().size(), 9u);
+    EXPECT_EQ(Shown(), Rows(9));
+    BeginDrag();
+    DragTo({0, 260});
+    EXPECT_EQ(list->GetFirstItemIndex(), 2);
+    EXPECT_EQ(Shown(), Rows(9));
+    EndDrag();
+}
+
+TEST_F(ListViewTest, ACountBelowWhatTheSlotsShowResetsEvenWhenItIsNotBelowTheSlotCount) {
+    MakeVertical(8);
+    list->SetMaxItemCount(100);
+    Listen();
+    list->ResetSV();
+    list->ShowItemInBottom(99);
+    Step();
+    EXPECT_EQ(list->GetFirstItemIndex(), 92);
+    calls.clear();
+    list->SetMaxItemCount(95);  // 8 <= 95 < 92 + 8
+    Step();
+    EXPECT_EQ(list->GetFirstItemIndex(), 0);
+    EXPECT_EQ(calls, Sequence(1, 8));
+    EXPECT_EQ(Shown(), Rows(8));
+    for (int d : list->slotDataIndices()) EXPECT_LE(d, 95);
+}
+
+// The leading padding of a jump is the recorded one plus the rows before the first shown,
+// once, as in the content size it sets.
+TEST_F(ListViewTest, JumpsCountTheLeadingPaddingOnce) {
+    MakeVertical(8, {0, 0, 20, 0});
+    list->SetMaxItemCount(100);
+    list->ResetSV();
+    Step();
+    list->ShowItemInTop(50);
+    Step();
+    EXPECT_EQ(Padding(), 20 + 50 * 110);
+    EXPECT_NEAR(Top(slots[50 % 8]), Top(view), 1e-3);
+    list->ShowItemInTop(0);
+    Step();
+    EXPECT_EQ(Padding(), 20);
+    EXPECT_NEAR(Top(slots[0]), Top(view), 1e-3);
+    list->ShowItemInBottom(60);
+    Step();
+    EXPECT_EQ(Padding(), 20 + list->GetFirstItemIndex() * 110);
+    EXPECT_NEAR(Bottom(slots[60 % 8]), Bottom(view), 1e-3);
+}
+
+// A slot whose callback gives it the height of its new row: the padding grows by the height it
+// had when it left the top, so the rows on screen do not move.
+TEST_F(ListViewTest, ASlotResizedByItsCallbackLeavesTheRestOfTheListInPlace) {
+    MakeVertical(8);
+    list->SetMaxItemCount(100);
+    Listen();
+    onTold = [this](int s, int d) { RT(slots[s])->SetSizeDelta({200, d > 8 ? 50.0f : 100.0f}); };
+    list->ResetSV();
+    Step();
+    const float slot1 = Top(slots[1]);
+    BeginDrag();
+    DragTo({0, 150});
+    EXPECT_EQ(list->GetFirstItemIndex(), 1);
+    EXPECT_EQ(Padding(), 110);
+    EXPECT_NEAR(Top(slots[1]), slot1 + 150, 1e-3);
+    DragTo({0, 50});  // back: slot 0 shows row 1 again, 100 high
+    EXPECT_EQ(list->GetFirstItemIndex(), 0);
+    EXPECT_EQ(Padding(), 0);
+    EndDrag();
+}
+
+// Without a viewport the view is the scroll area itself, wherever that sits on its canvas.
+TEST_F(ListViewTest, WithoutAViewportTheViewStartsAtTheScrollAreasOwnOrigin) {
+    MakeVertical(8, {}, {0, 100});
+    ASSERT_EQ(scroll->viewport(), nullptr);
+    list->SetMaxItemCount(100);
+    list->ResetSV();
+    Step();
+    list->ShowItemInBottom(99);
+    Step();
+    EXPECT_EQ(list->GetFirstItemIndex(), 92);
+    EXPECT_NEAR(Bottom(slots[99 % 8]), Bottom(view), 1e-3);
+}
+
+// A callback that lowers the count while the list scrolls resets it; the move that called it
+// ends there and leaves no gap.
+TEST_F(ListViewTest, ACountLoweredByASlotCallbackMidScrollEndsTheMove) {
+    MakeVertical(8);
+    list->SetMaxItemCount(100);
+    Listen();
+    list->ResetSV();
+    Step();
+    onTold = [this](int, int d) {
+        if (d == 9) list->SetMaxItemCount(5);
+    };
+    BeginDrag();
+    DragTo({0, 150});
+    EndDrag();
+    for (int f = 0; f < 10; ++f) Step(kFrame);
+    EXPECT_EQ(list->GetFirstItemIndex(), 0);
+    EXPECT_EQ(list->activeItemCount(), 5);
+    EXPECT_EQ(Padding(), 0);
+    EXPECT_EQ(Shown(), Rows(5));
+}
+
+TEST_F(ListViewTest, BeforeTheFirstCountResetsAndJumpsDoNothing) {
+    MakeVertical(8);
+    Listen();
+    scroll->SetVelocity({0, 200});
+    list->ResetSV();
+    list->ShowItemInTop(3);
+    list->ShowItemInBottom(3);
+    list->ShowItemInLeft(3);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(scroll->velocity(), (Vector2{0, 200}));
+    // The pool is taken only with the count: a slot added meanwhile is one of them.
+    AddSlot();
+    ListenTo(8);
+    list->SetMaxItemCount(100);
+    list->ResetSV();
+    EXPECT_EQ(calls, Sequence(1, 9));
+
+    // An empty list has no item to jump to.
+    list->SetMaxItemCount(0);
+    scroll->SetVelocity({0, 200});
+    list->ShowItemInTop(0);
+    list->ShowItemInBottom(0);
+    EXPECT_EQ(scroll->velocity(), (Vector2{0, 200}));
+}
+
+TEST_F(ListViewTest, AJumpPastTheEndIsAJumpToTheLastItem) {
+    // Items taller than the view: the last one's top shows at the top.
+    auto* v = MakeView<VerticalLayoutGroup>({200, 50}, 8, {200, 100}, true);
+    v->SetSpacing(10);
+    v->SetChildControlHeight(false);
+    v->SetChildForceExpandHeight(false);
+    Finish();
+    list->SetMaxItemCount(100);
+    list->ResetSV();
+    Step();
+    list->ShowItemInTop(99);
+    Step();
+    const Vector2 last = content->anchoredPosition();
+    EXPECT_NEAR(Top(slots[99 % 8]), Top(view), 1e-3);
+    list->ShowItemInTop(1000);
+    Step();
+    EXPECT_EQ(content->anchoredPosition(), last);
+}
+
+// Items of no height and no spacing give the padding nothing to grow by: scrolling moves no
+// slot rather than running through the whole list.
+TEST_F(ListViewTest, SlotsWithoutSizeAreNotRecycled) {
+    auto* v = MakeView<VerticalLayoutGroup>({200, 300}, 8, {200, 0}, true);
+    v->SetChildControlHeight(false);
+    v->SetChildForceExpandHeight(false);
+    Finish();
+    list->SetMaxItemCount(100000);
+    Listen();
+    list->ResetSV();
+    Step();
+    calls.clear();
+    BeginDrag();
+    DragTo({0, 50});
+    DragTo({0, 150});
+    EXPECT_EQ(list->GetFirstItemIndex(), 0);
+    EXPECT_TRUE(calls.empty());
+    EndDrag();
+}
+
+// Random use of a list: counts up and down, items inserted, the view resized, jumps (in lists,
+// which jump by item), resets and drags with their flings, for 10,000 steps. After every step each visible slot was told the row
+// its place on screen shows, every row lies within the list, and a list shows as many slots as
+// it has rows for.
+namespace {
+struct ListViewRandomTest : ListViewTest, testing::WithParamInterface<int> {};
+}  // namespace
+
+TEST_P(ListViewRandomTest, EveryVisibleSlotShowsTheRowOfItsPlace) {
+    const int seed = GetParam();
+    std::mt19937 rng(seed);
+    auto roll = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // Seeds by kind: vertical lists (the second with rows of their own heights), a horizontal
+    // list and a grid.
+    const int kind = seed % 4;
+    const bool grid = kind == 3, horizontal = kind == 2;
+    if (grid) MakeGrid(9);
+    else if (horizontal) MakeHorizontal(6);
+    else MakeVertical(8, {5, 0, 20, 15});
+    if (kind == 1)
+        onTold = [this](int s, int d) { RT(slots[s])->SetSizeDelta({200, 60.0f + (d * 37 % 5) * 20.0f}); };
+    int count = roll(0, 60);
+    list->SetMaxItemCount(count);
+    Listen();
+    list->ResetSV();
+    Step();
+
+    bool dragging = false;
+    Vector2 at;
+    for (int step = 0; step < 10000; ++step) {
+        const int what = roll(0, 99);
+        std::string did;
+        if (dragging) {
+            if (what < 75) {
+                at = {horizontal ? at.x + roll(-160, 160) : 0.0f, horizontal ? 0.0f : at.y + roll(-160, 160)};
+                DragTo(at);
+                did = "drag";
+            } else {
+                EndDrag();
+                dragging = false;
+                did = "release";
+            }
+        } else if (what < 30) {
+            BeginDrag();
+            at = {};
+            dragging = true;
+            did = "press";
+        } else if (what < 45) {
+            count = roll(0, 4) == 0 ? roll(0, 12) : roll(0, 300);
+            list->SetMaxItemCount(count);
+            Step(kFrame);
+            did = "count " + std::to_string(count);
+        } else if (what < 47 && slots.size() < 14) {
+            AddSlot();
+            ListenTo(slots.size() - 1);
+            list->SetMaxItemCount(count);
+            Step(kFrame);
+            did = "insert";
+        } else if (what < 52) {
+            Vector2 size = RT(view)->sizeDelta();
+            (horizontal ? size.x : size.y) = static_cast<float>(roll(150, 450));
+            RT(view)->SetSizeDelta(size);
+            Step(kFrame);
+            did = "resize";
+        } else if (what < 62 && !grid) {  // the jumps are those of a list, by item
+            const int index = roll(-5, count + 5);
+            if (horizontal) list->ShowItemInLeft(index);
+            else if (what < 57) list->ShowItemInTop(index);
+            else list->ShowItemInBottom(index);
+            Step(kFrame);
+            did = "jump " + std::to_string(index);
+        } else if (what < 65) {
+            list->ResetSV();
+            Step(kFrame);
+            did = "reset";
+        } else {
+            Step(kFrame);  // a fling runs on
+            did = "frame";
+        }
+
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", step " << step << ": " << did);
+        const std::vector<int> shown = Shown();
+        ASSERT_EQ(shown, Rows(static_cast<int>(shown.size()))) << Describe();
+        for (int d : shown) ASSERT_TRUE(d >= 1 && d <= count) << d << " of " << count;
+        const int slotsInUse = std::min(count, list->GetItemCountPerPage());
+        if (grid) ASSERT_LE(static_cast<int>(shown.size()), slotsInUse);
+        else ASSERT_EQ(static_cast<int>(shown.size()), slotsInUse);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ListViewRandomTest, testing::Values(4, 5, 6, 7, 8, 9, 10, 11));

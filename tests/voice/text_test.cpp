@@ -4,29 +4,14 @@
 #include <cstring>
 
 #include "voice_fixture.h"
+#include "common/utf8_cases.h"
 #include "voice/utf8_text.h"
 
 using CloudVoiceIM::CloudVoiceImInterface;
 using CloudVoiceIM::FormatText;
 
 TEST(VoiceText, IllFormedUtf8BecomesOneReplacementPerMaximalBadPart) {
-    const std::string R = "\xEF\xBF\xBD";
-    struct Case {
-        const char* name;
-        std::string in, out;
-    } cases[] = {
-        {"ascii", "abc", "abc"},
-        {"two, three and four bytes", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
-        {"stray continuation", "a\x80" "b", "a" + R + "b"},
-        {"overlong slash", "\xC0\xAF", R + R},
-        {"overlong three bytes", "\xE0\x80\xAF", R + R + R},
-        {"surrogate", "\xED\xA0\x80", R + R + R},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
-        {"cut short, then ascii", "\xE4\xB8" "x", R + "x"},
-        {"cut short at the end", "ok\xF0\x9F\x98", "ok" + R},
-        {"never a lead", "\xFF\xFE", R + R},
-    };
-    for (const auto& c : cases) EXPECT_EQ(CloudVoiceIM::DecodeUtf8(c.in), c.out) << c.name;
+    for (const auto& c : test_utf8::Cases()) EXPECT_EQ(CloudVoiceIM::DecodeUtf8(c.bytes), test_utf8::ToUtf8(c.chars)) << c.name;
 
     EXPECT_EQ(CloudVoiceImInterface::IntPtrToString(nullptr), "");
     EXPECT_EQ(CloudVoiceImInterface::IntPtrToString(""), "");

@@ -19,10 +19,7 @@ using namespace engine;
 using namespace engine::ui;
 
 int main() {
-    ManualClock clock;
-    Time::SetClock(&clock);
-    Player::Instance().ResetForTests();
-    Debug::SetSink([](const LogMessage&) {});
+    bench::ManualPlayer player;
     Screen::SetResolution(1280, 720);
 
     SimulatedInput input;
@@ -77,14 +74,12 @@ int main() {
         }
     }
 
-    double ms = bench::MedianFrameMs(clock, 20, 200, [&](int i) {
+    double ms = bench::MedianFrameMs(player.clock, 20, 200, [&](int i) {
         for (RectTransform* p : panels) LayoutRebuilder::MarkLayoutForRebuild(p);
         input.MoveTo(0, {100.0f + (i % 50) * 20.0f, 200.0f + (i % 7) * 40.0f});
     });
     std::printf("elements %d, panels %zu\n", elements, panels.size());
     bench::Report("ui_layout_and_raycast_2000_elements", ms);
     Input::SetSource(nullptr);
-    Player::Instance().ResetForTests();
-    Time::SetClock(nullptr);
     return 0;
 }

@@ -11,10 +11,7 @@ using namespace engine;
 using namespace engine::tween;
 
 int main() {
-    ManualClock clock;
-    Time::SetClock(&clock);
-    Player::Instance().ResetForTests();
-    Debug::SetSink([](const LogMessage&) {});
+    bench::ManualPlayer player;
 
     std::vector<float> values(250);
     for (int i = 0; i < 1000; ++i) {
@@ -38,10 +35,8 @@ int main() {
             }
         }
     }
-    double ms = bench::MedianFrameMs(clock, 20, 300, [](int) {});
+    double ms = bench::MedianFrameMs(player.clock, 20, 300, [](int) {});
     std::printf("tweens running %d\n", TweenManager::TotalPlayingTweens());
     bench::Report("tweens_1000_running", ms);
-    Player::Instance().ResetForTests();
-    Time::SetClock(nullptr);
     return 0;
 }

@@ -8,10 +8,28 @@
 #include <functional>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/player.h"
 #include "engine/time.h"
 
 namespace bench {
+
+// The player of one benchmark program: frames on a manual clock, the log silenced, and the
+// player reset again when the program ends.
+struct ManualPlayer {
+    engine::ManualClock clock;
+    ManualPlayer() {
+        engine::Time::SetClock(&clock);
+        engine::Player::Instance().ResetForTests();
+        engine::Debug::SetSink([](const engine::LogMessage&) {});
+    }
+    ~ManualPlayer() {
+        engine::Player::Instance().ResetForTests();
+        engine::Time::SetClock(nullptr);
+    }
+    ManualPlayer(const ManualPlayer&) = delete;
+    ManualPlayer& operator=(const ManualPlayer&) = delete;
+};
 
 constexpr double kBudgetMs = 22.2;  // one frame at 45 frames a second
 

@@ -1,3 +1,4 @@
+#include "common/utf8_cases.h"
 #include "ui/text.h"
 #include "ui/text_generator.h"
 #include "ui/utf.h"
@@ -179,8 +180,7 @@ TEST_F(TextTest, ARebuiltGlyphTextureRebuildsTheTextsOfThatFont) {
 
 TEST(UtfTest, ConversionsRoundTripAndMarkMalformedInput) {
     EXPECT_EQ(Utf8ToUtf16("a\xE4\xB8\xAD\xF0\x9F\x98\x80"), (std::u16string{u'a', 0x4e2d, 0xD83D, 0xDE00}));
-    EXPECT_EQ(Utf16ToUtf8(std::u16string{u'a', 0x4e2d, 0xD83D, 0xDE00}), "a\xE4\xB8\xAD\xF0\x9F\x98\x80");
-    EXPECT_EQ(Utf8ToUtf16("a\xFF" "b\xC3"), (std::u16string{u'a', 0xFFFD, u'b', 0xFFFD}));
-    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), (std::u16string{0xFFFD}));  // overlong
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{u'a', 0xE9, 0x4e2d, 0xD83D, 0xDE00}), "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
+    for (const auto& c : test_utf8::Cases()) EXPECT_EQ(Utf8ToUtf16(c.bytes), test_utf8::ToUtf16(c.chars)) << c.name;
     EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD800, u'x'}), "\xEF\xBF\xBDx");
 }
