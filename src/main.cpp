@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     std::optional<int> enteredFrame;
     GameClient::GameStateID reached = GameClient::GameStateID::RequestPermissions;
     bool anyState = false;
-    GameClient::GameStateMachine::Instance().SetEnteredListener([&](GameClient::GameStateID id) {
+    GameClient::GameStateMachine::GetInstance().SetEnteredListener([&](GameClient::GameStateID id) {
         reached = id;
         anyState = true;
         if (o.untilState && id == *o.untilState && !enteredFrame) enteredFrame = engine::Time::frameCount();
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     std::string shownText;
     if (o.showLoadingText) {
         player.AddHook(engine::FramePhase::LateUpdate, [&shownText] {
-            const std::string& text = GameClient::InitModule::Instance().GetInitLoadingView().loadingText();
+            const std::string& text = GameClient::InitModule::GetInstance().GetInitLoadingView().loadingText();
             if (text == shownText) return;
             shownText = text;
             std::printf("loading: %s\n", text.c_str());

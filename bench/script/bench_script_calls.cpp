@@ -32,7 +32,7 @@ int main() {
     GameClient::GameConfig::SetClientConfig("ScriptRawMode", "true");
     GameClient::GameConfig::SetClientConfig("ScriptRawPath", "scripts");
 
-    auto& host = GameClient::ScriptManager::Instance();
+    auto& host = GameClient::ScriptManager::GetInstance();
     host.Init();
     host.StartLoadScript();
     if (!host.IsLoadFinish()) {

@@ -54,7 +54,7 @@ public:
     }
     // At the end of a frame while Init is current.
     void Observe() {
-        auto& assets = GameClient::AssetManager::Instance();
+        auto& assets = GameClient::AssetManager::GetInstance();
         const int now = engine::Time::frameCount();
         while (const auto* r = assets.FindRequest(_nextId)) {
             std::string bundle = r->BundleInfo ? r->BundleInfo->AssetBundleName() : "?";

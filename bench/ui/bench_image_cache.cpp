@@ -55,12 +55,12 @@ struct Folder {
         engine::Application::SetFolders((root / "streaming").string(), (root / "persistent").string(),
                                          (root / "data").string(), (root / "resources").string());
         AssetConfig::Refresh();
-        if (!AsyncImageDownload::Instance().Start()) std::exit(1);
+        if (!AsyncImageDownload::GetInstance().Start()) std::exit(1);
     }
     // One round of look-ups; the number that found a fresh copy. Each address is made as a
     // script makes it, just before its request, a little newer than its record.
     size_t Round() const {
-        AsyncImageDownload& cache = AsyncImageDownload::Instance();
+        AsyncImageDownload& cache = AsyncImageDownload::GetInstance();
         size_t fresh = 0;
         std::string url;
         for (int c = 0; c < kCallsPerRound; ++c) {

@@ -62,38 +62,38 @@ void AppDelegate::Start() {
     if (logEnabled) Guarded("the log component", [] { AppInterface::Add(engine::TypeOf<Logger>("Logger")); });
     // A writer killed mid-write leaves its temporary file behind; nothing writes yet.
     Guarded("the sweep of temporary files", [] { FileWriter::SweepTemporaries(AssetConfig::PersistentDataPath()); });
-    Guarded("asset management", [] { AssetManager::Instance().Start(); });
-    Guarded("the UI root", [] { UIManager::Instance().Start(); });
-    Guarded("the SDK bridge", [] { SdkHelper::Instance().Start(); });
-    Guarded("the image cache", [] { AsyncImageDownload::Instance().Start(); });
+    Guarded("asset management", [] { AssetManager::GetInstance().Start(); });
+    Guarded("the UI root", [] { UIManager::GetInstance().Start(); });
+    Guarded("the SDK bridge", [] { SdkHelper::GetInstance().Start(); });
+    Guarded("the image cache", [] { AsyncImageDownload::GetInstance().Start(); });
     engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
     InitGameStates();
-    GameStateMachine::Instance().ChangeState(GameStateID::Init);
+    GameStateMachine::GetInstance().ChangeState(GameStateID::Init);
 }
 
 void AppDelegate::Update() {
-    AssetManager::Instance().Update();
-    GameStateMachine::Instance().Update();
+    AssetManager::GetInstance().Update();
+    GameStateMachine::GetInstance().Update();
 }
 
 void AppDelegate::Destroy() {
     // The network first: its threads end before the services below go.
-    NetManager::Instance().Stop();
+    NetManager::GetInstance().Stop();
     // The download save thread must not outlive the delegate; asking for the manager would
     // make one, so only a manager that exists is shut down. It records into the resource
     // database, so it stops before that closes.
     if (ResDownloadMgr::IsCreated()) ResDownloadMgr::GetInstance().Shutdown();
-    AssetManager::Instance().Stop();
-    AssetPathCache::Instance().CloseDB();
-    UserRecord::Instance().CloseDB();
+    AssetManager::GetInstance().Stop();
+    AssetPathCache::GetInstance().CloseDB();
+    UserRecord::GetInstance().CloseDB();
     // Game code may have started the voice SDK; it is released once, after its last answer.
     CloudVoiceIM::CloudVoiceImInterface::Shutdown();
 }
 
-void AppDelegate::OnPause(bool pauseStatus) { ScriptManager::Instance().CallFunction("OnPause", pauseStatus); }
-void AppDelegate::OnFocus(bool hasFocus) { ScriptManager::Instance().CallFunction("OnFocus", hasFocus); }
-void AppDelegate::OnQuit() { ScriptManager::Instance().CallFunction("OnQuit"); }
-void AppDelegate::OnAppLowMemory() { ScriptManager::Instance().CallFunction("OnAppLowMemory"); }
+void AppDelegate::OnPause(bool pauseStatus) { ScriptManager::GetInstance().CallFunction("OnPause", pauseStatus); }
+void AppDelegate::OnFocus(bool hasFocus) { ScriptManager::GetInstance().CallFunction("OnFocus", hasFocus); }
+void AppDelegate::OnQuit() { ScriptManager::GetInstance().CallFunction("OnQuit"); }
+void AppDelegate::OnAppLowMemory() { ScriptManager::GetInstance().CallFunction("OnAppLowMemory"); }
 
 bool AppDelegate::IsFirstEnterGame() { return UserRecord::IsFirstLaunchOfBuild(); }
 
@@ -113,7 +113,7 @@ void AppDelegate::UnhandledExceptionEventHandler(std::exception_ptr) noexcept {
     // read a traceback, while the main thread may be running scripts.
     if (!engine::Application::IsMainThread()) return;
     try {
-        auto traceback = ScriptManager::Instance().GetLuaTraceback();
+        auto traceback = ScriptManager::GetInstance().GetLuaTraceback();
         if (!traceback) return;
         std::string path = AssetConfig::PersistentDataPath() + "exception_" + CrashDumpTime(std::time(nullptr)) + ".txt";
         FileWriter::WriteAtomic(path, *traceback);
@@ -122,7 +122,7 @@ void AppDelegate::UnhandledExceptionEventHandler(std::exception_ptr) noexcept {
     }
 }
 
-void AppDelegate::InitGameStates() { RegisterStartupStates(GameStateMachine::Instance()); }
+void AppDelegate::InitGameStates() { RegisterStartupStates(GameStateMachine::GetInstance()); }
 
 void BindAppDelegate(lua_State* L) {
     luabind::Class<AppDelegate>(L, "GameClient.AppDelegate")

@@ -33,7 +33,7 @@ bool GameClient::ReceiveMessage(std::string_view method, std::string_view argume
     return true;
 }
 
-void GameClient::OnNativeMessage(const std::string& msg) { SdkHelper::Instance().OnNativeMessage(msg); }
+void GameClient::OnNativeMessage(const std::string& msg) { SdkHelper::GetInstance().OnNativeMessage(msg); }
 
 void BindGameClient(lua_State* L) {
     luabind::Class<GameClient>(L, "GameClient.GameClient").Method("OnNativeMessage", &GameClient::OnNativeMessage);

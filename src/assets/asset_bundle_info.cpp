@@ -92,7 +92,7 @@ std::shared_ptr<engine::AssetBundleCreateRequest> AssetBundleInfo::LoadAssetBund
                                 "' is not a safe relative path; no file is opened");
         return nullptr;
     }
-    _assetBundleRequest = engine::AssetBundle::LoadFromFileAsync(AssetPathCache::Instance().GetBundlePath(*name));
+    _assetBundleRequest = engine::AssetBundle::LoadFromFileAsync(AssetPathCache::GetInstance().GetBundlePath(*name));
     return _assetBundleRequest;
 }
 
@@ -106,7 +106,7 @@ void AssetBundleInfo::OnAssetBundleLoaded() {
 }
 
 void AssetBundleInfo::ForgetBrokenDownload() {
-    AssetPathCache& paths = AssetPathCache::Instance();
+    AssetPathCache& paths = AssetPathCache::GetInstance();
     std::string file = paths.GetBundlePath(_assetBundleName);
     if (!AssetPathCache::IsDownloadedPath(file)) return;
     // The open also fails for a whole file whose bundle name another open bundle holds; only a

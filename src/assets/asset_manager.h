@@ -57,8 +57,9 @@ public:
 
 class AssetManager : public Singleton<AssetManager> {
 public:
-    // The shell uses Instance(); tests and tools may own a manager of their own (one at a time:
-    // the running-task count and the loaded-bundle count are process-wide).
+    using Singleton::GetInstance;
+    // The shell uses GetInstance(); tests and tools may own a manager of their own (one at a
+    // time: the running-task count and the loaded-bundle count are process-wide).
     AssetManager();
     // Unloads what the manager still has loaded.
     ~AssetManager();

@@ -53,7 +53,7 @@ void AssetPathCache::InitDB() {
     // comparison checks every file against the server's list. A locked file or one that cannot
     // be opened is not damage: it stays, and so does the version.
     _sqlTool = SqliteStore::Open(AssetConfig::PersistentDataPath() + _dbName,
-                                 [] { UserRecord::Instance().SetInt("ResVersion", 0); });
+                                 [] { UserRecord::GetInstance().SetInt("ResVersion", 0); });
     if (!_sqlTool) {
         engine::Debug::LogWarning("AssetPathCache: this launch runs without " + _dbName);
         return;
@@ -97,7 +97,7 @@ void AssetPathCache::RebuildOtherLayout() {
     if (count == 0 || (same && count == std::size(kColumns))) return;  // no table yet, or ours
     engine::Debug::LogWarning("AssetPathCache: ResInfo has the columns " + found +
                               ", not ours; it is made again and the stored resource version cleared");
-    UserRecord::Instance().SetInt("ResVersion", 0);
+    UserRecord::GetInstance().SetInt("ResVersion", 0);
     if (!Execute("DROP TABLE ResInfo")) engine::Debug::LogError("DROP DB Fail!");
 }
 
@@ -260,7 +260,7 @@ bool AssetPathCache::DropBrokenDownload(const std::string& bundleName, const std
     ForgetDownload(*name);
     if (_sqlTool) Execute("delete from ResInfo where BundleName = ?", {*name});
     // The stored version says every listed file is here; it is not, so the next check compares.
-    UserRecord::Instance().SetInt("ResVersion", 0);
+    UserRecord::GetInstance().SetInt("ResVersion", 0);
     return true;
 }
 

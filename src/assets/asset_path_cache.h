@@ -30,6 +30,7 @@ namespace GameClient {
 
 class AssetPathCache : public Singleton<AssetPathCache> {
 public:
+    using Singleton::GetInstance;
     // Reads the packaged "filelist.db": bundle name to relative path and to checksum. The first
     // entry of a name stands; a list that cannot be decompressed gives no entries.
     void InitFileList();

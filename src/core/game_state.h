@@ -38,6 +38,7 @@ public:
 
 class GameStateMachine : public Singleton<GameStateMachine> {
 public:
+    using Singleton::GetInstance;
     // Adds a state under its id; an id already present raises a duplicate-key error. A state
     // of none is accepted (changing to it then does nothing).
     void AddState(GameStateID id, std::shared_ptr<GameStateBase> state);

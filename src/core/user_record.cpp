@@ -92,7 +92,7 @@ bool UserRecord::GetBool(const std::string& key, bool defaultValue) {
 }
 
 bool UserRecord::IsFirstLaunchOfBuild() {
-    return GameConfig::GetClientConfig("AppDate", "") != Instance().GetString("AppDate", "");
+    return GameConfig::GetClientConfig("AppDate", "") != GetInstance().GetString("AppDate", "");
 }
 
 void UserRecord::ResetForTests() {

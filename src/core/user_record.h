@@ -20,6 +20,7 @@ namespace GameClient {
 
 class UserRecord : public Singleton<UserRecord> {
 public:
+    using Singleton::GetInstance;
     void InitDB();
     void CloseDB();
     bool IsOpen() const { return _sqlTool != nullptr; }

@@ -8,7 +8,7 @@ namespace GameClient {
 using GamePlugins::AoiDll;
 
 AoiManager::AoiManager() : _aoiPtr(AoiDll::AoiManager_Create()) {
-    auto& host = ScriptManager::Instance();
+    auto& host = ScriptManager::GetInstance();
     AoiDll::AoiManager_RegisterLuaState(_aoiPtr, host.GetLuaState(), host.GetLuaErrorHandler());
 }
 
@@ -50,7 +50,7 @@ void AoiManager::ResetForTests() {
     AoiDll::AoiManager_Clear(_aoiPtr);
     AoiDll::AoiManager_RegisterLuaHandler(_aoiPtr, LUA_NOREF, LUA_NOREF);
     _enterFunc = _leaveFunc = {};
-    auto& host = ScriptManager::Instance();
+    auto& host = ScriptManager::GetInstance();
     AoiDll::AoiManager_RegisterLuaState(_aoiPtr, host.GetLuaState(), host.GetLuaErrorHandler());
 }
 

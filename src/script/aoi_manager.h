@@ -18,6 +18,7 @@ namespace GameClient {
 
 class AoiManager : public Singleton<AoiManager> {
 public:
+    using Singleton::GetInstance;
     void InitAoiInfo(int width, int height, int zoneWidth, int zoneHeight);
     void Clear();
     // Delivers the enter and leave events of the changes since the previous Update.

@@ -7,7 +7,7 @@ void BindAoiManager(lua_State* L) {
     using A = AoiManager;
     luabind::Class<A>(L, "GameClient.AoiManager")
         .Singleton()
-        .Function("GetInstance", [] { return &A::Instance(); })
+        .Function("GetInstance", [] { return &A::GetInstance(); })
         .Method("InitAoiInfo", &A::InitAoiInfo)
         .Method("Clear", &A::Clear)
         .Method("Update", &A::Update)

@@ -17,7 +17,7 @@ std::string LuaProfile::SavePath() {
 }
 
 void LuaProfile::Start() {
-    if (_ptr) LuaProfileDll::LuaProfile_Start(_ptr, ScriptManager::Instance().GetLuaState());
+    if (_ptr) LuaProfileDll::LuaProfile_Start(_ptr, ScriptManager::GetInstance().GetLuaState());
 }
 
 void LuaProfile::Stop() {

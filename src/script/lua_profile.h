@@ -14,6 +14,7 @@ namespace GameClient {
 
 class LuaProfile : public Singleton<LuaProfile> {
 public:
+    using Singleton::GetInstance;
     // Profiles the host's main state (a new profile; the user data stays).
     void Start();
     void Stop();

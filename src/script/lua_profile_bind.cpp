@@ -7,7 +7,7 @@ void BindLuaProfile(lua_State* L) {
     using P = LuaProfile;
     luabind::Class<P>(L, "GameClient.LuaProfile")
         .Singleton()
-        .Function("GetInstance", [] { return &P::Instance(); })
+        .Function("GetInstance", [] { return &P::GetInstance(); })
         .Method("Start", &P::Start)
         .Method("Stop", &P::Stop)
         .Method("Save", &P::Save)

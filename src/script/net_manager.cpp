@@ -32,7 +32,7 @@ int CallProtocolEntry(lua_State* L, const native::Entry<int(void*, lua_State*)>&
     int truth = 0;
     try {
         auto* self = luabind::Get<NetManager*>(L, 1);
-        if (self != &NetManager::Instance())
+        if (self != &NetManager::GetInstance())
             throw luabind::ArgumentError(1, "GameClient.NetManager expected, got " + luabind::TypeNameAt(L, 1));
         truth = entry(self->NetPtr(), L);
     } catch (const std::exception& e) {
@@ -58,7 +58,7 @@ void NetManager::Start() {
         _netPtr.store(service);
     }
     void* service = _netPtr.load();
-    auto& host = ScriptManager::Instance();
+    auto& host = ScriptManager::GetInstance();
     if (_luaState != host.GetLuaState()) {
         NetWorkDll::NetWork_RegisterLuaState(service, host.GetLuaState(), host.GetLuaErrorHandler());
         _luaState = host.GetLuaState();

@@ -32,6 +32,7 @@ namespace GameClient {
 
 class NetManager : public Singleton<NetManager> {
 public:
+    using Singleton::GetInstance;
     // The service, null until the first Start created it; then held for the process.
     void* NetPtr() const { return _netPtr.load(); }
 

@@ -7,7 +7,7 @@ void BindNetManager(lua_State* L) {
     using N = NetManager;
     luabind::Class<N>(L, "GameClient.NetManager")
         .Singleton()
-        .Function("GetInstance", [] { return &N::Instance(); })
+        .Function("GetInstance", [] { return &N::GetInstance(); })
         .Property("NetPtr", &N::NetPtr)
         .Method("Start", &N::Start)
         .Method("Update", &N::Update)

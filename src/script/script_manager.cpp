@@ -101,10 +101,10 @@ const std::vector<uint8_t>* TextBytes(engine::TextAsset* asset) { return asset ?
 }  // namespace
 
 engine::Task ScriptManager::_LoadScriptFromBundle() {
-    AssetManager& assets = _assets ? *_assets : AssetManager::Instance();
+    AssetManager& assets = _assets ? *_assets : AssetManager::GetInstance();
     // Where the archive comes from is settled before it is opened: a download that proves
     // broken is forgotten on the way (its path then resolves to the packaged file).
-    std::string origin = AssetPathCache::Instance().GetBundlePath(_scriptBundleName);
+    std::string origin = AssetPathCache::GetInstance().GetBundlePath(_scriptBundleName);
     // In raw-resource mode bundles come from the built-in resources, which ship with the package.
     bool downloaded = !GameConfig::GetClientConfigBool("ResRawMode", false) && AssetPathCache::IsDownloadedPath(origin);
     int archiveId = 0, signatureId = 0;
@@ -192,7 +192,7 @@ std::optional<std::vector<uint8_t>> ScriptManager::AcceptArchive(const std::vect
 }
 
 std::optional<std::vector<uint8_t>> ScriptManager::LoadPackagedArchive() const {
-    std::string path = AssetPathCache::Instance().GetPackagedBundlePath(_scriptBundleName);
+    std::string path = AssetPathCache::GetInstance().GetPackagedBundlePath(_scriptBundleName);
     std::unique_ptr<engine::BundleFile> file;
     engine::BundleStatus status = engine::BundleFile::OpenFile(path, file);
     if (!status.ok()) {

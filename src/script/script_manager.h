@@ -45,6 +45,7 @@ class AssetManager;
 
 class ScriptManager : public Singleton<ScriptManager> {
 public:
+    using Singleton::GetInstance;
     // Reads "ScriptRawMode" and "ScriptRawPath", installs the error hook and the module loader
     // and creates the script state with Lua's standard libraries.
     void Init();

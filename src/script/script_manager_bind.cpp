@@ -8,7 +8,7 @@ void BindScriptManager(lua_State* L) {
     using SM = ScriptManager;
     luabind::Class<SM>(L, "GameClient.ScriptManager")
         .Singleton()
-        .Function("GetInstance", [] { return &SM::Instance(); })
+        .Function("GetInstance", [] { return &SM::GetInstance(); })
         .Method("Init", &SM::Init)
         .Method("StartLoadScript", &SM::StartLoadScript)
         .Method("IsLoadFinish", &SM::IsLoadFinish)

@@ -63,11 +63,11 @@ void SdkHelper::Start() {
         engine::Debug::LogError(std::string("SdkHelper.Start: GetSdkTag failed: ") + e.what());
     }
     if (_sdkTag != "morvek") _ditchID = GameConfig::GetClientConfig("DitchID", "");
-    GameTool::ScreenshotTaken = [](const std::string& path) { Instance().OnSdkEvent("ScreenShot", One("path", path)); };
+    GameTool::ScreenshotTaken = [](const std::string& path) { GetInstance().OnSdkEvent("ScreenShot", One("path", path)); };
 }
 
 void SdkHelper::Update() {
-    ScriptManager& scripts = ScriptManager::Instance();
+    ScriptManager& scripts = ScriptManager::GetInstance();
     if (_sdkEventList.empty() || !scripts.IsLoadFinish()) return;
     SdkEvent e = std::move(_sdkEventList.front());
     _sdkEventList.pop_front();

@@ -19,6 +19,7 @@ namespace GameClient {
 
 class SdkHelper : public Singleton<SdkHelper> {
 public:
+    using Singleton::GetInstance;
     struct SdkEvent {
         std::string _event;
         std::optional<TextMap> _params;  // none for an event without parameters

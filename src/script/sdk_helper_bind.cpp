@@ -11,7 +11,7 @@ void BindSdkHelper(lua_State* L) {
     using S = SdkHelper;
     luabind::Class<S>(L, "GameClient.SdkHelper")
         .Singleton()
-        .Function("GetInstance", [] { return &S::Instance(); })
+        .Function("GetInstance", [] { return &S::GetInstance(); })
         .Method("GetSdkTag", &S::GetSdkTag)
         .Method("GetDitchID", &S::GetDitchID)
         .Method("DoSdkEvent", &S::DoSdkEvent)

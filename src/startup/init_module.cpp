@@ -10,7 +10,7 @@ engine::Task InitModule::WaitAssetLoadFinish(int targetReqID) {
     // The shared queue of finished requests belongs to every poller: take exactly this one.
     const double deadline = engine::Time::realtimeSinceStartup() + kWaitTimeoutSeconds;
     bool success = false;
-    while (!AssetManager::Instance().TakeFinishRequest(targetReqID, success)) {
+    while (!AssetManager::GetInstance().TakeFinishRequest(targetReqID, success)) {
         if (engine::Time::realtimeSinceStartup() >= deadline) {
             engine::Debug::LogError("InitModule: request " + std::to_string(targetReqID) +
                                     " did not finish in time; the preload goes on without it");
@@ -23,21 +23,21 @@ engine::Task InitModule::WaitAssetLoadFinish(int targetReqID) {
 engine::Task InitModule::LoadDefaultRes() {
     for (const std::string& entry : _defaultAssetList) {
         auto colon = entry.find(':');
-        int id = AssetManager::Instance().LoadAssetAsync(entry.substr(0, colon), entry.substr(colon + 1));
+        int id = AssetManager::GetInstance().LoadAssetAsync(entry.substr(0, colon), entry.substr(colon + 1));
         co_await WaitAssetLoadFinish(id);
     }
 }
 
 engine::Task InitModule::LoadInitRes() {
     for (const std::string& asset : _initAssetList) {
-        int id = AssetManager::Instance().LoadAssetAsync(_initAssetBundleName, asset);
+        int id = AssetManager::GetInstance().LoadAssetAsync(_initAssetBundleName, asset);
         _loadReqList.push_back(id);
         co_await WaitAssetLoadFinish(id);
     }
 }
 
 void InitModule::UnloadInitRes() {
-    for (int id : _loadReqList) AssetManager::Instance().Unload(id);
+    for (int id : _loadReqList) AssetManager::GetInstance().Unload(id);
     _loadReqList.clear();
 }
 

@@ -19,6 +19,7 @@ namespace GameClient {
 
 class InitModule : public Singleton<InitModule> {
 public:
+    using Singleton::GetInstance;
     // How long a preload wait lasts before it logs the request and goes on as for a failed load.
     static constexpr float kWaitTimeoutSeconds = 30.0f;
 

@@ -39,7 +39,7 @@ void BindInitModule(lua_State* L) {
         .Method("CloseView", &InitView::CloseView);
     luabind::Class<M>(L, "GameClient.InitModule")
         .Singleton()
-        .Function("GetInstance", [] { return &M::Instance(); })
+        .Function("GetInstance", [] { return &M::GetInstance(); })
         .Method("ShowMsgBox", &M::ShowMsgBox)
         .Method("CloseLoadingView", &M::CloseLoadingView)
         .Method("LoadInitRes", [](M* m) { AppInterface::Start(m->LoadInitRes()); })

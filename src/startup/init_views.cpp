@@ -20,11 +20,11 @@ namespace GameClient {
 
 bool InitViewBase::MakeLayout() {
     UIPrefabDesc* desc = nullptr;
-    engine::Transform* root = UIManager::Instance().CreateLayout(_layoutBundlePath, _layoutDescName, desc);
+    engine::Transform* root = UIManager::GetInstance().CreateLayout(_layoutBundlePath, _layoutDescName, desc);
     _uiPrefabDesc = desc;
     _rootTransform = root;
     if (!root) return false;
-    UIManager::Instance().AddToUIRoot(root);
+    UIManager::GetInstance().AddToUIRoot(root);
     return true;
 }
 
@@ -52,7 +52,7 @@ void InitLoadingView::OpenView() {
     if (auto* t = GetUIObj("AppVersionTxt"))
         TransformExtension::SetText(t, "AppVersion: " + GameConfig::GetClientConfig("AppVersion", "0.0.0"));
     if (auto* t = GetUIObj("ResVersionTxt"))
-        TransformExtension::SetText(t, "ResVersion:" + ResVersionText(UserRecord::Instance().GetInt("ResVersion", 0)));
+        TransformExtension::SetText(t, "ResVersion:" + ResVersionText(UserRecord::GetInstance().GetInt("ResVersion", 0)));
     engine::Texture2D* background = _customBgTexture.Get();
     if (GameConfig::GetClientConfigBool("CustomResMode", false) && background) {
         engine::Transform* t = GetUIObj("Image");
@@ -63,7 +63,7 @@ void InitLoadingView::OpenView() {
                 engine::Rect{0, 0, static_cast<float>(background->width()), static_cast<float>(background->height())},
                 engine::Vector2{0, 0});
             image->SetSprite(sprite);
-            image->SetMaterial(AssetManager::Instance().GetMaterial("default.ab", "mat_ui_default"));
+            image->SetMaterial(AssetManager::GetInstance().GetMaterial("default.ab", "mat_ui_default"));
         }
     }
 }

@@ -33,7 +33,7 @@ using StateSupport::Words;
 void RequestPermissionsState::StateEnter() { engine::Debug::Log("GameClient RequestPermissionsState Enter!!"); }
 
 void RequestPermissionsState::StateUpdate() {
-    if (SdkHelper::Instance().GetPermissionGranted()) Change(GameStateID::Init);
+    if (SdkHelper::GetInstance().GetPermissionGranted()) Change(GameStateID::Init);
 }
 
 // --- Init ---
@@ -41,23 +41,23 @@ void RequestPermissionsState::StateUpdate() {
 void InitialState::StateEnter() {
     engine::Debug::Log("GameClient InitialState Enter!");
     _loadFinish = false;
-    UserRecord::Instance().InitDB();
+    UserRecord::GetInstance().InitDB();
     if (!GameConfig::GetClientConfigBool("ResRawMode", false)) {
-        AssetPathCache::Instance().InitFileList();
+        AssetPathCache::GetInstance().InitFileList();
         if (GameConfig::GetClientConfigBool("UpdateResEnable", false)) {
-            AssetPathCache::Instance().InitDB();
-            AssetPathCache::Instance().UpdateBundleCrcMap();
+            AssetPathCache::GetInstance().InitDB();
+            AssetPathCache::GetInstance().UpdateBundleCrcMap();
         }
     }
     AppInterface::Start(Preload());
 }
 
 engine::Task InitialState::Preload() {
-    InitModule& init = InitModule::Instance();
+    InitModule& init = InitModule::GetInstance();
     co_await init.LoadDefaultRes();
     co_await init.LoadInitRes();
     co_await init.GetInitLoadingView().LoadTexture();
-    AssetManager& assets = AssetManager::Instance();
+    AssetManager& assets = AssetManager::GetInstance();
     GameConfig::DefaultFont = assets.GetAssetObjWithType<engine::Font>("default.ab", "default");
     if (UIAtlasDesc* atlas = assets.GetAssetObjWithType<UIAtlasDesc>("default.ab", "ui_atlas_desc")) {
         GameConfig::DefaultSprite = atlas->GetSprite("empty");
@@ -79,7 +79,7 @@ void InitialState::StateUpdate() {
     Change(GameStateID::FirstEnter);
 }
 
-void InitialState::StateQuit() { InitModule::Instance().GetInitView().CloseView(); }
+void InitialState::StateQuit() { InitModule::GetInstance().GetInitView().CloseView(); }
 
 // --- FirstEnter ---
 
@@ -96,20 +96,20 @@ void FirstEnterState::StateEnter() {
         AppInterface::Start(Wipe());
         return;
     }
-    AssetPathCache::Instance().UpdateBundleCrcMap();
+    AssetPathCache::GetInstance().UpdateBundleCrcMap();
     Change(GameStateID::GetServerInfo);
 }
 
 engine::Task FirstEnterState::Wipe() {
     co_await engine::WaitForNextFrame();  // the first step, in the frame of entering, does nothing
-    UserRecord::Instance().SetInt("ResVersion", 0);
+    UserRecord::GetInstance().SetInt("ResVersion", 0);
     co_await engine::WaitForNextFrame();
-    AssetPathCache::Instance().DropDB();
+    AssetPathCache::GetInstance().DropDB();
     // The checksums and paths read from the old rows are stale too: back to the packaged ones,
     // so that this build never stores the server's version over files it no longer knows.
-    AssetPathCache::Instance().RestorePackagedState();
+    AssetPathCache::GetInstance().RestorePackagedState();
     co_await engine::WaitForNextFrame();
-    UserRecord::Instance().SetString("AppDate", GameConfig::GetClientConfig("AppDate", ""));
+    UserRecord::GetInstance().SetString("AppDate", GameConfig::GetClientConfig("AppDate", ""));
     co_await engine::WaitForNextFrame();
     Change(GameStateID::GetServerInfo);
 }
@@ -128,7 +128,7 @@ void GetServerInfoState::StateEnter() {
 
 void GetServerInfoState::StateUpdate() {
     if (!mSyncDicthID) {
-        const auto& id = SdkHelper::Instance().GetDitchID();
+        const auto& id = SdkHelper::GetInstance().GetDitchID();
         if (!id) return;
         mSyncDicthID = true;
         if (IsValidChannelId(*id)) {
@@ -192,7 +192,7 @@ void GetServerInfoState::OnHttpGetSuccess(const Bytes& reply) {
 
 void GetServerInfoState::OnHttpGetFail(const std::string& error) {
     engine::Debug::LogWarning("GetServerInfo: the server list request failed: " + error);
-    std::shared_ptr<InitMsgBox> box = InitModule::Instance().ShowMsgBox();
+    std::shared_ptr<InitMsgBox> box = InitModule::GetInstance().ShowMsgBox();
     box->SetTitle(Words(2));
     box->SetContent(Words(3));
     box->SetOKCallback(ClickEventTriggerListener::EventPosDelegate([box](float, float) {
@@ -202,6 +202,6 @@ void GetServerInfoState::OnHttpGetFail(const std::string& error) {
     }));
 }
 
-void GetServerInfoState::StateQuit() { InitModule::Instance().GetInitView().CloseView(); }
+void GetServerInfoState::StateQuit() { InitModule::GetInstance().GetInitView().CloseView(); }
 
 }  // namespace GameClient

@@ -444,7 +444,7 @@ void ResDownloadMgr::AddPriorityByPath(const std::string& prefix, int amount) {
     if (!_taskKeys) return;
     for (const std::string& name : *_taskKeys) {
         if (name.rfind(prefix, 0) != 0 || !_taskMap.count(name)) continue;
-        if (const std::vector<std::string>* deps = AssetManager::Instance().GetDependency(name))
+        if (const std::vector<std::string>* deps = AssetManager::GetInstance().GetDependency(name))
             for (const std::string& dep : *deps) AddPriority(dep, amount);
         AddPriority(name, amount);
     }

@@ -41,6 +41,7 @@ namespace GameClient {
 
 class ResDownloadMgr : public Singleton<ResDownloadMgr> {
 public:
+    using Singleton::GetInstance;
     using FileFinishDelegate = std::function<void(const std::string& bundlePath, bool isSuccess)>;
 
     int MaxRetryCount = 3;  // attempts for the version file and for the file list

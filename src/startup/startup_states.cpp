@@ -7,10 +7,10 @@
 
 namespace GameClient {
 
-InitLoadingView& StateSupport::LoadingView() { return InitModule::Instance().GetInitLoadingView(); }
+InitLoadingView& StateSupport::LoadingView() { return InitModule::GetInstance().GetInitLoadingView(); }
 const std::string& StateSupport::Words(int i) { return GameConstants::LoadingWords[static_cast<size_t>(i)]; }
 bool StateSupport::IsIPhone() { return engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer; }
-void StateSupport::Change(GameStateID id) { GameStateMachine::Instance().ChangeState(id); }
+void StateSupport::Change(GameStateID id) { GameStateMachine::GetInstance().ChangeState(id); }
 
 void RegisterStartupStates(GameStateMachine& m) {
     m.AddState(GameStateID::RequestPermissions, std::make_shared<RequestPermissionsState>());

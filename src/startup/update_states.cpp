@@ -33,7 +33,7 @@ namespace {
 int32_t ResultAsInt(const std::string& function) {
     constexpr int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
     luabind::Value result;
-    ScriptManager::Instance().CallFunction(function, result);
+    ScriptManager::GetInstance().CallFunction(function, result);
     if (const auto* i = result.As<lua_Integer>()) return static_cast<int32_t>(std::clamp<lua_Integer>(*i, lowest, highest));
     if (const auto* d = result.As<double>()) {
         if (std::isnan(*d)) return 0;
@@ -63,7 +63,7 @@ void CheckResState::StateUpdate() {
         Change(GameStateID::Loading);
         return;
     }
-    int stored = UserRecord::Instance().GetInt("ResVersion", 0);
+    int stored = UserRecord::GetInstance().GetInt("ResVersion", 0);
     int newer = mgr.NewVersion();
     engine::Debug::Log("CheckVersion : " + std::to_string(stored) + " " + std::to_string(newer));
     mgr.SetCurVersion(stored);
@@ -105,7 +105,7 @@ void CompareFileListState::StateUpdate() {
     // must not let the version be stored while files are missing. Nor may a list with refused
     // lines: what they named is not here.
     if (mgr.GetDownloadCountByPriority(0) == 0) {
-        if (mgr.RefusedLineCount() == 0) UserRecord::Instance().SetInt("ResVersion", mgr.NewVersion());
+        if (mgr.RefusedLineCount() == 0) UserRecord::GetInstance().SetInt("ResVersion", mgr.NewVersion());
         Change(GameStateID::Loading);
         return;
     }
@@ -163,7 +163,7 @@ void LoadingState::StateEnter() {
 }
 
 void LoadingState::StateUpdate() {
-    ScriptManager& scripts = ScriptManager::Instance();
+    ScriptManager& scripts = ScriptManager::GetInstance();
     switch (_loadState) {
         case 0:
             _loadState = 1;
@@ -198,17 +198,17 @@ void LoadingState::StateQuit() { engine::Application::SetBackgroundLoadingPriori
 void PlayingState::StateEnter() {
     engine::Debug::Log("GameClient PlayingState Enter!");
     engine::Application::SetTargetFrameRate(GameConfig::GetClientConfigInt("FPS", 45));
-    NetManager::Instance().Start();
-    ScriptManager::Instance().CallFunction("Start");
-    ScriptManager::Instance().StopGC();
+    NetManager::GetInstance().Start();
+    ScriptManager::GetInstance().CallFunction("Start");
+    ScriptManager::GetInstance().StopGC();
 }
 
 void PlayingState::StateUpdate() {
-    SdkHelper::Instance().Update();
-    NetManager::Instance().Update();
-    ScriptManager::Instance().OnUpdate();
+    SdkHelper::GetInstance().Update();
+    NetManager::GetInstance().Update();
+    ScriptManager::GetInstance().OnUpdate();
 }
 
-void PlayingState::StateQuit() { NetManager::Instance().Stop(); }
+void PlayingState::StateQuit() { NetManager::GetInstance().Stop(); }
 
 }  // namespace GameClient

@@ -199,7 +199,7 @@ float EmojiText::preferredHeight() const {
 void EmojiText::Awake() {
     Text::Awake();
     if (!atalsDesc()) {
-        auto& assets = GameClient::AssetManager::Instance();
+        auto& assets = GameClient::AssetManager::GetInstance();
         m_AtlasDesc = assets.GetAssetObjWithType<UIAtlasDesc>(DescBundlePath + BundleSuffx, DescAssetName);
         mMaterial = assets.GetAssetObjWithType<engine::Material>(MaterialBundlePath + BundleSuffx, MaterialAssetName);
         // Either bundle may not be loaded yet: the text then draws with what it has, emoji codes

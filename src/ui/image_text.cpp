@@ -61,7 +61,7 @@ void ImageText::RefreshAtlas() {
     _mainTexture = nullptr;
     _alphaTexture = nullptr;
     if (_atlasBundlePath.empty()) return;
-    UIAtlasDesc* atlas = GameClient::AssetManager::Instance().GetUIAtlasDesc(_atlasBundlePath, atlasAssetName);
+    UIAtlasDesc* atlas = GameClient::AssetManager::GetInstance().GetUIAtlasDesc(_atlasBundlePath, atlasAssetName);
     _atlasDesc = atlas;
     if (!atlas) return;
     engine::Texture2D* main = atlas->GetMainTexture();

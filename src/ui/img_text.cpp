@@ -29,11 +29,11 @@ T* Cached(const std::map<std::string, engine::Ref<T>>& map, const std::string& k
 }  // namespace
 
 UIAtlasDesc* ImgText::GetUIAtlasDesc(const std::string& bundlePath) {
-    return GameClient::AssetManager::Instance().GetUIAtlasDesc(bundlePath, AtlasAssetName);
+    return GameClient::AssetManager::GetInstance().GetUIAtlasDesc(bundlePath, AtlasAssetName);
 }
 
 engine::Shader* ImgText::GetShader(const std::string& shaderName) {
-    ShaderDesc* desc = GameClient::AssetManager::Instance().GetShaderDesc("shader.ab", "shader_desc");
+    ShaderDesc* desc = GameClient::AssetManager::GetInstance().GetShaderDesc("shader.ab", "shader_desc");
     return desc ? desc->GetShader(shaderName) : nullptr;
 }
 

@@ -71,7 +71,7 @@ void MaterialController::SetCommonMaterial(const std::string& name, bool enable)
     auto found = _materialInfoMap.find(name);
     if (found == _materialInfoMap.end()) {
         if (!enable) return;
-        auto& manager = GameClient::MaterialManager::Instance();
+        auto& manager = GameClient::MaterialManager::GetInstance();
         int priority = 0, slot = 0;
         Material* m = manager.CreateMaterial(name, priority, slot);
         if (!m) return;
@@ -124,7 +124,7 @@ void MaterialController::SetMainMaterial(Material* material) {
     first._material = material;
     if (_curMaterialIndexs[0] == first._index) _curMaterials[0] = material;
     _mainMaterial = material;
-    auto& manager = GameClient::MaterialManager::Instance();
+    auto& manager = GameClient::MaterialManager::GetInstance();
     for (size_t i = 1; i < _materialInfoList.size(); ++i) manager.ApplyRule(_materialInfoList[i]._material.Get(), material);
     Refresh();
 }
@@ -195,7 +195,7 @@ void MaterialController::DoCommonMaterialInt(const std::string& name, int id, fl
 }
 
 void MaterialController::ReleaseAll() {
-    auto& manager = GameClient::MaterialManager::Instance();
+    auto& manager = GameClient::MaterialManager::GetInstance();
     for (MaterialInfo& info : _materialInfoList) {
         if (info._isCommon) manager.FreeMaterial(info._material.Get());
         else GameClient::MaterialManager::DestroyMaterial(info._material.Get());

@@ -31,6 +31,7 @@ namespace GameClient {
 
 class MaterialManager : public Singleton<MaterialManager> {
 public:
+    using Singleton::GetInstance;
     MaterialManager() = default;
 
     // Keeps the descriptors (either may be none), builds their maps and makes an empty pool for

@@ -7,7 +7,7 @@ void BindMaterialManager(lua_State* L) {
     using M = MaterialManager;
     luabind::Class<M>(L, "GameClient.MaterialManager")
         .Singleton()
-        .Function("GetInstance", [] { return &M::Instance(); })
+        .Function("GetInstance", [] { return &M::GetInstance(); })
         .Method("Start", &M::Start)
         // The priority and slot come back to the script as further results.
         .Method("CreateMaterial", &M::CreateMaterial)

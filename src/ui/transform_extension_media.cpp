@@ -71,7 +71,7 @@ void TransformExtension::SetSprite(engine::Transform* t, const std::string& bund
 void TransformExtension::SetSprite(engine::Transform* t, const std::string& bundlePath, const std::string& spriteName,
                                    bool withNativeSize) {
     engine::Transform& self = Require(t, "SetSprite");
-    auto& assets = GameClient::AssetManager::Instance();
+    auto& assets = GameClient::AssetManager::GetInstance();
     if (engine::ui::Image* image = TransformLookup::Image(self)) {
         if (engine::Sprite* sprite = assets.GetSprite(bundlePath, spriteName)) {
             image->SetSprite(sprite);
@@ -102,7 +102,7 @@ void TransformExtension::SetSpriteWithStreamingAsset(engine::Transform* t, const
                                                      bool withNativeSize) {
     engine::ui::Image* image = TransformLookup::Image(Require(t, "SetSpriteWithStreamingAsset"));
     if (!image) return;
-    auto& assets = GameClient::AssetManager::Instance();
+    auto& assets = GameClient::AssetManager::GetInstance();
     engine::Texture2D* texture = assets.GetTexture2D_StreamingAsset(assetPath);
     if (!texture) return;
     image->SetSprite(WholeSprite(assetPath, texture));
@@ -118,7 +118,7 @@ void TransformExtension::SetImageType(engine::Transform* t, int imageType) {
 
 void TransformExtension::SetImageByFilePathSync(engine::Transform* t, const std::string& path, bool is_abs_path) {
     engine::Transform& self = Require(t, "SetImageByFilePathSync");
-    auto& cache = GameClient::AsyncImageDownload::Instance();
+    auto& cache = GameClient::AsyncImageDownload::GetInstance();
     auto load = [&] {
         if (is_abs_path) cache.SetAsyncImageLocal(path, &self);
         else cache.SetAsyncImageHttpOrLocal(path, &self);
@@ -383,7 +383,7 @@ void TransformExtension::PlayAudio(engine::Transform* t, const std::string& bund
                                    float delayTime, bool isLoop) {
     engine::AudioSource* source = TransformLookup::AudioSource(Require(t, "PlayAudio"));
     if (!source) return;
-    engine::AudioClip* clip = GameClient::AssetManager::Instance().GetAudioClip(bundleName, assetName);
+    engine::AudioClip* clip = GameClient::AssetManager::GetInstance().GetAudioClip(bundleName, assetName);
     if (!clip) return;
     source->SetClip(clip);
     source->SetLoop(isLoop);
@@ -420,7 +420,7 @@ bool TransformExtension::SetMiniMap(engine::Transform* t, const std::string& bun
     engine::Material* material = renderer->material();
     engine::Mesh* mesh = filter->mesh();
     if (!material) return false;
-    engine::Sprite* sprite = GameClient::AssetManager::Instance().GetSprite(bundlePath, spriteName);
+    engine::Sprite* sprite = GameClient::AssetManager::GetInstance().GetSprite(bundlePath, spriteName);
     if (!sprite) return false;
     material->SetTexture(engine::Shader::PropertyToID("_MainTex"), sprite->texture());
     // The quad's vertices run the other way round from the sprite's corners.

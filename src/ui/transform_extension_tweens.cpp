@@ -181,7 +181,7 @@ std::shared_ptr<tw::Tweener<float>> TransformExtension::DOSpriteAnimation(engine
                                   " of " + aniName + " is not a number above 0; the animation does not play");
     auto animation = std::make_shared<SpriteAnimation>();
     engine::ui::Image* image = playable ? TransformLookup::Image(self) : nullptr;
-    UIAtlasDesc* desc = image ? GameClient::AssetManager::Instance().GetUIAtlasDesc(bundleName, "ui_atlas_desc")
+    UIAtlasDesc* desc = image ? GameClient::AssetManager::GetInstance().GetUIAtlasDesc(bundleName, "ui_atlas_desc")
                               : nullptr;
     const UIAtlasDesc::SpriteList* frames = desc ? desc->GetAnimationSprites(aniName) : nullptr;
     auto get = [animation] { return animation->value; };

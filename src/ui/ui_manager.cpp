@@ -92,7 +92,7 @@ void UIManager::GetFullScreenUISize(float& width, float& height) const {
 
 engine::Transform* UIManager::CreateLayout(const std::string& bundleName, const std::string& assetName,
                                            UIPrefabDesc*& desc) {
-    desc = AssetManager::Instance().GetUIPrefabDesc(bundleName, assetName);
+    desc = AssetManager::GetInstance().GetUIPrefabDesc(bundleName, assetName);
     if (!desc) return nullptr;
     desc->Init();
     return desc->CreateUIObj();

@@ -7,7 +7,7 @@ void BindUIManager(lua_State* L) {
     using U = UIManager;
     luabind::Class<U>(L, "GameClient.UIManager")
         .Singleton()
-        .Function("GetInstance", [] { return &U::Instance(); })
+        .Function("GetInstance", [] { return &U::GetInstance(); })
         .StaticProperty("ResolutionSize", [] { return U::ResolutionSize; })
         .Method("Start", &U::Start)
         .Method("GetCamera", &U::GetCamera)

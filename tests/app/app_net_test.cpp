@@ -54,7 +54,7 @@ void StopThread(void*) {
 }
 void Stop(void*) {
     g_net->Record("Stop");
-    g_net->recordsOpenAtStop = UserRecord::Instance().IsOpen();
+    g_net->recordsOpenAtStop = UserRecord::GetInstance().IsOpen();
 }
 void RegisterLuaState(void*, lua_State*, int) {}
 void RegisterLuaHandler(void*, int, int, int) {}
@@ -63,9 +63,9 @@ struct AppNetTest : CoreTest {
     void SetUp() override {
         CoreTest::SetUp();
         g_net = &net;
-        GameStateMachine::Instance().Reset();
-        UserRecord::Instance().ResetForTests();
-        SdkHelper::Instance().ResetForTests();
+        GameStateMachine::GetInstance().Reset();
+        UserRecord::GetInstance().ResetForTests();
+        SdkHelper::GetInstance().ResetForTests();
         auto entry = [](auto* f) { return reinterpret_cast<void*>(f); };
         native::Module::Get("tolvane").UseTable({
             {"GameTool_SetLoggerFunc", entry(+[](void (*)(const char*)) {})},
@@ -82,11 +82,11 @@ struct AppNetTest : CoreTest {
     void TearDown() override {
         engine::Player::Instance().ResetForTests();
         engine::android::UninstallActivity(build_settings::kAndroidPlayerClass);
-        NetManager::Instance().ResetForTests();
+        NetManager::GetInstance().ResetForTests();
         native::Module::Get("tolvane").UseLibrary();
-        GameStateMachine::Instance().Reset();
-        UserRecord::Instance().ResetForTests();
-        SdkHelper::Instance().ResetForTests();
+        GameStateMachine::GetInstance().Reset();
+        UserRecord::GetInstance().ResetForTests();
+        SdkHelper::GetInstance().ResetForTests();
         g_net = nullptr;
         CoreTest::TearDown();
     }
@@ -99,13 +99,13 @@ struct AppNetTest : CoreTest {
 TEST_F(AppNetTest, DestroyingTheEntryComponentStopsTheNetworkFirst) {
     auto* client = engine::GameObject::Create("GameClient")->AddComponent<GameClient::GameClient>();
     Step();
-    NetManager::Instance().Start();  // as the Playing state does
-    ASSERT_TRUE(UserRecord::Instance().IsOpen());
+    NetManager::GetInstance().Start();  // as the Playing state does
+    ASSERT_TRUE(UserRecord::GetInstance().IsOpen());
     engine::Object::Destroy(client->gameObject());
     Step();
     EXPECT_EQ(net.calls, (std::vector<std::string>{"Start", "StopThread", "Stop"}));
     EXPECT_TRUE(net.recordsOpenAtStop) << "the network stops before the record store closes";
-    EXPECT_FALSE(UserRecord::Instance().IsOpen());
+    EXPECT_FALSE(UserRecord::GetInstance().IsOpen());
 }
 
 TEST_F(AppNetTest, TheClassRegistryOffersTheThreeBridgesToScripts) {

@@ -41,21 +41,21 @@ struct AppTest : CoreTest {
     void SetUp() override {
         CoreTest::SetUp();
         AppInterface::Unbind();
-        GameStateMachine::Instance().Reset();
-        UserRecord::Instance().ResetForTests();
+        GameStateMachine::GetInstance().Reset();
+        UserRecord::GetInstance().ResetForTests();
         native::Module::Get("tolvane").UseTable({{"GameTool_SetLoggerFunc", reinterpret_cast<void*>(&FakeSetLogger)}});
         activity = engine::android::InstallActivity(build_settings::kAndroidPlayerClass);
-        SdkHelper::Instance().ResetForTests();
+        SdkHelper::GetInstance().ResetForTests();
     }
     void TearDown() override {
         engine::Player::Instance().ResetForTests();  // destroys the entry component first
         // The player's reset drops the loads in flight, so the queue's running tasks would never
         // end and would hold the process's running-task limit against the next launch.
-        AssetManager::Instance().ResetForTests();
+        AssetManager::GetInstance().ResetForTests();
         native::Module::Get("tolvane").UseLibrary();
-        GameStateMachine::Instance().Reset();
-        UserRecord::Instance().ResetForTests();
-        SdkHelper::Instance().ResetForTests();
+        GameStateMachine::GetInstance().Reset();
+        UserRecord::GetInstance().ResetForTests();
+        SdkHelper::GetInstance().ResetForTests();
         engine::android::UninstallActivity(build_settings::kAndroidPlayerClass);
         CoreTest::TearDown();
     }
@@ -77,7 +77,7 @@ TEST_F(AppTest, StartUpBindsTheHooksLoadsTheConfigurationAndEntersInit) {
     EXPECT_EQ(engine::Application::targetFrameRate(), 45);
     EXPECT_EQ(engine::Screen::sleepTimeout(), -1);
     EXPECT_TRUE(engine::Debug::IsLogEnabled());
-    EXPECT_EQ(GameStateMachine::Instance().currentId(), GameStateID::Init);
+    EXPECT_EQ(GameStateMachine::GetInstance().currentId(), GameStateID::Init);
     EXPECT_TRUE(Logged(engine::LogType::Log, "GameClient InitialState Enter!"));
     // The native core logs through the delegate's callback into the engine log.
     ASSERT_NE(g_logger, nullptr);
@@ -96,22 +96,22 @@ TEST_F(AppTest, FirstLaunchOfABuildIsTheAppDateDifferingFromTheStoredOne) {
     Launch();
     auto& app = AppDelegate::Instance();
     EXPECT_TRUE(app.IsFirstEnterGame());
-    UserRecord::Instance().SetString("AppDate", "2026-12");
+    UserRecord::GetInstance().SetString("AppDate", "2026-12");
     EXPECT_FALSE(app.IsFirstEnterGame());
 }
 
 TEST_F(AppTest, DestroyingTheEntryComponentClosesTheRecordStoreAndUnbindsTheHooks) {
     auto* client = Launch();
-    EXPECT_TRUE(UserRecord::Instance().IsOpen());
+    EXPECT_TRUE(UserRecord::GetInstance().IsOpen());
     engine::Object::Destroy(client->gameObject());
     Step();
-    EXPECT_FALSE(UserRecord::Instance().IsOpen());
+    EXPECT_FALSE(UserRecord::GetInstance().IsOpen());
     EXPECT_FALSE(AppInterface::StartCoroutine);
 }
 
 TEST_F(AppTest, StartUpStartsAssetManagementWhichRunsEachFrameAndDestroyClosesTheResourceDatabase) {
     auto* client = Launch();
-    auto& assets = AssetManager::Instance();
+    auto& assets = AssetManager::GetInstance();
     EXPECT_TRUE(assets.IsStarted());
     assets.UnloadUnusedAsset();
     // The delegate's update runs the queue: the unload and the start-up preload (whose bundles
@@ -120,13 +120,13 @@ TEST_F(AppTest, StartUpStartsAssetManagementWhichRunsEachFrameAndDestroyClosesTh
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (assets.GetTaskNum() > 0 && std::chrono::steady_clock::now() < giveUp) Step();
     EXPECT_EQ(assets.GetTaskNum(), 0);
-    AssetPathCache::Instance().InitDB();
-    ASSERT_TRUE(AssetPathCache::Instance().IsDBOpen());
+    AssetPathCache::GetInstance().InitDB();
+    ASSERT_TRUE(AssetPathCache::GetInstance().IsDBOpen());
     engine::Object::Destroy(client->gameObject());
     Step();
-    EXPECT_FALSE(AssetPathCache::Instance().IsDBOpen());
-    EXPECT_FALSE(UserRecord::Instance().IsOpen());
-    AssetPathCache::Instance().ResetForTests();
+    EXPECT_FALSE(AssetPathCache::GetInstance().IsDBOpen());
+    EXPECT_FALSE(UserRecord::GetInstance().IsOpen());
+    AssetPathCache::GetInstance().ResetForTests();
 }
 
 TEST_F(AppTest, StartUpAttachesTheOverlaysBySettingAndBuildsTheUIRoot) {
@@ -134,7 +134,7 @@ TEST_F(AppTest, StartUpAttachesTheOverlaysBySettingAndBuildsTheUIRoot) {
     auto* client = Launch();
     EXPECT_NE(client->gameObject()->GetComponent<FPSMonitor>(), nullptr);
     EXPECT_NE(client->gameObject()->GetComponent<Logger>(), nullptr);
-    EXPECT_NE(UIManager::Instance().GetCamera(), nullptr);
+    EXPECT_NE(UIManager::GetInstance().GetCamera(), nullptr);
     EXPECT_NE(engine::GameObject::Find("_UIRoot"), nullptr);
 }
 
@@ -151,13 +151,13 @@ TEST_F(AppTest, PlatformMessagesReachTheEntryComponent) {
     logs.clear();
     Step();
     EXPECT_FALSE(Logged(engine::LogType::Warning, "has no receiver"));
-    EXPECT_EQ(SdkHelper::Instance().PopEvent()->_event, "Ping");
+    EXPECT_EQ(SdkHelper::GetInstance().PopEvent()->_event, "Ping");
 }
 
 TEST_F(AppTest, TheChannelIdComesFromTheConfigurationAtStart) {
     dir.Write("streaming/config.game", R"({"DitchID": "1001"})");
     Launch();
-    EXPECT_EQ(SdkHelper::Instance().GetDitchID(), "1001");
+    EXPECT_EQ(SdkHelper::GetInstance().GetDitchID(), "1001");
 }
 
 // A step that fails is logged and passed over; the state machine starts whatever failed. A
@@ -185,11 +185,11 @@ TEST_F(AppTest, AFailingStartStepIsLoggedAndTheStateMachineStillStarts) {
         c.fault();
         logs.clear();
         Launch();
-        EXPECT_EQ(GameStateMachine::Instance().currentId(), GameStateID::Init);
+        EXPECT_EQ(GameStateMachine::GetInstance().currentId(), GameStateID::Init);
         EXPECT_TRUE(Logged(engine::LogType::Error, c.logged));
-        EXPECT_EQ(SdkHelper::Instance().GetSdkTag(), "");
-        EXPECT_EQ(SdkHelper::Instance().GetDitchID(), "1001");
-        EXPECT_NE(UIManager::Instance().GetCamera(), nullptr);  // the steps after it ran
+        EXPECT_EQ(SdkHelper::GetInstance().GetSdkTag(), "");
+        EXPECT_EQ(SdkHelper::GetInstance().GetDitchID(), "1001");
+        EXPECT_NE(UIManager::GetInstance().GetCamera(), nullptr);  // the steps after it ran
         TearDown();
         SetUp();
     }
@@ -217,23 +217,23 @@ namespace {
 struct AppScriptTest : AppTest {
     void SetUp() override {
         AppTest::SetUp();
-        ScriptManager::Instance().ResetForTests();
+        ScriptManager::GetInstance().ResetForTests();
     }
     void TearDown() override {
         FileWriter::SetFaultInjector({});
-        ScriptManager::Instance().ResetForTests();
+        ScriptManager::GetInstance().ResetForTests();
         AppTest::TearDown();
     }
     void LoadScripts(const std::string& main) {
         dir.Write("data/scripts/main.lua", main);
         GameConfig::SetClientConfig("ScriptRawMode", "true");
         GameConfig::SetClientConfig("ScriptRawPath", "scripts");
-        ScriptManager::Instance().Init();
-        ScriptManager::Instance().StartLoadScript();
-        ASSERT_TRUE(ScriptManager::Instance().IsLoadFinish());
+        ScriptManager::GetInstance().Init();
+        ScriptManager::GetInstance().StartLoadScript();
+        ASSERT_TRUE(ScriptManager::GetInstance().IsLoadFinish());
     }
     std::string Global(const char* name) {
-        lua_State* L = ScriptManager::Instance().GetLuaState();
+        lua_State* L = ScriptManager::GetInstance().GetLuaState();
         lua_getglobal(L, name);
         std::string out = luaL_tolstring(L, -1, nullptr);
         lua_pop(L, 2);
@@ -274,7 +274,7 @@ TEST_F(AppScriptTest, TheRegistryShowsTheShellClassesToScripts) {
                 .. tostring(GameClient.ScriptManager.GetInstance().GetLuaTraceback)
                 .. tostring(GameClient.AppDelegate.GetInstance():IsFirstEnterGame()),
         })");
-    lua_State* L = ScriptManager::Instance().GetLuaState();
+    lua_State* L = ScriptManager::GetInstance().GetLuaState();
     luaL_dostring(L, "return require('main').seen");
     EXPECT_STREQ(lua_tostring(L, -1), "tabletabletablenilfalse");
     lua_pop(L, 1);
@@ -293,7 +293,7 @@ TEST_F(AppScriptTest, TheRegistryShowsTheUpdateManagerTheStartUpModuleAndTheBeha
                 .. type(GameClient.InitModule.InitLoadingView) .. type(GameClient.InitModule.InitMsgBox)
                 .. type(GameClient.InitModule.GetInstance().InitLoadingView.SetLoadingText),
         })");
-    lua_State* L = ScriptManager::Instance().GetLuaState();
+    lua_State* L = ScriptManager::GetInstance().GetLuaState();
     luaL_dostring(L, "return require('main').seen");
     EXPECT_STREQ(lua_tostring(L, -1), "true0tableniluserdatatabletablefalse nilnilfunction");
     lua_pop(L, 1);
@@ -309,13 +309,13 @@ TEST_F(AppScriptTest, TheRegistryShowsTheUIClassesAndTheSceneObjectOperations) {
                 .. type(FPSMonitor) .. type(MaterialController) .. type(GameClient.MaterialManager.GetInstance())
                 .. ' ' .. w .. 'x' .. h,
         })");
-    lua_State* L = ScriptManager::Instance().GetLuaState();
+    lua_State* L = ScriptManager::GetInstance().GetLuaState();
     luaL_dostring(L, "return require('main').seen");
     EXPECT_STREQ(lua_tostring(L, -1), "functiontabletabletabletableuserdata 1280.0x720.0");
     lua_pop(L, 1);
     ASSERT_EQ(luaL_dostring(L, "local t = engine.GameObject.Find('_UIRoot').transform t:SetVisible(false)"), LUA_OK)
         << lua_tostring(L, -1);
-    EXPECT_FALSE(UIManager::Instance().root()->gameObject()->activeSelf());
+    EXPECT_FALSE(UIManager::GetInstance().root()->gameObject()->activeSelf());
     // The shell's overrides serve the engine's functions.
     ASSERT_EQ(luaL_dostring(L, "return select(2, engine.Object.Destroy()) .. ' ' .. "
                                "select(2, engine.NavMesh.SamplePosition())"),
@@ -370,7 +370,7 @@ TEST(CrashDumpTime, IsLocalTimeInAFileNameSafeForm) {
 TEST_F(AppTest, StartUpStartsTheImageCache) {
     Launch();
     EXPECT_TRUE(std::filesystem::is_directory(dir / "persistent/ImageCache"));
-    EXPECT_TRUE(std::filesystem::exists(AsyncImageDownload::Instance().recordPath()));
+    EXPECT_TRUE(std::filesystem::exists(AsyncImageDownload::GetInstance().recordPath()));
 }
 
 namespace {

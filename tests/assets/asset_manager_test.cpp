@@ -372,9 +372,9 @@ TEST_F(AssetManagerTest, FailuresAreReportedThroughTheRequest) {
 // no damage: its row stays.
 TEST_F(AssetManagerTest, ADownloadedBundleThatCannotBeOpenedLosesItsRowAndTheStoredVersion) {
     Start();
-    auto& paths = AssetPathCache::Instance();
+    auto& paths = AssetPathCache::GetInstance();
     paths.InitDB();
-    auto& records = UserRecord::Instance();
+    auto& records = UserRecord::GetInstance();
     auto download = [&](const std::string& name, const std::string& internal) {
         engine::BundleWriter w(internal);
         EXPECT_TRUE(w.AddAsset("t", "TextAsset", kText).ok());

@@ -33,8 +33,8 @@ protected:
         GameClient::AssetTask::CurTaskNum = 0;
         GameClient::AssetTask::SetMaxTaskNum(5);
         GameClient::AssetBundleInfo::sAssetBundleNum = 0;
-        GameClient::AssetPathCache::Instance().ResetForTests();
-        GameClient::UserRecord::Instance().ResetForTests();
+        GameClient::AssetPathCache::GetInstance().ResetForTests();
+        GameClient::UserRecord::GetInstance().ResetForTests();
         mgr = std::make_unique<GameClient::AssetManager>();
         engine::Player::Instance().AddHook(engine::FramePhase::Update, [this] {
             if (mgr) mgr->Update();
@@ -42,8 +42,8 @@ protected:
     }
     void TearDown() override {
         mgr.reset();
-        GameClient::AssetPathCache::Instance().ResetForTests();
-        GameClient::UserRecord::Instance().ResetForTests();
+        GameClient::AssetPathCache::GetInstance().ResetForTests();
+        GameClient::UserRecord::GetInstance().ResetForTests();
         GameClient::AssetTask::SetMaxTaskNum(5);
         CoreTest::TearDown();
     }

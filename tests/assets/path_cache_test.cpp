@@ -13,7 +13,7 @@ using namespace GameClient;
 namespace {
 
 struct PathCacheTest : AssetsTest {
-    AssetPathCache& cache = AssetPathCache::Instance();
+    AssetPathCache& cache = AssetPathCache::GetInstance();
     std::string S() const { return AssetConfig::StreamingAssetsPath(); }
     std::string P() const { return AssetConfig::PersistentDataPath(); }
     void WriteFileList(const std::string& text) {
@@ -240,21 +240,21 @@ TEST_F(PathCacheTest, ADamagedDatabaseIsSetAsideAndTheLaunchGoesOn) {
         std::filesystem::create_directories(dir / "persistent");
         c.damage(*this);
         logs.clear();
-        UserRecord::Instance().SetInt("ResVersion", 1020000003);
+        UserRecord::GetInstance().SetInt("ResVersion", 1020000003);
         cache.InitDB();
         EXPECT_TRUE(cache.IsDBOpen());
         EXPECT_TRUE(Logged(engine::LogType::Error, "Sqlite: "));
         EXPECT_TRUE(Logged(engine::LogType::Warning, "set aside as"));
-        EXPECT_EQ(UserRecord::Instance().GetInt("ResVersion", -1), 0);
+        EXPECT_EQ(UserRecord::GetInstance().GetInt("ResVersion", -1), 0);
         EXPECT_EQ(AsideCount(), 1);
         // The fresh database works.
         EXPECT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "1", 1));
     }
     // A sound database keeps the stored version.
     cache.CloseDB();
-    UserRecord::Instance().SetInt("ResVersion", 5);
+    UserRecord::GetInstance().SetInt("ResVersion", 5);
     cache.InitDB();
-    EXPECT_EQ(UserRecord::Instance().GetInt("ResVersion", -1), 5);
+    EXPECT_EQ(UserRecord::GetInstance().GetInt("ResVersion", -1), 5);
 }
 
 // A lock is transient and a file that cannot be opened may be sound: neither is damage, so the
@@ -301,14 +301,14 @@ TEST_F(PathCacheTest, ALockedOrUnavailableDatabaseIsNeitherSetAsideNorForgotten)
         ASSERT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "11", 1));
         cache.ResetForTests();  // as the next launch finds it
         cache.InitFileList();
-        UserRecord::Instance().SetInt("ResVersion", 1020000003);
+        UserRecord::GetInstance().SetInt("ResVersion", 1020000003);
         c.fault();
         if (frozen && !frozen->ok()) GTEST_SKIP() << "this file system keeps no folder from being written";
         logs.clear();
         cache.InitDB();
         cache.UpdateBundleCrcMap();
         EXPECT_EQ(cache.IsDBOpen(), c.opens);
-        EXPECT_EQ(UserRecord::Instance().GetInt("ResVersion", -1), 1020000003);
+        EXPECT_EQ(UserRecord::GetInstance().GetInt("ResVersion", -1), 1020000003);
         EXPECT_EQ(AsideCount(), 0);
         EXPECT_FALSE(Logged(engine::LogType::Warning, "set aside"));
         EXPECT_EQ(cache.GetBundlePath("a.ab"), c.rowsRead ? P() + "dl/a.ab" : S() + "a.ab");
@@ -355,12 +355,12 @@ TEST_F(PathCacheTest, AResInfoOfAnotherLayoutIsRebuiltAndTheVersionCleared) {
             t.ExecuteCmd(layout);
             t.ExecuteCmd("insert into ResInfo (BundleName, Crc) values ('old.ab', '5')");
         }
-        UserRecord::Instance().SetInt("ResVersion", 7);
+        UserRecord::GetInstance().SetInt("ResVersion", 7);
         logs.clear();
         cache.InitDB();
         ASSERT_TRUE(cache.IsDBOpen());
         EXPECT_TRUE(Logged(engine::LogType::Warning, "ResInfo"));
-        EXPECT_EQ(UserRecord::Instance().GetInt("ResVersion", -1), 0);
+        EXPECT_EQ(UserRecord::GetInstance().GetInt("ResVersion", -1), 0);
         EXPECT_EQ(AsideCount(), 0);
         cache.UpdateBundleCrcMap();
         EXPECT_EQ(cache.GetFileCrc("old.ab"), std::nullopt);  // its rows are gone
@@ -370,8 +370,8 @@ TEST_F(PathCacheTest, AResInfoOfAnotherLayoutIsRebuiltAndTheVersionCleared) {
     }
     // Our own layout keeps its rows and the version.
     cache.CloseDB();
-    UserRecord::Instance().SetInt("ResVersion", 7);
+    UserRecord::GetInstance().SetInt("ResVersion", 7);
     cache.InitDB();
-    EXPECT_EQ(UserRecord::Instance().GetInt("ResVersion", -1), 7);
+    EXPECT_EQ(UserRecord::GetInstance().GetInt("ResVersion", -1), 7);
     EXPECT_EQ(Rows(), std::vector<std::string>{"a.ab|dl/a2.ab|2|1"});
 }

@@ -13,7 +13,7 @@ using namespace GameClient;
 
 namespace {
 struct RecordsTest : CoreTest {
-    UserRecord& r = UserRecord::Instance();
+    UserRecord& r = UserRecord::GetInstance();
     void SetUp() override {
         CoreTest::SetUp();
         r.ResetForTests();

@@ -22,7 +22,7 @@ struct Journal : GameStateBase {
 };
 
 struct StateMachineTest : ::testing::Test {
-    GameStateMachine& m = GameStateMachine::Instance();
+    GameStateMachine& m = GameStateMachine::GetInstance();
     std::vector<std::string> log;
     void SetUp() override { m.Reset(); }
     void TearDown() override { m.Reset(); }

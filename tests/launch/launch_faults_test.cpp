@@ -122,7 +122,7 @@ TEST_F(LaunchTest, TheUpdateShowsItsMegabytesAndTheInAMomentTextOnceRetriesPassT
         launcher->Begin();
         std::vector<std::string> shown;
         const auto hook = engine::Player::Instance().AddHook(engine::FramePhase::LateUpdate, [&] {
-            const std::string& text = InitModule::Instance().GetInitLoadingView().loadingText();
+            const std::string& text = InitModule::GetInstance().GetInitLoadingView().loadingText();
             if (shown.empty() || shown.back() != text) shown.push_back(text);
         });
         const bool reached = RunToState(GameStateID::Loading);

@@ -170,10 +170,10 @@ protected:
     }
     // What the scripts' preload loaded of the hero bundle.
     static std::string HeroText() {
-        auto* info = GameClient::AssetManager::Instance().GetTextAsset("game/hero.ab", "hero_info");
+        auto* info = GameClient::AssetManager::GetInstance().GetTextAsset("game/hero.ab", "hero_info");
         return info ? info->text() : "<not loaded>";
     }
-    int StoredVersion() { return GameClient::UserRecord::Instance().GetInt("ResVersion", -1); }
+    int StoredVersion() { return GameClient::UserRecord::GetInstance().GetInt("ResVersion", -1); }
 
     static const std::string& Words(int i) { return GameClient::GameConstants::LoadingWords[static_cast<size_t>(i)]; }
     // Every error and warning logged, one a line.
@@ -226,7 +226,7 @@ protected:
         auto corners = rect->GetWorldCorners();
         engine::Vector3 middle{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2,
                                (corners[0].z + corners[2].z) / 2};
-        engine::Vector3 screen = GameClient::UIManager::Instance().GetCamera()->WorldToScreenPoint(middle);
+        engine::Vector3 screen = GameClient::UIManager::GetInstance().GetCamera()->WorldToScreenPoint(middle);
         input.Press(0, {screen.x, screen.y});
         input.Release(0);
         Step();

@@ -147,6 +147,6 @@ return { Init = function() engine.Debug.Log("[server scripts] Init") end, Preloa
     EXPECT_EQ(LogCount("ScriptManager: the downloaded script archive was refused; loading the packaged one"), 1);
     EXPECT_EQ(LogCount("[server scripts]"), 0);
     // The packaged demo scripts ran: their Init counts the launches.
-    EXPECT_EQ(UserRecord::Instance().GetInt("DemoLaunches", 0), 1);
+    EXPECT_EQ(UserRecord::GetInstance().GetInt("DemoLaunches", 0), 1);
     EXPECT_EQ(HeroText(), "hero v2: a knight with a steel sword");
 }

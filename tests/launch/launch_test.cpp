@@ -137,8 +137,8 @@ TEST_F(LaunchTest, TheFirstLaunchOfANewBuildWipesTheStoredStateOverFourFramesExa
     launcher->Begin();
     ASSERT_TRUE(RunToState(GameStateID::FirstEnter));
     const std::string packagedHero = launchtest::FileCrc(install->packaged() / "game/hero.ab");
-    auto& paths = AssetPathCache::Instance();
-    auto& records = UserRecord::Instance();
+    auto& paths = AssetPathCache::GetInstance();
+    auto& records = UserRecord::GetInstance();
     // The frame of entering: nothing yet.
     EXPECT_EQ(StoredVersion(), 2);
     EXPECT_EQ(Rows(), downloaded);

@@ -21,12 +21,12 @@ protected:
         ASSERT_TRUE(Load("return {}"));
         BindAoiManager(host.GetLuaState());
         BindLuaProfile(host.GetLuaState());
-        AoiManager::Instance().ResetForTests();
-        LuaProfile::Instance().ResetForTests();
+        AoiManager::GetInstance().ResetForTests();
+        LuaProfile::GetInstance().ResetForTests();
     }
     void TearDown() override {
         native::Module::Get("tolvane").UseLibrary();
-        LuaProfile::Instance().Stop();  // the profile ends before its state closes
+        LuaProfile::GetInstance().Stop();  // the profile ends before its state closes
         ScriptTest::TearDown();
     }
     std::string Run(const std::string& code) {
@@ -123,7 +123,7 @@ TEST_F(BridgeTest, WithoutAProfilerEveryOperationCallsNothing) {
     // Only these two entries exist: any other call would raise "not supported".
     native::Module::Get("tolvane").UseTable({{"LuaProfile_Create", reinterpret_cast<void*>(&NoProfiler)},
                                             {"LuaProfile_Stop", reinterpret_cast<void*>(&CountedStop)}});
-    LuaProfile::Instance().ResetForTests();  // stops the library's profiler, then gets none
+    LuaProfile::GetInstance().ResetForTests();  // stops the library's profiler, then gets none
     g_nativeCalls = 0;
     EXPECT_EQ(Run(R"(
         P = GameClient.LuaProfile.GetInstance()
@@ -133,5 +133,5 @@ TEST_F(BridgeTest, WithoutAProfilerEveryOperationCallsNothing) {
     EXPECT_EQ(g_nativeCalls, 0);
     EXPECT_TRUE(ProfileFiles().empty());
     native::Module::Get("tolvane").UseLibrary();
-    LuaProfile::Instance().ResetForTests();
+    LuaProfile::GetInstance().ResetForTests();
 }

@@ -64,8 +64,8 @@ struct ArchiveTest : ScriptTest {
         GameConfig::SetClientConfig("ResRawMode", "false");
         AssetTask::CurTaskNum = 0;
         AssetBundleInfo::sAssetBundleNum = 0;
-        AssetPathCache::Instance().ResetForTests();
-        UserRecord::Instance().ResetForTests();
+        AssetPathCache::GetInstance().ResetForTests();
+        UserRecord::GetInstance().ResetForTests();
         assets = std::make_unique<AssetManager>();
         assets->Start();
         engine::Player::Instance().AddHook(engine::FramePhase::Update, [this] {
@@ -77,8 +77,8 @@ struct ArchiveTest : ScriptTest {
         host.ResetForTests();
         host.UseAssetManager(nullptr);
         assets.reset();
-        AssetPathCache::Instance().ResetForTests();
-        UserRecord::Instance().ResetForTests();
+        AssetPathCache::GetInstance().ResetForTests();
+        UserRecord::GetInstance().ResetForTests();
         ScriptTest::TearDown();
     }
 
@@ -111,7 +111,7 @@ struct ArchiveTest : ScriptTest {
     // The resource update's copy in the writable folder, recorded as the bundle's file.
     void WriteDownloaded(const std::vector<uint8_t>& bundle) {
         dir.Write("persistent/data.ab", std::string(bundle.begin(), bundle.end()));
-        AssetPathCache::Instance().UpdateDBCache("data.ab", "data.ab", "0", 1);
+        AssetPathCache::GetInstance().UpdateDBCache("data.ab", "data.ab", "0", 1);
     }
     void UseKey() { GameConfig::SetClientConfig("ScriptPublicKey", key.publicHex); }
     // Starts the load and runs frames until the main module has run; the frames it took or -1.

@@ -179,7 +179,7 @@ TEST_F(ActivityCallsTest, CallAndroidFuncOnUIThreadCallsLaterOnThatThread) {
 }
 
 TEST_F(BindingsTest, InitDependencyRegistersTheFirstListItIsGiven) {
-    AssetManager& assets = AssetManager::Instance();
+    AssetManager& assets = AssetManager::GetInstance();
     Eval("mgr = GameClient.AssetManager.GetInstance()");
     EXPECT_EQ(Eval("return mgr:InitDependency('dep_test/a.ab', {'dep_test/b.ab', 'dep_test/c.ab'})"), "true");
     ASSERT_TRUE(assets.GetDependency("dep_test/a.ab"));
@@ -234,7 +234,7 @@ TEST_F(BindingsTest, TheAssetManagerShowsTheRecordsAndTheStreamingCheckButNotThe
                    "return type(a) .. ' ' .. tostring(a == mgr:GetBundleInfo('opaque/a.ab')) .. ' ' "
                    ".. tostring(a == mgr:GetBundleInfo('opaque/b.ab')) .. ' ' .. tostring(a.State)"),
               "userdata true false nil");
-    EXPECT_NE(AssetManager::Instance().DebugText().find("opaque/a.ab: Unload"), std::string::npos);
+    EXPECT_NE(AssetManager::GetInstance().DebugText().find("opaque/a.ab: Unload"), std::string::npos);
     EXPECT_EQ(Eval("local s = mgr:GetStreamingAssetInfo('opaque/s.txt') "
                    "return type(s) .. ' ' .. tostring(s == mgr:GetStreamingAssetInfo('opaque/s.txt'))"),
               "userdata true");

@@ -89,7 +89,7 @@ protected:
     HeartBeatClock::Duration At(std::chrono::seconds s) const { return t0 + s; }
 
     GameServer server;
-    NetManager& net = NetManager::Instance();
+    NetManager& net = NetManager::GetInstance();
     ManualHeartBeatClock beat;
     HeartBeatClock::Duration t0 = beat.Now();
     lua_State* L = nullptr;

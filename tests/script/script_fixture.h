@@ -16,7 +16,7 @@ class ScriptTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        GameClient::ScriptManager::Instance().ResetForTests();
+        GameClient::ScriptManager::GetInstance().ResetForTests();
         GameClient::GameConfig::SetClientConfig("ScriptRawMode", "true");
         GameClient::GameConfig::SetClientConfig("ScriptRawPath", "scripts");
         using namespace GameClient;
@@ -31,10 +31,10 @@ protected:
     }
     void TearDown() override {
         luabind::RemoveRegistrationList(_listId);
-        GameClient::ScriptManager::Instance().ResetForTests();
+        GameClient::ScriptManager::GetInstance().ResetForTests();
         CoreTest::TearDown();
     }
-    GameClient::ScriptManager& host = GameClient::ScriptManager::Instance();
+    GameClient::ScriptManager& host = GameClient::ScriptManager::GetInstance();
 
     void Script(const std::string& file, const std::string& text) { dir.Write("data/scripts/" + file, text); }
     // Writes main.lua, then Init and StartLoadScript in raw mode; true when it loaded.

@@ -9,7 +9,7 @@ using namespace GameClient;
 
 namespace {
 struct SdkEventsTest : ScriptTest {
-    SdkHelper& sdk = SdkHelper::Instance();
+    SdkHelper& sdk = SdkHelper::GetInstance();
     void SetUp() override {
         ScriptTest::SetUp();
         sdk.ResetForTests();

@@ -8,7 +8,7 @@ using namespace GameClient;
 
 namespace {
 struct SdkHelperTest : CoreTest {
-    SdkHelper& sdk = SdkHelper::Instance();
+    SdkHelper& sdk = SdkHelper::GetInstance();
     std::shared_ptr<engine::android::Activity> activity;
     void SetUp() override {
         CoreTest::SetUp();

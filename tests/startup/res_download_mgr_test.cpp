@@ -482,8 +482,8 @@ TEST_F(ResDownloadMgrTest, AFinishedTaskIsMatchedByIdentityNotByName) {
 
 TEST_F(ResDownloadMgrTest, AddPriorityByPathRaisesTheMatchingBundlesAndTheirDependencies) {
     Mgr().AddPriorityByPath("ui/", 5);  // before any comparison: nothing, and no failure
-    AssetManager::Instance().AddDependency("ui/a.ab", {"common/c.ab"});
-    AssetManager::Instance().AddDependency("ui/b.ab", {"common/c.ab", "gone.ab"});
+    AssetManager::GetInstance().AddDependency("ui/a.ab", {"common/c.ab"});
+    AssetManager::GetInstance().AddDependency("ui/b.ab", {"common/c.ab", "gone.ab"});
     Compare("ui/a.ab|ui/a.ab|1|1|0\nui/b.ab|ui/b.ab|10|1|0\ncommon/c.ab|common/c.ab|100|1|0\nx/d.ab|x/d.ab|1000|1|0\n");
     Mgr().AddPriorityByPath("ui/", 5);
     EXPECT_EQ(Mgr().GetDownloadLengthByPriority(10), 100);  // raised once for each bundle that needs it

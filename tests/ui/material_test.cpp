@@ -16,7 +16,7 @@ namespace {
 struct MaterialTest : EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
-        MaterialManager::Instance().ResetForTests();
+        MaterialManager::GetInstance().ResetForTests();
         shader = Object::New<Shader>("Custom/Effect", std::vector<Shader::Property>{{"_MainTex", ShaderPropertyType::Texture},
                                                                                    {"_Color", ShaderPropertyType::Color},
                                                                                    {"_Width", ShaderPropertyType::Float},
@@ -26,7 +26,7 @@ struct MaterialTest : EngineTest {
                                                                            {"_Color", ShaderPropertyType::Color}});
     }
     void TearDown() override {
-        MaterialManager::Instance().ResetForTests();
+        MaterialManager::GetInstance().ResetForTests();
         EngineTest::TearDown();
     }
     Material* Template(const std::string& name, Shader* s = nullptr) { return Object::New<Material>(name, s ? s : shader); }
@@ -44,7 +44,7 @@ struct MaterialTest : EngineTest {
                            {0, "_Width", ShaderRuleDesc::ShaderPropType::Float},
                            {0, "_Missing", ShaderRuleDesc::ShaderPropType::Float},
                            {0, "_Mode", static_cast<ShaderRuleDesc::ShaderPropType>(9)}}}});
-        MaterialManager::Instance().Start(desc, rules);
+        MaterialManager::GetInstance().Start(desc, rules);
     }
     // A mesh object whose renderer has materials of these names.
     MaterialController* Controlled(std::vector<std::string> names) {
@@ -71,7 +71,7 @@ struct MaterialTest : EngineTest {
 }  // namespace
 
 TEST_F(MaterialTest, ThePoolHandsOutCopiesAndTakesThemBackLastInFirstOut) {
-    auto& pool = MaterialManager::Instance();
+    auto& pool = MaterialManager::GetInstance();
     int priority = -1, slot = -1;
     EXPECT_EQ(pool.CreateMaterial("outline", priority, slot), nullptr);  // before Start
     EXPECT_EQ(priority, 0);
@@ -103,7 +103,7 @@ TEST_F(MaterialTest, ThePoolHandsOutCopiesAndTakesThemBackLastInFirstOut) {
 
 TEST_F(MaterialTest, ThePoolRefusesADoubleFreeAndATemplateWithALogLine) {
     StartPool({{"outline", 0, 0}});
-    auto& pool = MaterialManager::Instance();
+    auto& pool = MaterialManager::GetInstance();
     int priority = 0, slot = 0;
     Material* a = pool.CreateMaterial("outline", priority, slot);
     pool.FreeMaterial(a);
@@ -123,7 +123,7 @@ TEST_F(MaterialTest, ThePoolRefusesADoubleFreeAndATemplateWithALogLine) {
 
 TEST_F(MaterialTest, RulesCopyAndResetOnlyTheListedPropertiesBothMaterialsHave) {
     StartPool({});
-    auto& pool = MaterialManager::Instance();
+    auto& pool = MaterialManager::GetInstance();
     auto* tex = Object::New<Texture2D>("main", 4, 4);
     Material* parent = Template("main", plain);
     parent->SetTexture(Id("_MainTex"), tex);
@@ -181,7 +181,7 @@ TEST_F(MaterialTest, EachSlotShowsItsEnabledEntryOfHighestPriority) {
 
 TEST_F(MaterialTest, ClearingKeepsOrDropsTheCommonEntries) {
     StartPool({{"glow", 1, 0}});
-    auto& pool = MaterialManager::Instance();
+    auto& pool = MaterialManager::GetInstance();
     MaterialController* c = Controlled({"body"});
     c->SetCommonMaterial("glow", true);
     Ref<Material> glow(c->CurrentMaterial(0));
@@ -225,7 +225,7 @@ TEST_F(MaterialTest, ASlotOutOfRangeFromTheDescriptorIsRefused) {
     EXPECT_TRUE(Logged(LogType::Error, "claims material slot 3"));
     EXPECT_TRUE(Logged(LogType::Error, "claims material slot -1"));
     EXPECT_EQ(c->materialInfoList().size(), 1u);
-    EXPECT_EQ(MaterialManager::Instance().PooledCount("bad"), 1u);  // the copy went back
+    EXPECT_EQ(MaterialManager::GetInstance().PooledCount("bad"), 1u);  // the copy went back
 }
 
 TEST_F(MaterialTest, TheMainMaterialIsReplacedAndTheEffectsFollowIt) {
@@ -268,7 +268,7 @@ TEST_F(MaterialTest, DestroyingTheControllerPoolsCommonsAndDestroysTheRest) {
     Object::Destroy(c->gameObject());
     Step();
     EXPECT_FALSE(body);
-    EXPECT_EQ(MaterialManager::Instance().PooledCount("glow"), 1u);
+    EXPECT_EQ(MaterialManager::GetInstance().PooledCount("glow"), 1u);
 }
 
 // However a material leaves its controller, its tweens go with it: a pooled copy must not be
@@ -281,13 +281,13 @@ TEST_F(MaterialTest, AMaterialsTweensEndWhenItLeavesItsController) {
     };
     const Case cases[] = {
         {"the controller is destroyed", [](MaterialController* c, Material*) { Object::Destroy(c->gameObject()); }, true},
-        {"the pool takes it back", [](MaterialController*, Material* m) { MaterialManager::Instance().FreeMaterial(m); },
+        {"the pool takes it back", [](MaterialController*, Material* m) { MaterialManager::GetInstance().FreeMaterial(m); },
          true},
         {"every material is cleared", [](MaterialController* c, Material*) { c->ClearAllMaterial(true); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MaterialManager::Instance().ResetForTests();
+        MaterialManager::GetInstance().ResetForTests();
         StartPool({{"glow", 1, 0}});
         MaterialController* first = Controlled({"body"});
         first->SetCommonMaterial("glow", true);

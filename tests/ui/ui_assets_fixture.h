@@ -20,19 +20,19 @@ struct UiAssetsTest : EventTest {
         EventTest::SetUp();
         coretest::SetUpShell(dir);
         GameClient::AssetTask::CurTaskNum = 0;
-        GameClient::AssetPathCache::Instance().ResetForTests();
-        GameClient::UserRecord::Instance().ResetForTests();
+        GameClient::AssetPathCache::GetInstance().ResetForTests();
+        GameClient::UserRecord::GetInstance().ResetForTests();
         Assets().Start();
         engine::Player::Instance().AddHook(engine::FramePhase::Update, [] { Assets().Update(); });
         prefix = "t" + std::to_string(++serial) + "_";
     }
     void TearDown() override {
-        GameClient::AssetPathCache::Instance().ResetForTests();
-        GameClient::UserRecord::Instance().ResetForTests();
+        GameClient::AssetPathCache::GetInstance().ResetForTests();
+        GameClient::UserRecord::GetInstance().ResetForTests();
         coretest::TearDownShell();
         EventTest::TearDown();
     }
-    static GameClient::AssetManager& Assets() { return GameClient::AssetManager::Instance(); }
+    static GameClient::AssetManager& Assets() { return GameClient::AssetManager::GetInstance(); }
 
     struct Asset {
         std::string name, type, fields;

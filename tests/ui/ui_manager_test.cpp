@@ -20,7 +20,7 @@ struct UIManagerTest : UiAssetsTest {
         Object::DestroyImmediate(events->gameObject());
         events = nullptr;
         Screen::SetResolution(w, h);
-        UIManager::Instance().Start();
+        UIManager::GetInstance().Start();
         events = EventSystem::current();
     }
 };
@@ -51,7 +51,7 @@ TEST(UIManagerFit, TheScreenGivesTheScaleFactorTheUISizeAndTheMatch) {
 
 TEST_F(UIManagerTest, StartBuildsTheCameraTheRootAndTheEventSystem) {
     StartRoot(1024, 768);
-    auto& ui = UIManager::Instance();
+    auto& ui = UIManager::GetInstance();
     Camera* camera = ui.GetCamera();
     ASSERT_NE(camera, nullptr);
     GameObject* cameraObject = camera->gameObject();
@@ -107,8 +107,8 @@ TEST_F(UIManagerTest, StartBuildsTheCameraTheRootAndTheEventSystem) {
 TEST_F(UIManagerTest, AScreenWithoutPixelsGetsTheReferenceLayoutAndAWarning) {
     StartRoot(0, 0);
     float w = 0, h = 0, factor = 0;
-    UIManager::Instance().GetFullScreenUISize(w, h);
-    UIManager::Instance().GetUIScaleFactor(factor);
+    UIManager::GetInstance().GetFullScreenUISize(w, h);
+    UIManager::GetInstance().GetUIScaleFactor(factor);
     EXPECT_EQ(factor, 1);
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 720);
@@ -117,7 +117,7 @@ TEST_F(UIManagerTest, AScreenWithoutPixelsGetsTheReferenceLayoutAndAWarning) {
 
 TEST_F(UIManagerTest, AddToUIRootKeepsTheLocalPoseAndGivesACanvasItsOwnSorting) {
     StartRoot(1280, 720);
-    auto& ui = UIManager::Instance();
+    auto& ui = UIManager::GetInstance();
     GameObject* plain = MakeRect("plain", nullptr, {50, 50}, {30, 40});
     plain->transform()->SetLocalScale({2, 2, 2});
     ui.AddToUIRoot(plain->transform());
@@ -135,7 +135,7 @@ TEST_F(UIManagerTest, AddToUIRootKeepsTheLocalPoseAndGivesACanvasItsOwnSorting) 
 
 TEST_F(UIManagerTest, RaycastGivesTheFrontMostObjectUnderThePoint) {
     StartRoot(1280, 720);
-    auto& ui = UIManager::Instance();
+    auto& ui = UIManager::GetInstance();
     GameObject* back = MakeRect("back", ui.root(), {400, 400});
     back->AddComponent<Image>();
     GameObject* front = MakeRect("front", ui.root(), {100, 100});
@@ -170,7 +170,7 @@ TEST_F(UIManagerTest, CreateLayoutInstantiatesALoadedDescriptorWithItsSprites) {
                             {"path": "Panel/Mark", "atlasBundle": ")" + atlas + R"(", "sprite": "icon_no"}],
             "transformPaths": [{"name": "Icon", "path": "Panel/Mark"}, {"name": "Icon", "path": "Panel/Icon"}]})"},
     });
-    auto& ui = UIManager::Instance();
+    auto& ui = UIManager::GetInstance();
 
     UIPrefabDesc* desc = reinterpret_cast<UIPrefabDesc*>(1);
     EXPECT_EQ(ui.CreateLayout(layout, "view_desc", desc), nullptr);  // not loaded yet

@@ -254,7 +254,7 @@ TEST_F(EmojiMarkupTest, CreationTakesTheEmojiAtlasAndTheSharedMaterialFromLoaded
                                {"mat_ui_emoji", "Material", R"({"shader":{"asset":"sh"}})"}});
     Load("ui/ui_emoji.ab", "ui_atlas_desc");
     Load("default.ab", "mat_ui_emoji");
-    auto& assets = GameClient::AssetManager::Instance();
+    auto& assets = GameClient::AssetManager::GetInstance();
     UIAtlasDesc* atlas = assets.GetUIAtlasDesc("ui/ui_emoji.ab", "ui_atlas_desc");
     Material* material = assets.GetMaterial("default.ab", "mat_ui_emoji");
 

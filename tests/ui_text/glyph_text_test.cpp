@@ -45,7 +45,7 @@ struct GlyphTextTest : UiTextTest {
         Load("shader.ab", "shader_desc");
     }
     Sprite* DigitSprite(const char* name, const std::string& bundle = "ui/digits.ab") {
-        return GameClient::AssetManager::Instance().GetUIAtlasDesc(bundle, "ui_atlas_desc")->GetSprite(name);
+        return GameClient::AssetManager::GetInstance().GetUIAtlasDesc(bundle, "ui_atlas_desc")->GetSprite(name);
     }
 
     // A 100 x 50 ImageText centred on a canvas: its rectangle is (-50, -25) to (50, 25).

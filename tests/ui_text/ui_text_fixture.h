@@ -28,19 +28,19 @@ struct AssetSpec {
 struct UiTextTest : CoreTest {
     void SetUp() override {
         CoreTest::SetUp();
-        GameClient::AssetPathCache::Instance().ResetForTests();
-        GameClient::UserRecord::Instance().ResetForTests();
+        GameClient::AssetPathCache::GetInstance().ResetForTests();
+        GameClient::UserRecord::GetInstance().ResetForTests();
         engine::Screen::SetResolution(1280, 720);
-        GameClient::AssetManager::Instance().Start();
-        engine::Player::Instance().AddHook(engine::FramePhase::Update, [] { GameClient::AssetManager::Instance().Update(); });
+        GameClient::AssetManager::GetInstance().Start();
+        engine::Player::Instance().AddHook(engine::FramePhase::Update, [] { GameClient::AssetManager::GetInstance().Update(); });
         engine::ui::Input::SetSource(&input);
     }
     void TearDown() override {
         UnloadAll();
         EXPECT_EQ(GameClient::AssetManager::GetBundleNum(), 0) << "a bundle of this test stayed loaded";
         engine::ui::Input::SetSource(nullptr);
-        GameClient::AssetPathCache::Instance().ResetForTests();
-        GameClient::UserRecord::Instance().ResetForTests();
+        GameClient::AssetPathCache::GetInstance().ResetForTests();
+        GameClient::UserRecord::GetInstance().ResetForTests();
         CoreTest::TearDown();
     }
 
@@ -53,7 +53,7 @@ struct UiTextTest : CoreTest {
     // Loads one asset through the asset manager, running frames until the request has finished;
     // the request id.
     int Load(const std::string& bundleName, const std::string& assetName) {
-        auto& assets = GameClient::AssetManager::Instance();
+        auto& assets = GameClient::AssetManager::GetInstance();
         int id = assets.LoadAssetAsync(bundleName, assetName);
         requests.push_back(id);
         bool ok = false;
@@ -66,7 +66,7 @@ struct UiTextTest : CoreTest {
     }
     // Releases every request of the test and runs frames until no bundle is loaded any more.
     void UnloadAll() {
-        for (int id : requests) GameClient::AssetManager::Instance().Unload(id);
+        for (int id : requests) GameClient::AssetManager::GetInstance().Unload(id);
         requests.clear();
         for (int f = 0; f < 30 && GameClient::AssetManager::GetBundleNum() > 0; ++f) Step();
     }

@@ -48,7 +48,7 @@ void BindAssetManager(lua_State* L) {
     luabind::Class<StreamingAssetInfo>{L};
     luabind::Class<A>(L, "GameClient.AssetManager")
         .Singleton()
-        .Function("GetInstance", [] { return &A::Instance(); })
+        .Function("GetInstance", [] { return &A::GetInstance(); })
         .Function("SetMaxTaskNum", &A::SetMaxTaskNum)
         .Function("GetBundleNum", &A::GetBundleNum)
         .RawMethod("InitDependency", &ScriptRaw::InitDependency)

@@ -8,7 +8,7 @@ void BindAssetPathCache(lua_State* L) {
     using P = AssetPathCache;
     luabind::Class<P>(L, "GameClient.AssetPathCache")
         .Singleton()
-        .Function("GetInstance", [] { return &P::Instance(); })
+        .Function("GetInstance", [] { return &P::GetInstance(); })
         .Method("InitFileList", &P::InitFileList)
         .Method("InitDB", &P::InitDB)
         .Method("CreateDB", &P::CreateDB)

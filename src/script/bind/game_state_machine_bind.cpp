@@ -20,7 +20,7 @@ void BindGameStateMachine(lua_State* L) {
                       {GameStateName(S::Playing), S::Playing}});
     luabind::Class<GameStateMachine>(L, "GameClient.GameStateMachine")
         .Singleton()
-        .Function("GetInstance", [] { return &GameStateMachine::Instance(); })
+        .Function("GetInstance", [] { return &GameStateMachine::GetInstance(); })
         .Method("AddState", &GameStateMachine::AddState)
         .Method("ChangeState", &GameStateMachine::ChangeState)
         .Method("Update", &GameStateMachine::Update);

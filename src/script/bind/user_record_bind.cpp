@@ -7,7 +7,7 @@ namespace GameClient {
 void BindUserRecord(lua_State* L) {
     luabind::Class<UserRecord>(L, "GameClient.UserRecord")
         .Singleton()
-        .Function("GetInstance", [] { return &UserRecord::Instance(); })
+        .Function("GetInstance", [] { return &UserRecord::GetInstance(); })
         .Method("InitDB", &UserRecord::InitDB)
         .Method("CloseDB", &UserRecord::CloseDB)
         .Method("SetString", &UserRecord::SetString)

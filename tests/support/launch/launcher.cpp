@@ -28,15 +28,15 @@ using namespace GameClient;
 void ResetShellProcessState() {
     // The threads and the script state first: nothing may call into what goes after them.
     if (ResDownloadMgr::IsCreated()) ResDownloadMgr::GetInstance().Shutdown();
-    NetManager::Instance().ResetForTests();
-    ScriptManager::Instance().ResetForTests();
-    SdkHelper::Instance().ResetForTests();
-    InitModule::Instance().ResetForTests();
-    MaterialManager::Instance().ResetForTests();
-    AssetManager::Instance().ResetForTests();
-    AssetPathCache::Instance().ResetForTests();
-    UserRecord::Instance().ResetForTests();
-    GameStateMachine::Instance().Reset();
+    NetManager::GetInstance().ResetForTests();
+    ScriptManager::GetInstance().ResetForTests();
+    SdkHelper::GetInstance().ResetForTests();
+    InitModule::GetInstance().ResetForTests();
+    MaterialManager::GetInstance().ResetForTests();
+    AssetManager::GetInstance().ResetForTests();
+    AssetPathCache::GetInstance().ResetForTests();
+    UserRecord::GetInstance().ResetForTests();
+    GameStateMachine::GetInstance().Reset();
     GameConfig::ResetForTests();
     GameTool::HttpSecretKey.clear();
     engine::Player::Instance().ResetForTests();
@@ -65,7 +65,7 @@ void Launcher::Begin() {
 
     _entered.clear();
     _begun = std::chrono::steady_clock::now();
-    GameStateMachine::Instance().SetEnteredListener([this](GameStateID id) {
+    GameStateMachine::GetInstance().SetEnteredListener([this](GameStateID id) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _begun).count();
         _entered.push_back({id, engine::Time::frameCount(), seconds});
     });
@@ -93,6 +93,6 @@ std::string Launcher::Path() const {
     return path;
 }
 
-std::optional<GameStateID> Launcher::current() const { return GameStateMachine::Instance().currentId(); }
+std::optional<GameStateID> Launcher::current() const { return GameStateMachine::GetInstance().currentId(); }
 
 }  // namespace launchtest
