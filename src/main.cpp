@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "android/activity.h"
@@ -22,6 +23,7 @@
 #include "core/game_config.h"
 #include "core/game_state.h"
 #include "core/game_tool.h"
+#include "engine/instance_set.h"
 #include "startup/init_module.h"
 #include "engine/scene.h"
 #include "web/web_request.h"
@@ -128,7 +130,11 @@ int main(int argc, char** argv) {
     engine::Application::SetFolders(o.streaming, o.persistent, o.data, o.resources);
     engine::Screen::SetResolution(o.width, o.height);
     engine::Application::InstallTerminateHook();
-    for (const auto& [mode, url] : o.rootUrls) GameClient::GameConfig::SetRootUrlOverride(mode, url);
+    try {
+        for (const auto& [mode, url] : o.rootUrls) GameClient::GameConfig::SetRootUrlOverride(mode, url);
+    } catch (const std::invalid_argument& e) {
+        Refuse(std::string("--root-url: ") + e.what());
+    }
     if (!o.secretFile.empty()) GameClient::GameTool::HttpSecretKey = ReadSecret(o.secretFile);
 
     engine::web::WebClient::InstallFrameHook();
@@ -138,7 +144,7 @@ int main(int argc, char** argv) {
     std::optional<int> enteredFrame;
     GameClient::GameStateID reached = GameClient::GameStateID::RequestPermissions;
     bool anyState = false;
-    GameClient::GameStateMachine::GetInstance().SetEnteredListener([&](GameClient::GameStateID id) {
+    engine::InstanceSet::Make<GameClient::GameStateMachine>([&](GameClient::GameStateID id) {
         reached = id;
         anyState = true;
         if (o.untilState && id == *o.untilState && !enteredFrame) enteredFrame = engine::Time::frameCount();

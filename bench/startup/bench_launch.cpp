@@ -107,8 +107,9 @@ struct Site {
         o.version = 2;
         o.log = [](const std::string&) {};
         publisher = std::make_unique<tools::Publisher>(o);
-        launcher = std::make_unique<launchtest::Launcher>(launchtest::Launcher::Options{
-            dir.path(), publisher->BaseUrl() + "/pz/api_active.php", install.signingKey()});
+        launcher = std::make_unique<launchtest::Launcher>(
+            launchtest::Launcher::Options{dir.path(), publisher->BaseUrl() + "/pz/api_active.php", install.signingKey(),
+                                          1280, 720, [](const engine::LogMessage&) {}});
     }
     // Frames and seconds spent in each state of the last launch, up to Playing.
     std::string Breakdown() const {
@@ -203,7 +204,6 @@ int main() {
         std::printf("  Init by task, frames: %s\n", initBreakdown.c_str());
     }
     site.reset();
-    launchtest::ResetShellProcessState();
 
     double t = bench::Median(paced), f = bench::Median(pacedFrames), w = bench::Median(work);
     double pauseFrames = kPauseSeconds * kFps;

@@ -30,8 +30,9 @@ public:
     }
 
     void Add(std::shared_ptr<AsyncOperation> op, std::shared_ptr<LoaderJob> job, std::function<void()> complete) {
-        // The player drops every hook (and restarts its frame count) between tests: register
-        // again, and let what waited under the old count complete at the next pump.
+        // A player of a fresh instance set has none of the old one's hooks and counts frames
+        // from 0 again: register again, and let what waited under the old count complete at
+        // the next pump.
         auto& player = Player::Instance();
         if (_hook == 0 || !player.HasHook(_hook)) {
             for (auto& p : _queue) p.frame = -1;

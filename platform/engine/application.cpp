@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/instance_set.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -23,10 +24,8 @@ struct AppState {
     int width = 1280, height = 720, sleepTimeout = 0;
 };
 
-AppState& A() {
-    static AppState* s = new AppState();  // outlives static destruction: threads may report late
-    return *s;
-}
+// The process's settings live as long as the process: threads may report late.
+AppState& A() { return InstanceSet::Get<AppState>(); }
 
 std::string Strip(std::string p) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -98,18 +97,6 @@ void Application::InstallTerminateHook() {
 
 bool Application::IsMainThread() { return std::this_thread::get_id() == A().mainThread; }
 void Application::SetMainThread(std::thread::id id) { A().mainThread = id; }
-
-void Application::ResetForTests() {
-    A().quit.store(false);
-    A().lowMemory.clear();
-    A().targetFrameRate = 30;
-    A().loadingPriority = ThreadPriority::BelowNormal;
-    A().sleepTimeout = 0;
-    A().width = 1280;
-    A().height = 720;
-    SetUnhandledExceptionHandler(nullptr);
-    A().mainThread = std::this_thread::get_id();
-}
 
 int Screen::width() { return A().width; }
 int Screen::height() { return A().height; }

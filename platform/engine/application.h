@@ -53,8 +53,6 @@ public:
     static bool IsMainThread();
     // The thread that runs the frames; set by the player on its first frame.
     static void SetMainThread(std::thread::id id);
-
-    static void ResetForTests();
 };
 
 // The screen the player draws to, and its sleep setting.

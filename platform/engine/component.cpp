@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/behaviour_list.h"
+#include "engine/instance_set.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/transform.h"
@@ -108,11 +109,6 @@ bool MonoBehaviour::IsInvoking(const std::string& method) const { return Behavio
 // --- the list of behaviours and the timed calls ---
 
 namespace {
-std::vector<std::weak_ptr<MonoBehaviour>>& List() {
-    static std::vector<std::weak_ptr<MonoBehaviour>> list;
-    return list;
-}
-
 struct InvokeEntry {
     std::weak_ptr<MonoBehaviour> target;
     const MonoBehaviour* key;
@@ -122,10 +118,13 @@ struct InvokeEntry {
     bool cancelled = false;
 };
 
-std::vector<InvokeEntry>& Invokes() {
-    static std::vector<InvokeEntry> v;
-    return v;
-}
+struct Behaviours {
+    std::vector<std::weak_ptr<MonoBehaviour>> list;
+    std::vector<InvokeEntry> invokes;
+};
+
+std::vector<std::weak_ptr<MonoBehaviour>>& List() { return InstanceSet::Get<Behaviours>().list; }
+std::vector<InvokeEntry>& Invokes() { return InstanceSet::Get<Behaviours>().invokes; }
 }  // namespace
 
 void BehaviourList::Add(MonoBehaviour* b) {
@@ -146,11 +145,6 @@ std::vector<std::shared_ptr<MonoBehaviour>> BehaviourList::Snapshot() {
     }
     list.resize(w);
     return out;
-}
-
-void BehaviourList::Clear() {
-    List().clear();
-    Invokes().clear();
 }
 
 void BehaviourList::AddInvoke(MonoBehaviour* b, std::string method, float delay, float rate) {

@@ -29,6 +29,13 @@ InstanceSet::InstanceSet() : _id(g_nextSet.fetch_add(1)) {
 
 InstanceSet::~InstanceSet() {
     std::unique_lock lock(Mutex());
+    while (!_closingSteps.empty()) {
+        std::function<void()> step = std::move(_closingSteps.back());
+        _closingSteps.pop_back();
+        lock.unlock();
+        step();
+        lock.lock();
+    }
     while (!_entries.empty()) {
         Entry last = _entries.back();
         // Destroyed outside the lock: a destructor may join a thread that makes an instance.
@@ -44,6 +51,11 @@ InstanceSet::~InstanceSet() {
     }
     g_current = _previous;
     detail::g_currentInstanceSet.store(_previous ? _previous->_id : kProcessSet, std::memory_order_release);
+}
+
+void InstanceSet::AtClose(std::function<void()> step) {
+    std::lock_guard lock(Mutex());
+    Current()._closingSteps.push_back(std::move(step));
 }
 
 InstanceSet& InstanceSet::Current() {

@@ -4,15 +4,17 @@
 //
 // The process has a set of its own, current whenever no other is open and kept until the
 // process ends, so what is made there lives as long as the process: threads may still use it
-// while the process exits. A program's composition root, or a test, opens a set of its own:
-// while it is open, every first use makes its instance there, and closing it destroys what it
-// made, newest first; the next use makes a fresh instance through the same constructor. Sets
-// nest, and close in the reverse of the order they opened; closing one makes the one before it
-// current again, with the instances it had.
+// while the process exits. A composition root opens a set of its own for each run: while it is
+// open, every first use makes its instance there, and closing it destroys what it made, newest
+// first; the next use makes a fresh instance through the same constructor. Sets nest, and close
+// in the reverse of the order they opened; closing one makes the one before it current again,
+// with the instances it had.
 //
-// While a set closes, an instance being destroyed is still the one every use reaches, so its
-// destructor and whatever that calls see it; an instance first used during the closing is made
-// in the closing set and destroyed in its turn.
+// A closing set first runs the closing steps registered with it, newest first, while every
+// instance is still there (the player ends its scene so, before the managers its objects and
+// tasks use go). Then it destroys its instances. An instance being destroyed is still the one
+// every use reaches, so its destructor and whatever that calls see it; an instance first used
+// during the closing is made in the closing set and destroyed in its turn.
 //
 // Get and Find may be called from any thread. Opening and closing a set belong to one thread,
 // and nothing may use the closing set's instances on another thread meanwhile.
@@ -80,6 +82,9 @@ public:
         auto make = [&]() -> void* { return new T(std::forward<Args>(args)...); };
         return *static_cast<T*>(Obtain(detail::SlotOf<T>(), make, &Delete<T>, true));
     }
+    // Adds a step that the current set runs when it begins to close. The process's own set
+    // never closes, so its steps never run.
+    static void AtClose(std::function<void()> step);
     // The current set's T when it has been made; null otherwise. Makes nothing.
     template <class T>
     static T* Find() {
@@ -111,6 +116,7 @@ private:
     uint64_t _id;
     InstanceSet* _previous;  // null: the process's set
     std::vector<Entry> _entries;  // in the order they were made
+    std::vector<std::function<void()>> _closingSteps;
 };
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/instance_set.h"
+
 namespace engine {
 
 namespace {
@@ -24,14 +26,11 @@ struct LogState {
     std::vector<std::pair<Debug::SubscriptionId, Debug::Subscriber>> subscribers;
     Debug::SubscriptionId nextId = 1;
     std::mutex outputMutex;
+    std::atomic<bool> enabled{true};
 };
 
-LogState& State() {
-    static LogState* state = new LogState();  // never destroyed: threads may log during exit
-    return *state;
-}
-
-std::atomic<bool> g_enabled{true};
+// The process's log lives as long as the process: threads may log during exit.
+LogState& State() { return InstanceSet::Get<LogState>(); }
 
 std::string Backtrace() {
     void* frames[24];
@@ -88,12 +87,12 @@ void Debug::LogException(std::exception_ptr e) {
 }
 
 void Debug::Write(LogType type, std::string_view message, std::string stack) {
-    if (!g_enabled.load(std::memory_order_relaxed)) return;
+    LogState& s = State();
+    if (!s.enabled.load(std::memory_order_relaxed)) return;
     LogMessage m{std::string(message), std::move(stack), type};
     if (m.stack.empty() && (type == LogType::Error || type == LogType::Exception)) {
         m.stack = Backtrace();
     }
-    LogState& s = State();
     std::function<void(const LogMessage&)> sink;
     {
         std::lock_guard lock(s.mutex);
@@ -107,8 +106,8 @@ void Debug::Write(LogType type, std::string_view message, std::string stack) {
     if (sink) sink(m); else WriteStdout(m);
 }
 
-void Debug::SetLogEnabled(bool enabled) { g_enabled.store(enabled); }
-bool Debug::IsLogEnabled() { return g_enabled.load(); }
+void Debug::SetLogEnabled(bool enabled) { State().enabled.store(enabled); }
+bool Debug::IsLogEnabled() { return State().enabled.load(); }
 
 void Debug::SetSink(std::function<void(const LogMessage&)> sink) {
     std::lock_guard lock(State().mutex);
@@ -139,14 +138,6 @@ void Debug::DeliverPending() {
     }
     for (const auto& m : batch)
         for (const auto& [id, fn] : subs) fn(m);
-}
-
-void Debug::ResetForTests() {
-    std::lock_guard lock(State().mutex);
-    State().pending.clear();
-    State().subscribers.clear();
-    State().sink = nullptr;
-    g_enabled.store(true);
 }
 
 }  // namespace engine

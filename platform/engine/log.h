@@ -48,8 +48,6 @@ public:
     static void Unsubscribe(SubscriptionId id);
     // Hands every queued message to the subscribers. The player calls it once per frame.
     static void DeliverPending();
-    // Drops everything queued and every subscriber (between tests).
-    static void ResetForTests();
 };
 
 // Runs `f`; a std::exception it throws is logged and stops there. Callbacks into components,

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/instance_set.h"
 #include "engine/log.h"
 #include "engine/time.h"
 
@@ -17,15 +18,14 @@ struct PendingDestroy {
     double dueTime;
 };
 
+// Every live object. The registry of a closing instance set destroys what is left in it.
 struct Registry {
     std::unordered_map<Object*, std::shared_ptr<Object>> objects;
     std::vector<PendingDestroy> pending;
+    ~Registry() { Object::DestroyAll(); }
 };
 
-Registry& R() {
-    static Registry r;
-    return r;
-}
+Registry& R() { return InstanceSet::Get<Registry>(); }
 }  // namespace
 
 Object::Object(std::string name) : _name(std::move(name)), _instanceId(g_nextInstanceId++) {}

@@ -55,7 +55,7 @@ public:
     static void DestroyImmediate(Object* obj);
     // Runs the destroys that are due; the player calls it last in each frame.
     static void ProcessPendingDestroys();
-    // Destroys every registered object (the quit path, and between tests).
+    // Destroys every registered object (the quit path, and the end of an instance set).
     static void DestroyAll();
     static size_t RegisteredCount();
 

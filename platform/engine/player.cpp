@@ -1,6 +1,7 @@
 #include "engine/player.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -10,48 +11,55 @@
 #include "engine/application.h"
 #include "engine/behaviour_list.h"
 #include "engine/game_object.h"
+#include "engine/instance_set.h"
 #include "engine/log.h"
+#include "engine/task.h"
 #include "engine/time.h"
 
 namespace engine {
 
 namespace {
-struct Hook {
-    Player::HookId id;
-    FramePhase phase;
-    std::function<void()> fn;
-};
-std::vector<Hook> g_hooks;
-Player::HookId g_nextHook = 1;
+// Process-wide, so that a facility holding the id of an ended player's hook never finds
+// another hook under it.
+std::atomic<Player::HookId> g_nextHook{1};
 
 struct Message {
     std::string object, method, argument;
 };
-std::mutex g_messageMutex;
-std::deque<Message> g_messages;
+struct MessageQueue {
+    std::mutex mutex;
+    std::deque<Message> messages;
+};
+MessageQueue& Messages() { return InstanceSet::Get<MessageQueue>(); }
 }  // namespace
 
 Player& Player::Instance() {
-    static Player player;
-    return player;
+    return InstanceSet::Get<Player>([] { return new Player(); });
 }
+
+Player::Player() {
+    // The scene ends before anything of the set goes: objects and tasks may use any of it.
+    InstanceSet::AtClose([] { Player::Instance().EndScene(); });
+}
+
+Player::~Player() = default;
 
 Player::HookId Player::AddHook(FramePhase phase, std::function<void()> fn) {
     auto id = g_nextHook++;
-    g_hooks.push_back({id, phase, std::move(fn)});
+    _hooks.push_back({id, phase, std::move(fn)});
     return id;
 }
 
 void Player::RemoveHook(HookId id) {
-    std::erase_if(g_hooks, [id](const Hook& h) { return h.id == id; });
+    std::erase_if(_hooks, [id](const Hook& h) { return h.id == id; });
 }
 
 bool Player::HasHook(HookId id) const {
-    return std::any_of(g_hooks.begin(), g_hooks.end(), [id](const Hook& h) { return h.id == id; });
+    return std::any_of(_hooks.begin(), _hooks.end(), [id](const Hook& h) { return h.id == id; });
 }
 
 void Player::RunHooks(FramePhase phase) {
-    for (auto& h : std::vector(g_hooks))
+    for (auto& h : std::vector(_hooks))
         if (h.phase == phase) RunGuarded(h.fn);
 }
 
@@ -126,9 +134,13 @@ void Player::Shutdown() {
     _shutDown = true;
     for (auto& b : BehaviourList::Snapshot())
         if (b->_awoken) RunGuarded([&] { b->OnApplicationQuit(); });
+    EndScene();
+    Debug::DeliverPending();
+}
+
+void Player::EndScene() {
     Object::DestroyAll();
     TaskRunner::Main().StopAll();
-    Debug::DeliverPending();
 }
 
 void Player::SetPaused(bool paused) {
@@ -141,27 +153,18 @@ void Player::SetFocus(bool focus) {
         if (b->isActiveAndEnabled()) RunGuarded([&] { b->OnApplicationFocus(focus); });
 }
 
-void Player::ResetForTests() {
-    Object::DestroyAll();
-    TaskRunner::Main().StopAll();
-    g_hooks.clear();
-    PlatformMessages::Clear();
-    BehaviourList::Clear();
-    Time::Reset();
-    Application::ResetForTests();
-    _shutDown = false;
-}
-
 void PlatformMessages::Send(std::string objectName, std::string method, std::string argument) {
-    std::lock_guard lock(g_messageMutex);
-    g_messages.push_back({std::move(objectName), std::move(method), std::move(argument)});
+    MessageQueue& q = Messages();
+    std::lock_guard lock(q.mutex);
+    q.messages.push_back({std::move(objectName), std::move(method), std::move(argument)});
 }
 
 void PlatformMessages::DeliverPending() {
     std::deque<Message> batch;
     {
-        std::lock_guard lock(g_messageMutex);
-        batch.swap(g_messages);
+        MessageQueue& q = Messages();
+        std::lock_guard lock(q.mutex);
+        batch.swap(q.messages);
     }
     for (auto& m : batch) {
         GameObject* go = GameObject::Find(m.object);
@@ -174,11 +177,6 @@ void PlatformMessages::DeliverPending() {
             RunGuarded([&] { handled |= b->ReceiveMessage(m.method, m.argument); });
         if (!handled) Debug::LogWarning("SendMessage " + m.method + " has no receiver on " + m.object);
     }
-}
-
-void PlatformMessages::Clear() {
-    std::lock_guard lock(g_messageMutex);
-    g_messages.clear();
 }
 
 }  // namespace engine

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -29,7 +30,14 @@ enum class FramePhase { Messages, Input, Update, Tasks, Invokes, Tweens, LateUpd
 
 class Player {
 public:
+    // The player of the current instance set (instance_set.h), made on first use.
     static Player& Instance();
+    // When its instance set begins to close, before anything of the set goes, the player ends
+    // its scene: every object destroyed and every task stopped (the quit path without its
+    // notices). Its hooks go with the player.
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
 
     // One frame, as above. Reads the clock once at its start.
     void RunFrame();
@@ -43,22 +51,28 @@ public:
 
     using HookId = uint64_t;
     // Work of another engine facility in a phase, run in registration order after the
-    // phase's own work.
+    // phase's own work. Ids are never reused, not even by another player.
     HookId AddHook(FramePhase phase, std::function<void()> fn);
     void RemoveHook(HookId id);
-    // False once the hook was removed, or dropped by ResetForTests.
+    // False once the hook was removed, or when it belongs to a player that has ended.
     bool HasHook(HookId id) const;
 
     // Application notices, delivered to every active component at once.
     void SetPaused(bool paused);
     void SetFocus(bool focus);
 
-    // Back to a fresh player: no objects, no tasks, no hooks (between tests).
-    void ResetForTests();
-
 private:
-    bool _shutDown = false;
+    struct Hook {
+        HookId id;
+        FramePhase phase;
+        std::function<void()> fn;
+    };
+    Player();
     void RunHooks(FramePhase phase);
+    void EndScene();
+
+    bool _shutDown = false;
+    std::vector<Hook> _hooks;
 };
 
 // Text messages to scene objects by name, from any thread (the Android activity's messages).
@@ -68,7 +82,6 @@ class PlatformMessages {
 public:
     static void Send(std::string objectName, std::string method, std::string argument);
     static void DeliverPending();
-    static void Clear();
 };
 
 }  // namespace engine

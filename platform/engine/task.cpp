@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/instance_set.h"
 #include "engine/log.h"
 #include "engine/time.h"
 
@@ -97,10 +98,9 @@ detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
 bool TaskHandle::IsDone() const { return !_s || _s->done; }
 uint64_t TaskHandle::id() const { return _s ? _s->id : 0; }
 
-TaskRunner& TaskRunner::Main() {
-    static TaskRunner runner;
-    return runner;
-}
+TaskRunner& TaskRunner::Main() { return InstanceSet::Get<TaskRunner>(); }
+
+TaskRunner::~TaskRunner() { StopAll(); }
 
 TaskHandle TaskRunner::Start(Task task, const void* owner) {
     auto s = std::make_shared<TaskState>();

@@ -125,10 +125,16 @@ private:
     std::shared_ptr<detail::TaskState> _s;
 };
 
-// Runs started tasks. The player owns the main runner and calls its two passes each frame.
+// Runs started tasks. The player calls the main runner's two passes each frame.
 class TaskRunner {
 public:
+    // The main runner of the current instance set (instance_set.h).
     static TaskRunner& Main();
+    TaskRunner() = default;
+    // Stops every task still kept.
+    ~TaskRunner();
+    TaskRunner(const TaskRunner&) = delete;
+    TaskRunner& operator=(const TaskRunner&) = delete;
 
     // Runs the task to its first suspension now and keeps it until it ends. `owner` groups
     // tasks that stop together (a component).

@@ -3,12 +3,15 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/instance_set.h"
+
 namespace engine {
 
 namespace {
 SystemClock g_systemClock;
 const Clock* g_clock = &g_systemClock;
 
+// The player's frame time; a fresh one counts from the clock's reading when it is made.
 struct FrameTime {
     int frameCount = 0;
     double lastFrame = -1;   // clock reading at the current frame's start
@@ -17,8 +20,10 @@ struct FrameTime {
     float delta = 0;
     float unscaledDelta = 0;
     float timeScale = 1;
-    double startup = g_systemClock.Now();
-} g_time;
+    double startup = g_clock->Now();
+};
+
+FrameTime& Frame() { return InstanceSet::Get<FrameTime>(); }
 }  // namespace
 
 double SystemClock::Now() const {
@@ -26,15 +31,15 @@ double SystemClock::Now() const {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-int Time::frameCount() { return g_time.frameCount; }
-float Time::time() { return static_cast<float>(g_time.scaledTime); }
-float Time::deltaTime() { return g_time.delta; }
-float Time::unscaledTime() { return static_cast<float>(g_time.unscaledTime); }
-float Time::unscaledDeltaTime() { return g_time.unscaledDelta; }
-float Time::timeScale() { return g_time.timeScale; }
-void Time::SetTimeScale(float scale) { g_time.timeScale = scale < 0 ? 0 : scale; }
-double Time::realtimeSinceStartup() { return g_clock->Now() - g_time.startup; }
-double Time::timeAsDouble() { return g_time.scaledTime; }
+int Time::frameCount() { return Frame().frameCount; }
+float Time::time() { return static_cast<float>(Frame().scaledTime); }
+float Time::deltaTime() { return Frame().delta; }
+float Time::unscaledTime() { return static_cast<float>(Frame().unscaledTime); }
+float Time::unscaledDeltaTime() { return Frame().unscaledDelta; }
+float Time::timeScale() { return Frame().timeScale; }
+void Time::SetTimeScale(float scale) { Frame().timeScale = scale < 0 ? 0 : scale; }
+double Time::realtimeSinceStartup() { return g_clock->Now() - Frame().startup; }
+double Time::timeAsDouble() { return Frame().scaledTime; }
 
 void Time::SetClock(Clock* clock) {
     g_clock = clock ? clock : &g_systemClock;
@@ -44,22 +49,20 @@ void Time::SetClock(Clock* clock) {
 const Clock& Time::clock() { return *g_clock; }
 
 void Time::BeginFrame() {
+    FrameTime& t = Frame();
     double now = g_clock->Now();
-    if (g_time.lastFrame < 0) g_time.lastFrame = g_time.startup;
-    double delta = now - g_time.lastFrame;
+    if (t.lastFrame < 0) t.lastFrame = t.startup;
+    double delta = now - t.lastFrame;
     if (delta < 0) delta = 0;
-    g_time.lastFrame = now;
-    ++g_time.frameCount;
-    g_time.unscaledDelta = static_cast<float>(delta);
-    g_time.delta = static_cast<float>(delta * g_time.timeScale);
-    g_time.unscaledTime += delta;
-    g_time.scaledTime += delta * g_time.timeScale;
+    t.lastFrame = now;
+    ++t.frameCount;
+    t.unscaledDelta = static_cast<float>(delta);
+    t.delta = static_cast<float>(delta * t.timeScale);
+    t.unscaledTime += delta;
+    t.scaledTime += delta * t.timeScale;
 }
 
-void Time::Reset() {
-    g_time = FrameTime{};
-    g_time.startup = g_clock->Now();
-}
+void Time::Reset() { Frame() = FrameTime{}; }
 
 void Stopwatch::Restart() {
     _start = Time::clock().Now();

@@ -32,7 +32,8 @@ private:
     std::atomic<double> _now;
 };
 
-// Frame time, updated by the player at the start of each frame.
+// Frame time, updated by the player at the start of each frame. A fresh instance set (see
+// instance_set.h) starts again from frame 0.
 class Time {
 public:
     static int frameCount();            // 0 before the first frame, then 1, 2, ...
@@ -54,7 +55,7 @@ public:
 
     // Called by the player at the start of each frame.
     static void BeginFrame();
-    // Back to frame 0; time counts from the current clock reading (between tests).
+    // Back to frame 0; time counts from the current clock reading (a new clock starts so).
     static void Reset();
 };
 

@@ -80,7 +80,7 @@ public:
     // polygon, adds nothing and gives a handle that is not valid.
     static NavMeshDataInstance AddNavMeshData(const NavMeshData* data);
     static void RemoveNavMeshData(NavMeshDataInstance instance);
-    // Empties the mesh (the quit path, and between tests).
+    // Empties the mesh (the quit path).
     static void RemoveAllNavMeshData();
     // Polygons in the mesh now.
     static int PolygonCount();

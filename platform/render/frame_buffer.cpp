@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/application.h"
+#include "engine/instance_set.h"
 
 namespace engine {
 
@@ -11,10 +12,7 @@ struct Buffer {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
 };
-Buffer& B() {
-    static Buffer b;
-    return b;
-}
+Buffer& B() { return InstanceSet::Get<Buffer>(); }
 }  // namespace
 
 void FrameBuffer::MatchScreen() {

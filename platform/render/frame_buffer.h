@@ -23,7 +23,7 @@ public:
     static void Fill(RectInt area, Color color, bool blend = false);
     // Writes RGBA pixels of size w x h over the whole buffer, scaled to fit (nearest pixel).
     static void WriteScaled(const std::vector<uint8_t>& rgba, int w, int h);
-    // Back to black at the screen's size (between tests).
+    // Back to black at the screen's size.
     static void Clear();
 };
 

@@ -1,8 +1,8 @@
 // A player hook shared by the components of one engine facility (cameras, animators, canvases,
 // the event system). It is installed while at least one holder holds it and removed when the
 // last one lets go. Components hold it while they are enabled, so a scene without cameras runs
-// no render pass, and the player's reset, which destroys every object before it drops the hooks,
-// leaves no hook behind.
+// no render pass, and the player's end, which destroys every object before its hooks go, leaves
+// no hook behind.
 #pragma once
 
 #include <functional>

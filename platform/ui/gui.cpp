@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/application.h"
+#include "engine/instance_set.h"
 #include "engine/time.h"
 #include "ui/input_source.h"
 #include "ui/text_generator.h"
@@ -22,10 +23,7 @@ struct State {
     int hot = 0;          // the button the pointer went down on, across frames
     float layoutY = 0;
 };
-State& S() {
-    static State s;
-    return s;
-}
+State& S() { return InstanceSet::Get<State>(); }
 
 // Starts a new pass at the first call of a frame.
 State& Pass() {
@@ -159,7 +157,5 @@ std::vector<std::string> Recorder::Labels() {
         if (i.kind == DrawItem::Kind::Label) out.push_back(i.text);
     return out;
 }
-
-void Recorder::Reset() { S() = State{}; }
 
 }  // namespace engine::gui

@@ -85,8 +85,6 @@ public:
     // The first item with exactly that text in the current pass, or null.
     static const DrawItem* Find(std::string_view text);
     static std::vector<std::string> Labels();
-    // Back to no items, no pressed control and the default colours and skin (between tests).
-    static void Reset();
 };
 
 }  // namespace engine::gui

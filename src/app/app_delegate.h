@@ -15,6 +15,7 @@ namespace GameClient {
 class AppDelegate : public Singleton<AppDelegate> {
 public:
     using Singleton::Instance;
+
     // Installs the handlers, loads the configuration, starts the services and enters Init. A
     // step the launch can do without that fails is logged and passed over: the state machine
     // always starts.

@@ -29,26 +29,6 @@ AssetManager::~AssetManager() {
         if (info->IsLoaded()) info->UnloadSelf();
 }
 
-void AssetManager::ResetForTests() {
-    for (AssetBundleInfo* info : _bundleInfoOrder)
-        if (info->IsLoaded()) info->UnloadSelf();
-    _assetTaskManager.reset();  // gives back the running-task count of its tasks
-    _isResourceMode = false;
-    _bundleInfoOrder.clear();
-    _bundleInfoMap.clear();
-    _assetReqID = 0;
-    _assetRequestMap.clear();
-    _assetRequestCache.clear();
-    _finishRequestQueue.clear();
-    _dependencyMap.clear();
-    _streamingAssetInfoDict.clear();
-    _streamingAssetReqId = 0;
-    _streamingAssetReqDict.clear();
-    _loadingStreamingReqDict.clear();
-    _finishStreamingReqQueue.clear();
-    _loadedReqIdList.clear();
-}
-
 void AssetManager::Start() {
     if (!_assetTaskManager) _assetTaskManager = std::make_unique<AssetTaskManager>();
     _isResourceMode = GameConfig::GetClientConfigBool("ResRawMode", false);

@@ -58,6 +58,7 @@ public:
 class AssetManager : public Singleton<AssetManager> {
 public:
     using Singleton::GetInstance;
+
     // The shell uses GetInstance(); tests and tools may own a manager of their own (one at a
     // time: the running-task count and the loaded-bundle count are process-wide).
     AssetManager();
@@ -73,9 +74,6 @@ public:
     void Update();
     // Nothing to stop: loaded bundles stay until the process ends.
     void Stop() {}
-    // Unloads every bundle and forgets every record, request and queue, as in a new process;
-    // Start is needed again (between tests that launch the shell more than once).
-    void ResetForTests();
 
     // Keeps the direct dependencies of a bundle; the first list registered for a name stays.
     // A list applies only to a record made after it (records are wired when made).

@@ -280,12 +280,4 @@ void AssetPathCache::RestorePackagedState() {
     _bundleCrcMap = _packagedCrcMap;
 }
 
-void AssetPathCache::ResetForTests() {
-    CloseDB();
-    _bundlePathMap.clear();
-    _bundlePathInternalMap.clear();
-    _bundleCrcMap.clear();
-    _packagedCrcMap.clear();
-}
-
 }  // namespace GameClient

@@ -31,6 +31,7 @@ namespace GameClient {
 class AssetPathCache : public Singleton<AssetPathCache> {
 public:
     using Singleton::GetInstance;
+
     // Reads the packaged "filelist.db": bundle name to relative path and to checksum. The first
     // entry of a name stands; a list that cannot be decompressed gives no entries.
     void InitFileList();
@@ -83,9 +84,6 @@ public:
     // Forgets the cached paths and the checksums read from the database, and takes the
     // packaged list's checksums again (the first launch of a new build, after DropDB).
     void RestorePackagedState();
-
-    // Closes the database and forgets everything (between tests).
-    void ResetForTests();
 
 private:
     friend class Singleton<AssetPathCache>;

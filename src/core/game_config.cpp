@@ -4,26 +4,45 @@
 #include <cctype>
 #include <charconv>
 #include <map>
+#include <stdexcept>
 
 #include "build_settings.h"
 #include "core/file_utils.h"
 #include "core/json_converter.h"
 #include "engine/application.h"
+#include "engine/instance_set.h"
 #include "render/assets.h"
 #include "render/sprite.h"
 
 namespace GameClient {
 
-TextMap GameConfig::ClientConfigMap;
-TextMap GameConfig::ServerConfigMap;
-engine::Ref<engine::Font> GameConfig::DefaultFont;
-engine::Ref<engine::Sprite> GameConfig::DefaultSprite;
-engine::Ref<engine::RuntimeAnimatorController> GameConfig::DefaultAnimatorController;
-
 namespace {
-std::map<std::string, std::string>& Overrides() {
-    static std::map<std::string, std::string> o;
-    return o;
+struct Configuration {
+    TextMap client;
+    TextMap server;
+    std::map<std::string, std::string> rootUrls;  // by the region a mode names
+    engine::Ref<engine::Font> defaultFont;
+    engine::Ref<engine::Sprite> defaultSprite;
+    engine::Ref<engine::RuntimeAnimatorController> defaultAnimatorController;
+};
+Configuration& C() { return engine::InstanceSet::Get<Configuration>(); }
+
+// The modes of "RootUrlMode" and the server each one names.
+struct RootUrlMode {
+    const char* mode;
+    const char* region;
+    const char* builtIn;
+};
+constexpr RootUrlMode kRootUrlModes[] = {
+    {"dev", "dev", build_settings::kRootUrlDev},
+    {"base", "dev", build_settings::kRootUrlDev},
+    {"vantor_kr", "vantor_kr", build_settings::kRootUrlKr},
+    {"vantor_tw", "vantor_tw", build_settings::kRootUrlTw},
+};
+const RootUrlMode* FindRootUrlMode(const std::string& mode) {
+    for (const RootUrlMode& m : kRootUrlModes)
+        if (mode == m.mode) return &m;
+    return nullptr;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -65,69 +84,56 @@ std::optional<uint64_t> ParseUInt64(const std::string& text) {
     return ParseNumber<uint64_t>(text);
 }
 
+TextMap& GameConfig::ClientConfigMap() { return C().client; }
+TextMap& GameConfig::ServerConfigMap() { return C().server; }
+engine::Ref<engine::Font>& GameConfig::DefaultFont() { return C().defaultFont; }
+engine::Ref<engine::Sprite>& GameConfig::DefaultSprite() { return C().defaultSprite; }
+engine::Ref<engine::RuntimeAnimatorController>& GameConfig::DefaultAnimatorController() {
+    return C().defaultAnimatorController;
+}
+
 void GameConfig::Init() {
-    DefaultFont.Reset();
-    DefaultSprite.Reset();
-    DefaultAnimatorController.Reset();
+    DefaultFont().Reset();
+    DefaultSprite().Reset();
+    DefaultAnimatorController().Reset();
     auto bytes = FileUtils::GetFileData(FileUtils::CombinePath(engine::Application::streamingAssetsPath(), "config.game"));
     if (!bytes) return;
-    JsonConverter::ParseJson(bytes, ClientConfigMap);
+    JsonConverter::ParseJson(bytes, ClientConfigMap());
 }
 
 std::string GameConfig::GetClientConfig(const std::string& key, const std::string& defaultValue) {
-    return ClientConfigMap.Get(key).value_or(defaultValue);
+    return ClientConfigMap().Get(key).value_or(defaultValue);
 }
 
 int GameConfig::GetClientConfigInt(const std::string& key, int defaultValue) {
-    auto v = ClientConfigMap.Get(key);
+    auto v = ClientConfigMap().Get(key);
     if (!v) return defaultValue;
     return ParseInt32(*v).value_or(defaultValue);
 }
 
 bool GameConfig::GetClientConfigBool(const std::string& key, bool defaultValue) {
-    auto v = ClientConfigMap.Get(key);
+    auto v = ClientConfigMap().Get(key);
     if (!v) return defaultValue;
     return ParseTruth(*v).value_or(defaultValue);
 }
 
-void GameConfig::SetClientConfig(const std::string& key, const std::string& value) { ClientConfigMap.Set(key, value); }
-void GameConfig::SetServerConfig(const std::string& key, const std::string& value) { ServerConfigMap.Set(key, value); }
-void GameConfig::AddServerConfig(const std::string& key, const std::string& value) { ServerConfigMap.Add(key, value); }
-std::optional<std::string> GameConfig::GetServerConfig(const std::string& key) { return ServerConfigMap.Get(key); }
-void GameConfig::ClearServerConfig() { ServerConfigMap.Clear(); }
+void GameConfig::SetClientConfig(const std::string& key, const std::string& value) { ClientConfigMap().Set(key, value); }
+void GameConfig::SetServerConfig(const std::string& key, const std::string& value) { ServerConfigMap().Set(key, value); }
+void GameConfig::AddServerConfig(const std::string& key, const std::string& value) { ServerConfigMap().Add(key, value); }
+std::optional<std::string> GameConfig::GetServerConfig(const std::string& key) { return ServerConfigMap().Get(key); }
+void GameConfig::ClearServerConfig() { ServerConfigMap().Clear(); }
 
 std::string GameConfig::GetRootUrl() {
-    std::string mode = GetClientConfig("RootUrlMode", "");
-    std::string key;
-    const char* builtIn = nullptr;
-    if (mode == "dev" || mode == "base") {
-        key = "dev";
-        builtIn = build_settings::kRootUrlDev;
-    } else if (mode == "vantor_kr") {
-        key = "vantor_kr";
-        builtIn = build_settings::kRootUrlKr;
-    } else if (mode == "vantor_tw") {
-        key = "vantor_tw";
-        builtIn = build_settings::kRootUrlTw;
-    } else {
-        return {};
-    }
-    auto it = Overrides().find(key);
-    if (it == Overrides().end() && key == "dev") it = Overrides().find(mode);
-    return it != Overrides().end() ? it->second : std::string(builtIn);
+    const RootUrlMode* m = FindRootUrlMode(GetClientConfig("RootUrlMode", ""));
+    if (!m) return {};
+    auto it = C().rootUrls.find(m->region);
+    return it != C().rootUrls.end() ? it->second : std::string(m->builtIn);
 }
 
 void GameConfig::SetRootUrlOverride(const std::string& mode, const std::string& url) {
-    Overrides()[mode == "base" ? "dev" : mode] = url;
-}
-
-void GameConfig::ResetForTests() {
-    ClientConfigMap.Clear();
-    ServerConfigMap.Clear();
-    Overrides().clear();
-    DefaultFont.Reset();
-    DefaultSprite.Reset();
-    DefaultAnimatorController.Reset();
+    const RootUrlMode* m = FindRootUrlMode(mode);
+    if (!m) throw std::invalid_argument("unknown root-address mode " + mode + " (dev, base, vantor_kr, vantor_tw)");
+    C().rootUrls[m->region] = url;
 }
 
 }  // namespace GameClient

@@ -1,6 +1,7 @@
 // The client configuration, read once from the packaged "config.game", and the server
 // configuration, filled from the server-list reply. Values are text; the typed getters take
-// the caller's default for a missing key or a text that does not parse.
+// the caller's default for a missing key or a text that does not parse. The configuration is
+// one instance of the current instance set (engine/instance_set.h): a fresh set starts empty.
 #pragma once
 
 #include <optional>
@@ -19,8 +20,8 @@ namespace GameClient {
 
 class GameConfig {
 public:
-    static TextMap ClientConfigMap;
-    static TextMap ServerConfigMap;
+    static TextMap& ClientConfigMap();
+    static TextMap& ServerConfigMap();
 
     // Loads "config.game" from the engine's streaming folder into the client map (added to
     // what is there; a repeated key keeps its first value) and clears the three defaults.
@@ -40,15 +41,14 @@ public:
     // The server-list address of the "RootUrlMode" setting: "dev" and "base" the development
     // server, "vantor_kr" and "vantor_tw" the regions (exact, case included); else empty.
     static std::string GetRootUrl();
-    // Replaces the built-in address of a mode for this process (tests and the demo).
+    // Replaces the built-in address of a mode ("base" is "dev") for this configuration: the
+    // composition root does this with the addresses of its options. Any other mode raises
+    // std::invalid_argument.
     static void SetRootUrlOverride(const std::string& mode, const std::string& url);
 
-    static engine::Ref<engine::Font> DefaultFont;
-    static engine::Ref<engine::Sprite> DefaultSprite;
-    static engine::Ref<engine::RuntimeAnimatorController> DefaultAnimatorController;
-
-    // Empties both maps and the overrides (between tests).
-    static void ResetForTests();
+    static engine::Ref<engine::Font>& DefaultFont();
+    static engine::Ref<engine::Sprite>& DefaultSprite();
+    static engine::Ref<engine::RuntimeAnimatorController>& DefaultAnimatorController();
 };
 
 // Shared parsing of stored texts: booleans "true"/"false" in any letter case; integers as

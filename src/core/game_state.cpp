@@ -47,11 +47,4 @@ void GameStateMachine::Update() {
     if (_curState) _curState->StateUpdate();
 }
 
-void GameStateMachine::Reset() {
-    _stateMap.clear();
-    _curState = nullptr;
-    _curId.reset();
-    _entered = nullptr;
-}
-
 }  // namespace GameClient

@@ -39,6 +39,14 @@ public:
 class GameStateMachine : public Singleton<GameStateMachine> {
 public:
     using Singleton::GetInstance;
+
+    // Told of each state just made current, before its StateEnter.
+    using EnteredObserver = std::function<void(GameStateID)>;
+    // A machine with no states. The composition root makes the process's machine with the
+    // observer of its options (gameshell's --until watches the states so); first use makes it
+    // without one.
+    explicit GameStateMachine(EnteredObserver entered = nullptr) : _entered(std::move(entered)) {}
+
     // Adds a state under its id; an id already present raises a duplicate-key error. A state
     // of none is accepted (changing to it then does nothing).
     void AddState(GameStateID id, std::shared_ptr<GameStateBase> state);
@@ -51,18 +59,12 @@ public:
 
     GameStateBase* current() const { return _curState; }
     std::optional<GameStateID> currentId() const { return _curId; }
-    // Told of each state just made current, before its StateEnter (the player's --until).
-    void SetEnteredListener(std::function<void(GameStateID)> listener) { _entered = std::move(listener); }
-    // Forgets every state (between tests).
-    void Reset();
 
 private:
-    friend class Singleton<GameStateMachine>;
-    GameStateMachine() = default;
     std::map<GameStateID, std::shared_ptr<GameStateBase>> _stateMap;
     GameStateBase* _curState = nullptr;
     std::optional<GameStateID> _curId;
-    std::function<void(GameStateID)> _entered;
+    EnteredObserver _entered;
 };
 
 }  // namespace GameClient

@@ -95,9 +95,4 @@ bool UserRecord::IsFirstLaunchOfBuild() {
     return GameConfig::GetClientConfig("AppDate", "") != GetInstance().GetString("AppDate", "");
 }
 
-void UserRecord::ResetForTests() {
-    CloseDB();
-    _recordMap.clear();
-}
-
 }  // namespace GameClient

@@ -21,6 +21,7 @@ namespace GameClient {
 class UserRecord : public Singleton<UserRecord> {
 public:
     using Singleton::GetInstance;
+
     void InitDB();
     void CloseDB();
     bool IsOpen() const { return _sqlTool != nullptr; }
@@ -35,9 +36,6 @@ public:
     // True on the first launch of a new application build: the client setting "AppDate"
     // differs, as exact text, from the record "AppDate" the last launch stored.
     static bool IsFirstLaunchOfBuild();
-
-    // Closes and empties the cache (between tests).
-    void ResetForTests();
 
 private:
     friend class Singleton<UserRecord>;

@@ -1,5 +1,9 @@
 #include "script/aoi_manager.h"
 
+#include <exception>
+#include <string>
+
+#include "engine/log.h"
 #include "script/aoi_dll.h"
 #include "script/script_manager.h"
 
@@ -46,12 +50,14 @@ void AoiManager::RegisterLuaHandler(luabind::FunctionRef enterFunc, luabind::Fun
     AoiDll::AoiManager_RegisterLuaHandler(_aoiPtr, _enterFunc.RegistryRef(), _leaveFunc.RegistryRef());
 }
 
-void AoiManager::ResetForTests() {
-    AoiDll::AoiManager_Clear(_aoiPtr);
-    AoiDll::AoiManager_RegisterLuaHandler(_aoiPtr, LUA_NOREF, LUA_NOREF);
-    _enterFunc = _leaveFunc = {};
-    auto& host = ScriptManager::GetInstance();
-    AoiDll::AoiManager_RegisterLuaState(_aoiPtr, host.GetLuaState(), host.GetLuaErrorHandler());
+AoiManager::~AoiManager() {
+    try {
+        AoiDll::AoiManager_Clear(_aoiPtr);
+        AoiDll::AoiManager_RegisterLuaHandler(_aoiPtr, LUA_NOREF, LUA_NOREF);
+        AoiDll::AoiManager_RegisterLuaState(_aoiPtr, nullptr, LUA_NOREF);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("AoiManager: the service was not emptied: ") + e.what());
+    }
 }
 
 }  // namespace GameClient

@@ -19,6 +19,10 @@ namespace GameClient {
 class AoiManager : public Singleton<AoiManager> {
 public:
     using Singleton::GetInstance;
+    // The library keeps its service for the process: it is emptied and left holding none of
+    // the handlers or the script state.
+    ~AoiManager();
+
     void InitAoiInfo(int width, int height, int zoneWidth, int zoneHeight);
     void Clear();
     // Delivers the enter and leave events of the changes since the previous Update.
@@ -38,10 +42,6 @@ public:
     // Always none.
     std::optional<std::string> GetWatcherListInfo() const { return std::nullopt; }
 
-    // Drops the handlers and everything the service holds, and hands the service the host's
-    // current state (between tests: each makes its own).
-    void ResetForTests();
-
 private:
     friend class Singleton<AoiManager>;
     AoiManager();
@@ -51,8 +51,7 @@ private:
     luabind::FunctionRef _leaveFunc;
 };
 
-// The script view, "GameClient.AoiManager": GetInstance (static) and the operations above but
-// the test seam.
+// The script view, "GameClient.AoiManager": GetInstance (static) and the operations above.
 void BindAoiManager(lua_State* L);
 
 }  // namespace GameClient

@@ -1,5 +1,7 @@
 #include "script/lua_profile.h"
 
+#include <exception>
+
 #include "core/asset_config.h"
 #include "engine/log.h"
 #include "engine/time.h"
@@ -39,9 +41,12 @@ void LuaProfile::AddUserData(const std::string& key, const std::string& value) {
 
 int LuaProfile::GetProfileTime() { return _ptr ? LuaProfileDll::LuaProfile_GetProfileTime(_ptr) : 0; }
 
-void LuaProfile::ResetForTests() {
-    Stop();
-    _ptr = LuaProfileDll::LuaProfile_Create();
+LuaProfile::~LuaProfile() {
+    try {
+        Stop();
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("LuaProfile: the profile was not stopped: ") + e.what());
+    }
 }
 
 }  // namespace GameClient

@@ -15,6 +15,9 @@ namespace GameClient {
 class LuaProfile : public Singleton<LuaProfile> {
 public:
     using Singleton::GetInstance;
+    // Stops the profile: it must end before the host closes the state it profiles.
+    ~LuaProfile();
+
     // Profiles the host's main state (a new profile; the user data stays).
     void Start();
     void Stop();
@@ -30,10 +33,6 @@ public:
     // The file Save writes now.
     static std::string SavePath();
 
-    // Stops the profile, then asks the library for a new profiler as construction does
-    // (between tests: the profile must end before the host closes its state).
-    void ResetForTests();
-
 private:
     friend class Singleton<LuaProfile>;
     LuaProfile();
@@ -42,7 +41,7 @@ private:
 };
 
 // The script view, "GameClient.LuaProfile": GetInstance (static) and the operations above but
-// SavePath and the test seam.
+// SavePath.
 void BindLuaProfile(lua_State* L);
 
 }  // namespace GameClient

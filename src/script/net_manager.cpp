@@ -191,25 +191,18 @@ void NetManager::HeartBeatLoop() {
     }
 }
 
-void NetManager::ResetForTests() {
-    Stop();
-    {
-        std::lock_guard lock(_heartBeatMutex);
-        _heartBeatEnable = false;
-        _heartBeatDur = _netId = _heartBeatCmdId = 0;
-        _heartBeatThreadInterval = 0;
-        _heartBeatStartTime = {};
-        _clock = &SteadyHeartBeatClock();
+NetManager::~NetManager() {
+    try {
+        Stop();
+        if (void* service = _netPtr.load()) {
+            // The events Stop left for the next update go with no handler to call.
+            NetWorkDll::NetWork_RegisterLuaHandler(service, LUA_NOREF, LUA_NOREF, LUA_NOREF);
+            if (NetWorkDll::NetWork_Update.Available()) NetWorkDll::NetWork_Update(service);
+            NetWorkDll::NetWork_RegisterLuaState(service, nullptr, LUA_NOREF);
+        }
+    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string("NetManager: the service was not let go: ") + e.what());
     }
-    _connectFunc = _disconnectFunc = _recvFunc = {};
-    if (void* service = _netPtr.load()) {
-        // The service must never call into a state the host is about to close; the events Stop
-        // left for the next update go with no handler to call.
-        NetWorkDll::NetWork_RegisterLuaHandler(service, LUA_NOREF, LUA_NOREF, LUA_NOREF);
-        if (NetWorkDll::NetWork_Update.Available()) NetWorkDll::NetWork_Update(service);
-        NetWorkDll::NetWork_RegisterLuaState(service, nullptr, LUA_NOREF);
-    }
-    _luaState = nullptr;
 }
 
 }  // namespace GameClient

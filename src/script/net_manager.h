@@ -33,6 +33,10 @@ namespace GameClient {
 class NetManager : public Singleton<NetManager> {
 public:
     using Singleton::GetInstance;
+    // Stop, then the service, which the library keeps for the process, is left calling none
+    // of the handlers and no script state: its state may close after this manager.
+    ~NetManager();
+
     // The service, null until the first Start created it; then held for the process.
     void* NetPtr() const { return _netPtr.load(); }
 
@@ -81,10 +85,6 @@ public:
     // off: a start time taken on one clock means nothing on another. Not owned.
     void SetClock(const HeartBeatClock* clock);
 
-    // Stop, then forget the handlers, the heartbeat settings, the clock and the script state
-    // the service was given (between tests, before the host closes its state).
-    void ResetForTests();
-
 private:
     friend class Singleton<NetManager>;
     NetManager();
@@ -119,7 +119,7 @@ private:
 };
 
 // The script view, "GameClient.NetManager": GetInstance (static), NetPtr (read-only), the
-// operations above but the test seams, and the two raw functions on the instance.
+// operations above but the clock, and the two raw functions on the instance.
 void BindNetManager(lua_State* L);
 
 }  // namespace GameClient

@@ -27,7 +27,11 @@ namespace GameClient {
 static_assert(build_settings::kScriptDecryptSeed <= UINT32_MAX, "the script cipher seed is a 32-bit value");
 
 ScriptManager::ScriptManager() : _scriptDecryptSeed(static_cast<uint32_t>(build_settings::kScriptDecryptSeed)) {}
-ScriptManager::~ScriptManager() = default;
+ScriptManager::~ScriptManager() {
+    if (_loadTask.valid() && !_loadTask.IsDone()) engine::TaskRunner::Main().Stop(_loadTask);
+    luabind::SetModuleLoader({});
+    luabind::SetErrorHook({});
+}
 
 std::string ScriptManager::ModuleFileName(const std::string& moduleName) {
     std::string file = moduleName;
@@ -481,21 +485,5 @@ void ScriptManager::StopGC() {
 lua_State* ScriptManager::GetLuaState() const { return _luaServer ? _luaServer->State() : nullptr; }
 
 int ScriptManager::GetLuaErrorHandler() const { return _luaServer ? _luaServer->GetErrorHandlerRef() : LUA_NOREF; }
-
-void ScriptManager::ResetForTests() {
-    if (_loadTask.valid()) engine::TaskRunner::Main().Stop(_loadTask);
-    _loadTask = {};
-    _luaUpdateFunc = {};
-    _luaMainTable.reset();
-    _zipFile.reset();
-    _luaServer.reset();
-    _errorHandlerRef = _mainTableRef = LUA_NOREF;
-    _errorFunction = nullptr;
-    _keptNames.clear();  // their references went with the state
-    luabind::SetModuleLoader({});
-    luabind::SetErrorHook({});
-    _loadFinish = _isRawMode = _loading = _inTracebackHook = _inTraceback = false;
-    _scriptPath.clear();
-}
 
 }  // namespace GameClient

@@ -46,6 +46,9 @@ class AssetManager;
 class ScriptManager : public Singleton<ScriptManager> {
 public:
     using Singleton::GetInstance;
+    // Stops the archive load and takes back the binding layer's hooks, then closes the state.
+    ~ScriptManager();
+
     // Reads "ScriptRawMode" and "ScriptRawPath", installs the error hook and the module loader
     // and creates the script state with Lua's standard libraries.
     void Init();
@@ -93,13 +96,9 @@ public:
     void UseAssetManager(AssetManager* assets) { _assets = assets; }
     static constexpr const char* kSignatureAssetName = "data.sig";
 
-    // Closes the state and forgets everything, hooks included (between tests).
-    void ResetForTests();
-
 private:
     friend class Singleton<ScriptManager>;
     ScriptManager();
-    ~ScriptManager();
 
     void LoadScriptRawMode();
     void LoadScriptResMode();

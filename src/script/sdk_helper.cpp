@@ -138,11 +138,4 @@ std::optional<SdkHelper::SdkEvent> SdkHelper::PopEvent() {
     return e;
 }
 
-void SdkHelper::ResetForTests() {
-    _sdkEventList.clear();
-    _sdkTag.clear();
-    _ditchID.reset();
-    _permissionGranted = false;
-}
-
 }  // namespace GameClient

@@ -20,6 +20,7 @@ namespace GameClient {
 class SdkHelper : public Singleton<SdkHelper> {
 public:
     using Singleton::GetInstance;
+
     struct SdkEvent {
         std::string _event;
         std::optional<TextMap> _params;  // none for an event without parameters
@@ -65,7 +66,6 @@ public:
     size_t PendingEventCount() const { return _sdkEventList.size(); }
     // Takes the oldest event (the delivery step, and tests).
     std::optional<SdkEvent> PopEvent();
-    void ResetForTests();
 
 private:
     friend class Singleton<SdkHelper>;

@@ -47,11 +47,9 @@ std::shared_ptr<InitMsgBox> InitModule::ShowMsgBox() {
     return box;
 }
 
-void InitModule::ResetForTests() {
+InitModule::~InitModule() {
     _initView.CloseView();
     _initLoadingView.CloseView();
-    _initLoadingView.SetLoadingText("");
-    _loadReqList.clear();
 }
 
 }  // namespace GameClient

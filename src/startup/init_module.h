@@ -20,6 +20,9 @@ namespace GameClient {
 class InitModule : public Singleton<InitModule> {
 public:
     using Singleton::GetInstance;
+    // Closes both views: their scene objects and tweens go with the module.
+    ~InitModule();
+
     // How long a preload wait lasts before it logs the request and goes on as for a failed load.
     static constexpr float kWaitTimeoutSeconds = 30.0f;
 
@@ -45,9 +48,6 @@ public:
         "default.ab:mat_ui_gray",         "default.ab:mat_ui_gray_etc1", "default.ab:map_mesh",
         "default.ab:mat_map_default",     "default.ab:default_map_tile", "default.ab:mat_ui_emoji",
         "default.ab:mat_ui_emoji_etc1"};
-
-    // Closes the views and forgets the kept ids (between tests).
-    void ResetForTests();
 
 private:
     friend class Singleton<InitModule>;

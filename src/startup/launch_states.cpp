@@ -58,9 +58,9 @@ engine::Task InitialState::Preload() {
     co_await init.LoadInitRes();
     co_await init.GetInitLoadingView().LoadTexture();
     AssetManager& assets = AssetManager::GetInstance();
-    GameConfig::DefaultFont = assets.GetAssetObjWithType<engine::Font>("default.ab", "default");
+    GameConfig::DefaultFont() = assets.GetAssetObjWithType<engine::Font>("default.ab", "default");
     if (UIAtlasDesc* atlas = assets.GetAssetObjWithType<UIAtlasDesc>("default.ab", "ui_atlas_desc")) {
-        GameConfig::DefaultSprite = atlas->GetSprite("empty");
+        GameConfig::DefaultSprite() = atlas->GetSprite("empty");
     } else {
         engine::Debug::LogWarning("InitialState: Can not find Default Sprite!");
     }

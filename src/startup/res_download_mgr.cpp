@@ -27,8 +27,6 @@ namespace GameClient {
 
 namespace {
 
-bool g_created = false;
-
 // Counts every line of the comparison except empty ones and those already current.
 constexpr int kLinesPerFrame = 101;
 
@@ -134,12 +132,11 @@ private:
 
 }  // namespace
 
-bool ResDownloadMgr::IsCreated() { return g_created; }
+bool ResDownloadMgr::IsCreated() { return Existing() != nullptr; }
 
-ResDownloadMgr::ResDownloadMgr() {
-    g_created = true;
-    Setup();
-}
+ResDownloadMgr::ResDownloadMgr() { Setup(); }
+
+ResDownloadMgr::~ResDownloadMgr() { Shutdown(); }
 
 void ResDownloadMgr::Setup() {
     _resDownloader = std::make_unique<ResDownloader>();
@@ -154,28 +151,6 @@ void ResDownloadMgr::Shutdown() {
     if (_handOver.valid() && !_handOver.IsDone() && AppInterface::StopCoroutine) AppInterface::Stop(_handOver);
     _handOver = {};
     if (_resDownloader) _resDownloader->Shutdown();
-}
-
-void ResDownloadMgr::ResetForTests() {
-    Shutdown();
-    MaxRetryCount = 3;
-    _getFileListRetryCount = 0;
-    _newVersion = 0;
-    _isGetVersionFinish = _isGetVersionSuccess = false;
-    _getVersionRetryCount = 0;
-    _fileListData.reset();
-    _isGetFileListFinish = _isGetFileListSuccess = false;
-    _taskList.clear();
-    _taskMap.clear();
-    _taskKeys.reset();
-    _isCompareFileListFinish = _isCompareFileListSuccess = _hasNewFileNeedDownload = false;
-    _refusedLineCount = 0;
-    _resUpdateInfo = {};
-    _dataCurLength = _downloadCurLength = _downloadTotalLength = 0;
-    _downloadCurNum = _downloadTotalNum = 0;
-    _downloadTag = 0;
-    _fileFinishCallback = nullptr;
-    Setup();
 }
 
 std::string ResDownloadMgr::VersionRequestUrl(const std::string& address, double milliseconds) {

@@ -42,12 +42,16 @@ namespace GameClient {
 class ResDownloadMgr : public Singleton<ResDownloadMgr> {
 public:
     using Singleton::GetInstance;
+    // Shutdown: the hand-over stops, the workers end and the save thread is joined.
+    ~ResDownloadMgr();
+
     using FileFinishDelegate = std::function<void(const std::string& bundlePath, bool isSuccess)>;
 
     int MaxRetryCount = 3;  // attempts for the version file and for the file list
     int _getFileListRetryCount = 0;  // failed file-list attempts so far (scripts may set it)
 
-    // True once the manager exists (asking GetInstance would make it).
+    // True once the manager exists in the current instance set (asking GetInstance would
+    // make it).
     static bool IsCreated();
 
     void SetCurVersion(int version) { _resUpdateInfo.Version = version; }
@@ -98,8 +102,6 @@ public:
 
     // Stops the hand-over and the workers and joins the save thread (the delegate's end).
     void Shutdown();
-    // A fresh manager in place of this one (between tests).
-    void ResetForTests();
 
     // "{0}?n={1}": the address and the milliseconds in the shortest text that reads back as
     // the same number, never in exponent form (the number only defeats caches).

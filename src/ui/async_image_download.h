@@ -54,6 +54,7 @@ enum class ImageCopy {
 class AsyncImageDownload : public Singleton<AsyncImageDownload> {
 public:
     using Singleton::GetInstance;
+
     struct Settings {
         // The copies on disk together, beyond which the least recently used are removed.
         uint64_t maxCacheBytes = uint64_t{100} << 20;

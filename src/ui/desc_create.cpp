@@ -55,7 +55,7 @@ engine::Transform* ModelPrefabDesc::CreateModelObj(engine::Transform* root) {
     if (!go) return nullptr;
     auto* animator = go->GetComponent<engine::Animator>();
     if (animator && !_animationClipList.empty()) {
-        engine::RuntimeAnimatorController* base = GameClient::GameConfig::DefaultAnimatorController.Get();
+        engine::RuntimeAnimatorController* base = GameClient::GameConfig::DefaultAnimatorController().Get();
         if (!base) {
             engine::Debug::LogWarning("[ModelPrefabDesc.CreateModelObj]: no default animator controller is set; " +
                                       name() + " keeps its own clips");

@@ -88,10 +88,4 @@ size_t MaterialManager::PooledCount(const std::string& name) const {
                                              [](const engine::Ref<engine::Material>& m) { return m.Get() != nullptr; }));
 }
 
-void MaterialManager::ResetForTests() {
-    _materialDesc.Reset();
-    _shaderRuleDesc.Reset();
-    _materialPool.clear();
-}
-
 }  // namespace GameClient

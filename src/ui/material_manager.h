@@ -51,8 +51,6 @@ public:
 
     // Materials waiting in the pool of a name (tests and the debug report).
     size_t PooledCount(const std::string& name) const;
-    // Forgets the descriptors and the pools (between tests).
-    void ResetForTests();
 
 private:
     engine::Ref<MaterialDesc> _materialDesc;

@@ -34,6 +34,7 @@ namespace GameClient {
 class UIManager : public Singleton<UIManager> {
 public:
     using Singleton::GetInstance;
+
     // The reference resolution.
     static inline engine::Vector2 ResolutionSize{1280, 720};
 

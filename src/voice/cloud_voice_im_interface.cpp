@@ -53,6 +53,14 @@ bool CloudVoiceImInterface::MyQueue::GetData(std::deque<InvokeEventClass>& outQ)
     return true;
 }
 
+namespace {
+// InitSDK has run since the last release (main thread); a fresh instance set starts without.
+struct SdkState {
+    bool initialised = false;
+};
+bool& SdkInitialised() { return engine::InstanceSet::Get<SdkState>().initialised; }
+}  // namespace
+
 CloudVoiceImInterface::MyQueue& CloudVoiceImInterface::eventQueue() {
     static MyQueue* queue = new MyQueue();  // never destroyed: the SDK's thread may still append at exit
     return *queue;
@@ -75,12 +83,12 @@ void CloudVoiceImInterface::Update() {
 }
 
 int CloudVoiceImInterface::InitSDK(uint32_t context, uint32_t appid, const std::string& path, bool isTest) {
-    s_sdkInitialised = true;  // whatever the result: a release then costs nothing
+    SdkInitialised() = true;  // whatever the result: a release then costs nothing
     return IM_Init(KeptCallBack(), context, appid, path.c_str(), isTest ? 1 : 0);
 }
 
 void CloudVoiceImInterface::ReleaseSDK() {
-    s_sdkInitialised = false;
+    SdkInitialised() = false;
     IM_Release();
 }
 
@@ -90,9 +98,9 @@ void CloudVoiceImInterface::DropQueued() {
 }
 
 void CloudVoiceImInterface::Shutdown() {
-    if (!s_sdkInitialised) return;
+    if (!SdkInitialised()) return;
     DropQueued();
-    s_sdkInitialised = false;
+    SdkInitialised() = false;
     IM_Release();
     DropQueued();
 }

@@ -69,11 +69,6 @@ public:
     // An SDK never initialised is left alone (its library is not even loaded). Main thread;
     // later calls do nothing until the SDK is initialised again.
     static void Shutdown();
-    // Back to the state of a fresh process (between tests).
-    static void ResetForTests() {
-        MonoSingleton::ResetForTests();
-        s_sdkInitialised = false;
-    }
 
     // One-to-one forwarders to the library's entries.
     int CV_SendCmd(CmdChannel type, ProtocolEnum cmdid, uint32_t parser);
@@ -111,8 +106,6 @@ private:
     static void DropQueued();
 
     std::deque<InvokeEventClass> tmpQ;
-    // InitSDK has run since the last release (main thread).
-    static inline bool s_sdkInitialised = false;
 };
 
 }  // namespace CloudVoiceIM

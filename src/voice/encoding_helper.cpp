@@ -19,5 +19,5 @@ char* EncodingHelper::string2default(const std::string& text) { return Keep(Clou
 void EncodingHelper::clearMems() { mMemList.clear(); }
 
 void EncodingHelper::OnApplicationQuit() {
-    if (EncodingHelper* helper = m_Instance.Get()) helper->clearMems();
+    if (EncodingHelper* helper = Base().m_Instance.Get()) helper->clearMems();
 }

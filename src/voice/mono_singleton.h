@@ -3,11 +3,13 @@
 // with its namespace, dotted), which names the scene object the base creates.
 //
 // Main thread only. The instance is held weakly: once its scene object is destroyed, `instance`
-// finds or creates another.
+// finds or creates another. The base's fields are kept, one pair per T, by the current instance
+// set (engine/instance_set.h): a fresh set starts playing, with no instance.
 #pragma once
 
 #include <string>
 
+#include "engine/instance_set.h"
 #include "engine/scene.h"
 
 namespace CloudVoiceIM {
@@ -19,38 +21,36 @@ public:
     // first T on an active scene object, else a new scene object "Singleton of <kFullName>"
     // with a T on it whose Init runs here; only an instance made here is initialised.
     static T* instance() {
-        if (!isPlaying) return nullptr;
-        if (!m_Instance) m_Instance = FindFirst();
-        if (!m_Instance) {
+        Fields& f = Base();
+        if (!f.isPlaying) return nullptr;
+        if (!f.m_Instance) f.m_Instance = FindFirst();
+        if (!f.m_Instance) {
             auto* go = engine::GameObject::Create(std::string("Singleton of ") + T::kFullName);
             T* made = go->template AddComponent<T>();
-            m_Instance = made;
+            f.m_Instance = made;
             made->Init();
         }
-        return m_Instance.Get();
+        return f.m_Instance.Get();
     }
 
     virtual void Init() {}
-
-    // Back to the state of a fresh process (between tests).
-    static void ResetForTests() {
-        isPlaying = true;
-        m_Instance.Reset();
-    }
 
 protected:
     // A T created any other way (placed in a loaded scene) becomes the instance when there is
     // none; it is not initialised.
     void Awake() override {
-        if (!m_Instance) m_Instance = static_cast<T*>(this);
+        if (!Base().m_Instance) Base().m_Instance = static_cast<T*>(this);
     }
     void OnApplicationQuit() override {
-        m_Instance.Reset();
-        isPlaying = false;
+        Base().m_Instance.Reset();
+        Base().isPlaying = false;
     }
 
-    static inline bool isPlaying = true;
-    static inline engine::Ref<T> m_Instance;
+    struct Fields {
+        bool isPlaying = true;
+        engine::Ref<T> m_Instance;
+    };
+    static Fields& Base() { return engine::InstanceSet::Get<Fields>(); }
 
 private:
     static T* FindFirst() {

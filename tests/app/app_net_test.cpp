@@ -63,9 +63,6 @@ struct AppNetTest : CoreTest {
     void SetUp() override {
         CoreTest::SetUp();
         g_net = &net;
-        GameStateMachine::GetInstance().Reset();
-        UserRecord::GetInstance().ResetForTests();
-        SdkHelper::GetInstance().ResetForTests();
         auto entry = [](auto* f) { return reinterpret_cast<void*>(f); };
         native::Module::Get("tolvane").UseTable({
             {"GameTool_SetLoggerFunc", entry(+[](void (*)(const char*)) {})},
@@ -80,13 +77,10 @@ struct AppNetTest : CoreTest {
         activity = engine::android::InstallActivity(build_settings::kAndroidPlayerClass);
     }
     void TearDown() override {
-        engine::Player::Instance().ResetForTests();
+        // The entry component first, then every manager, while the fake service still serves.
+        instances.reset();
         engine::android::UninstallActivity(build_settings::kAndroidPlayerClass);
-        NetManager::GetInstance().ResetForTests();
         native::Module::Get("tolvane").UseLibrary();
-        GameStateMachine::GetInstance().Reset();
-        UserRecord::GetInstance().ResetForTests();
-        SdkHelper::GetInstance().ResetForTests();
         g_net = nullptr;
         CoreTest::TearDown();
     }

@@ -41,21 +41,13 @@ struct AppTest : CoreTest {
     void SetUp() override {
         CoreTest::SetUp();
         AppInterface::Unbind();
-        GameStateMachine::GetInstance().Reset();
-        UserRecord::GetInstance().ResetForTests();
         native::Module::Get("tolvane").UseTable({{"GameTool_SetLoggerFunc", reinterpret_cast<void*>(&FakeSetLogger)}});
         activity = engine::android::InstallActivity(build_settings::kAndroidPlayerClass);
-        SdkHelper::GetInstance().ResetForTests();
     }
     void TearDown() override {
-        engine::Player::Instance().ResetForTests();  // destroys the entry component first
-        // The player's reset drops the loads in flight, so the queue's running tasks would never
-        // end and would hold the process's running-task limit against the next launch.
-        AssetManager::GetInstance().ResetForTests();
+        // The entry component first, then every manager, while the core's stand-in still serves.
+        instances.reset();
         native::Module::Get("tolvane").UseLibrary();
-        GameStateMachine::GetInstance().Reset();
-        UserRecord::GetInstance().ResetForTests();
-        SdkHelper::GetInstance().ResetForTests();
         engine::android::UninstallActivity(build_settings::kAndroidPlayerClass);
         CoreTest::TearDown();
     }
@@ -126,7 +118,6 @@ TEST_F(AppTest, StartUpStartsAssetManagementWhichRunsEachFrameAndDestroyClosesTh
     Step();
     EXPECT_FALSE(AssetPathCache::GetInstance().IsDBOpen());
     EXPECT_FALSE(UserRecord::GetInstance().IsOpen());
-    AssetPathCache::GetInstance().ResetForTests();
 }
 
 TEST_F(AppTest, StartUpAttachesTheOverlaysBySettingAndBuildsTheUIRoot) {
@@ -215,13 +206,8 @@ TEST_F(AppTest, StartSweepsStaleTemporariesAndDestroyJoinsTheDownloadSaveThread)
 namespace {
 // The delegate with the script host loaded in raw mode from data/scripts.
 struct AppScriptTest : AppTest {
-    void SetUp() override {
-        AppTest::SetUp();
-        ScriptManager::GetInstance().ResetForTests();
-    }
     void TearDown() override {
         FileWriter::SetFaultInjector({});
-        ScriptManager::GetInstance().ResetForTests();
         AppTest::TearDown();
     }
     void LoadScripts(const std::string& main) {
@@ -383,8 +369,6 @@ TEST_F(AppTest, DestroyingTheEntryComponentReleasesTheVoiceSdkOnceWhenGameCodeSt
     native::Module& voice = native::Module::Get("CvImSdk");
     voice.UseTable({{"CloudVoice_IM_Init", reinterpret_cast<void*>(&FakeVoiceInit)},
                     {"CloudVoice_IM_Release", reinterpret_cast<void*>(&FakeVoiceRelease)}});
-    CloudVoiceIM::CloudVoiceImSDK::ResetForTests();
-    CloudVoiceIM::CloudVoiceImInterface::ResetForTests();
     g_voiceReleases = 0;
     auto* client = Launch();
     ASSERT_EQ(CloudVoiceIM::CloudVoiceImSDK::instance()->Init(1, 2, "", false), 0);
@@ -394,6 +378,4 @@ TEST_F(AppTest, DestroyingTheEntryComponentReleasesTheVoiceSdkOnceWhenGameCodeSt
     CloudVoiceIM::CloudVoiceImInterface::Shutdown();
     EXPECT_EQ(g_voiceReleases, 1);
     voice.UseLibrary();
-    CloudVoiceIM::CloudVoiceImSDK::ResetForTests();
-    CloudVoiceIM::CloudVoiceImInterface::ResetForTests();
 }

@@ -33,19 +33,19 @@ protected:
         GameClient::AssetTask::CurTaskNum = 0;
         GameClient::AssetTask::SetMaxTaskNum(5);
         GameClient::AssetBundleInfo::sAssetBundleNum = 0;
-        GameClient::AssetPathCache::GetInstance().ResetForTests();
-        GameClient::UserRecord::GetInstance().ResetForTests();
         mgr = std::make_unique<GameClient::AssetManager>();
-        engine::Player::Instance().AddHook(engine::FramePhase::Update, [this] {
-            if (mgr) mgr->Update();
-        });
+        AdvanceEachFrame();
     }
     void TearDown() override {
         mgr.reset();
-        GameClient::AssetPathCache::GetInstance().ResetForTests();
-        GameClient::UserRecord::GetInstance().ResetForTests();
         GameClient::AssetTask::SetMaxTaskNum(5);
         CoreTest::TearDown();
+    }
+    // A fresh instance set, as the next launch finds the process; the test's own manager stays,
+    // advanced each frame by the new player.
+    void Renew() {
+        CoreTest::Renew();
+        AdvanceEachFrame();
     }
 
 public:
@@ -85,4 +85,11 @@ public:
 
     std::unique_ptr<GameClient::AssetManager> mgr;
     std::map<int, bool> finished;  // id -> success, as polled
+
+private:
+    void AdvanceEachFrame() {
+        engine::Player::Instance().AddHook(engine::FramePhase::Update, [this] {
+            if (mgr) mgr->Update();
+        });
+    }
 };

@@ -13,7 +13,8 @@ using namespace GameClient;
 namespace {
 
 struct PathCacheTest : AssetsTest {
-    AssetPathCache& cache = AssetPathCache::GetInstance();
+    // The cache of the current instance set: Renew makes a fresh one, as the next launch does.
+    AssetPathCache& cache() { return AssetPathCache::GetInstance(); }
     std::string S() const { return AssetConfig::StreamingAssetsPath(); }
     std::string P() const { return AssetConfig::PersistentDataPath(); }
     void WriteFileList(const std::string& text) {
@@ -67,92 +68,92 @@ TEST_F(PathCacheTest, TheFileListKeepsEntriesOfExactlyFiveSafeFields) {
         "up.ab|../../outside.ab|1|444|0\n"
         "/abs.ab|abs.ab|1|555|0\n"
         "ui/a.ab|ui/second.ab|1|999|0\n");
-    cache.InitFileList();
-    EXPECT_EQ(cache.GetBundlePath("ui/a.ab"), S() + "ui/a_1.ab");  // the first entry of a name stands
-    EXPECT_EQ(cache.GetFileCrc("ui/a.ab"), "111");
-    EXPECT_EQ(cache.GetBundlePath("empty.ab"), S());  // an empty relative path is accepted
-    EXPECT_EQ(cache.GetFileCrc("empty.ab"), "222");
-    EXPECT_EQ(cache.GetBundlePath("ui/win.ab"), S() + "ui/win.ab");
-    EXPECT_EQ(cache.GetFileCrc("ui\\win.ab"), "333");
-    for (const char* skipped : {"four", "six"}) EXPECT_EQ(cache.GetFileCrc(skipped), std::nullopt) << skipped;
+    cache().InitFileList();
+    EXPECT_EQ(cache().GetBundlePath("ui/a.ab"), S() + "ui/a_1.ab");  // the first entry of a name stands
+    EXPECT_EQ(cache().GetFileCrc("ui/a.ab"), "111");
+    EXPECT_EQ(cache().GetBundlePath("empty.ab"), S());  // an empty relative path is accepted
+    EXPECT_EQ(cache().GetFileCrc("empty.ab"), "222");
+    EXPECT_EQ(cache().GetBundlePath("ui/win.ab"), S() + "ui/win.ab");
+    EXPECT_EQ(cache().GetFileCrc("ui\\win.ab"), "333");
+    for (const char* skipped : {"four", "six"}) EXPECT_EQ(cache().GetFileCrc(skipped), std::nullopt) << skipped;
     // Unsafe entries are refused: the name falls back to the packaged root.
-    EXPECT_EQ(cache.GetFileCrc("up.ab"), std::nullopt);
-    EXPECT_EQ(cache.GetBundlePath("up.ab"), S() + "up.ab");
+    EXPECT_EQ(cache().GetFileCrc("up.ab"), std::nullopt);
+    EXPECT_EQ(cache().GetBundlePath("up.ab"), S() + "up.ab");
     EXPECT_TRUE(Logged(engine::LogType::Warning, "file list entry refused: up.ab|../../outside.ab"));
     EXPECT_TRUE(Logged(engine::LogType::Warning, "file list entry refused: /abs.ab"));
-    EXPECT_EQ(cache.GetFileListPath(), S() + "filelist.db");
+    EXPECT_EQ(cache().GetFileListPath(), S() + "filelist.db");
 }
 
 TEST_F(PathCacheTest, AMissingOrDamagedFileListGivesNoEntries) {
-    cache.InitFileList();  // missing
-    EXPECT_EQ(cache.GetFileCrc("a.ab"), std::nullopt);
+    cache().InitFileList();  // missing
+    EXPECT_EQ(cache().GetFileCrc("a.ab"), std::nullopt);
     dir.Write("streaming/android/filelist.db", "a.ab|a.ab|1|1|1\n");  // not bzip2
-    cache.InitFileList();
+    cache().InitFileList();
     EXPECT_TRUE(Logged(engine::LogType::Error, "cannot be decompressed"));
-    EXPECT_EQ(cache.GetFileCrc("a.ab"), std::nullopt);
-    EXPECT_EQ(cache.GetBundlePath("a.ab"), S() + "a.ab");
+    EXPECT_EQ(cache().GetFileCrc("a.ab"), std::nullopt);
+    EXPECT_EQ(cache().GetBundlePath("a.ab"), S() + "a.ab");
 }
 
 TEST_F(PathCacheTest, DatabaseRowsResolveByTheirVersion) {
     WriteFileList("both.ab|packaged/both.ab|1|10|0\nlisted.ab|packaged/listed.ab|1|20|0\n");
-    cache.InitFileList();
-    cache.InitDB();
-    ASSERT_TRUE(cache.IsDBOpen());
+    cache().InitFileList();
+    cache().InitDB();
+    ASSERT_TRUE(cache().IsDBOpen());
     AddRow("both.ab", "dl/both.ab", "11", 1);
     AddRow("zero.ab", "rows/zero.ab", "30", 0);
     AddRow("neg.ab", "rows/neg.ab", "31", -3);
-    EXPECT_EQ(cache.GetBundlePath("both.ab"), P() + "dl/both.ab");  // the row wins over the list
-    EXPECT_EQ(cache.GetBundlePath("zero.ab"), S() + "rows/zero.ab");
-    EXPECT_EQ(cache.GetBundlePath("neg.ab"), S() + "rows/neg.ab");
-    EXPECT_EQ(cache.GetBundlePath("listed.ab"), S() + "packaged/listed.ab");
+    EXPECT_EQ(cache().GetBundlePath("both.ab"), P() + "dl/both.ab");  // the row wins over the list
+    EXPECT_EQ(cache().GetBundlePath("zero.ab"), S() + "rows/zero.ab");
+    EXPECT_EQ(cache().GetBundlePath("neg.ab"), S() + "rows/neg.ab");
+    EXPECT_EQ(cache().GetBundlePath("listed.ab"), S() + "packaged/listed.ab");
     // Checksums: the list's, then the rows' once loaded.
-    EXPECT_EQ(cache.GetFileCrc("both.ab"), "10");
-    cache.UpdateBundleCrcMap();
-    EXPECT_EQ(cache.GetFileCrc("both.ab"), "11");
-    EXPECT_EQ(cache.GetFileCrc("zero.ab"), "30");
-    EXPECT_EQ(cache.GetFileCrc("listed.ab"), "20");
-    EXPECT_EQ(cache.GetFileCrc("nobody.ab"), std::nullopt);
+    EXPECT_EQ(cache().GetFileCrc("both.ab"), "10");
+    cache().UpdateBundleCrcMap();
+    EXPECT_EQ(cache().GetFileCrc("both.ab"), "11");
+    EXPECT_EQ(cache().GetFileCrc("zero.ab"), "30");
+    EXPECT_EQ(cache().GetFileCrc("listed.ab"), "20");
+    EXPECT_EQ(cache().GetFileCrc("nobody.ab"), std::nullopt);
 }
 
 TEST_F(PathCacheTest, PathsFoundAreCachedAndTheFallbackIsNot) {
-    cache.InitDB();
-    EXPECT_EQ(cache.GetBundlePath("late.ab"), S() + "late.ab");
+    cache().InitDB();
+    EXPECT_EQ(cache().GetBundlePath("late.ab"), S() + "late.ab");
     AddRow("late.ab", "dl/late.ab", "1", 1);
-    EXPECT_EQ(cache.GetBundlePath("late.ab"), P() + "dl/late.ab");  // looked up again
+    EXPECT_EQ(cache().GetBundlePath("late.ab"), P() + "dl/late.ab");  // looked up again
     AddRow("late.ab", "dl/changed.ab", "2", 1);
-    EXPECT_EQ(cache.GetBundlePath("late.ab"), P() + "dl/late.ab");  // now cached
-    cache.ClearPathCache();
-    EXPECT_EQ(cache.GetBundlePath("late.ab"), P() + "dl/changed.ab");
+    EXPECT_EQ(cache().GetBundlePath("late.ab"), P() + "dl/late.ab");  // now cached
+    cache().ClearPathCache();
+    EXPECT_EQ(cache().GetBundlePath("late.ab"), P() + "dl/changed.ab");
     // A row holding an unsafe path is passed over.
     AddRow("evil.ab", "../../evil.ab", "3", 1);
-    EXPECT_EQ(cache.GetBundlePath("evil.ab"), S() + "evil.ab");
+    EXPECT_EQ(cache().GetBundlePath("evil.ab"), S() + "evil.ab");
     // A name the path rule refuses resolves to nothing.
-    EXPECT_EQ(cache.GetBundlePath("../x.ab"), "");
+    EXPECT_EQ(cache().GetBundlePath("../x.ab"), "");
     EXPECT_TRUE(Logged(engine::LogType::Error, "is not a safe relative path"));
 }
 
 TEST_F(PathCacheTest, UpdateDBCacheRepointsABundleWithOrWithoutTheDatabase) {
     WriteFileList("a.ab|a.ab|1|10|0\n");
-    cache.InitFileList();
-    EXPECT_EQ(cache.GetBundlePath("a.ab"), S() + "a.ab");
-    EXPECT_FALSE(cache.UpdateDBCache("a.ab", "dl/a.ab", "11", 1));  // no database: maps only
-    EXPECT_EQ(cache.GetBundlePath("a.ab"), P() + "dl/a.ab");
-    EXPECT_EQ(cache.GetFileCrc("a.ab"), "11");
+    cache().InitFileList();
+    EXPECT_EQ(cache().GetBundlePath("a.ab"), S() + "a.ab");
+    EXPECT_FALSE(cache().UpdateDBCache("a.ab", "dl/a.ab", "11", 1));  // no database: maps only
+    EXPECT_EQ(cache().GetBundlePath("a.ab"), P() + "dl/a.ab");
+    EXPECT_EQ(cache().GetFileCrc("a.ab"), "11");
 
-    cache.InitDB();
-    EXPECT_TRUE(cache.UpdateDBCache("it's.ab", "dl/it's.ab", "12", 1));  // values are bound, not pasted
-    EXPECT_TRUE(cache.UpdateDBCache("a.ab", "dl/a2.ab", "13", 1));
-    EXPECT_EQ(cache.GetBundlePath("a.ab"), P() + "dl/a2.ab");
-    EXPECT_EQ(cache.GetFileCrc("a.ab"), "13");
-    cache.ClearPathCache();
-    EXPECT_EQ(cache.GetBundlePath("it's.ab"), P() + "dl/it's.ab");  // from the row
+    cache().InitDB();
+    EXPECT_TRUE(cache().UpdateDBCache("it's.ab", "dl/it's.ab", "12", 1));  // values are bound, not pasted
+    EXPECT_TRUE(cache().UpdateDBCache("a.ab", "dl/a2.ab", "13", 1));
+    EXPECT_EQ(cache().GetBundlePath("a.ab"), P() + "dl/a2.ab");
+    EXPECT_EQ(cache().GetFileCrc("a.ab"), "13");
+    cache().ClearPathCache();
+    EXPECT_EQ(cache().GetBundlePath("it's.ab"), P() + "dl/it's.ab");  // from the row
 
     // Refused input changes nothing.
-    EXPECT_FALSE(cache.UpdateDBCache("a.ab", "../../a.ab", "14", 1));
-    EXPECT_FALSE(cache.UpdateDBCache("/a.ab", "a.ab", "14", 1));
-    EXPECT_EQ(cache.GetFileCrc("a.ab"), "13");
-    cache.ClearPathCache();
-    EXPECT_EQ(cache.GetBundlePath("a.ab"), P() + "dl/a2.ab");
+    EXPECT_FALSE(cache().UpdateDBCache("a.ab", "../../a.ab", "14", 1));
+    EXPECT_FALSE(cache().UpdateDBCache("/a.ab", "a.ab", "14", 1));
+    EXPECT_EQ(cache().GetFileCrc("a.ab"), "13");
+    cache().ClearPathCache();
+    EXPECT_EQ(cache().GetBundlePath("a.ab"), P() + "dl/a2.ab");
 }
 
 // Before the update writes a file, no row on disk names the bundle or the path, so a launch
@@ -161,59 +162,59 @@ TEST_F(PathCacheTest, UpdateDBCacheRepointsABundleWithOrWithoutTheDatabase) {
 // whose rows named the path (in any letter case) are forgotten at once: their file is going.
 TEST_F(PathCacheTest, InvalidateForWriteClearsTheRowsOfTheBundleAndOfThePathButKeepsTheBundlesOwnEntry) {
     WriteFileList("a.ab|a.ab|1|10|0\nb.ab|b.ab|1|20|0\n");
-    cache.InitFileList();
-    cache.InitDB();
-    ASSERT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "11", 1));
-    ASSERT_TRUE(cache.UpdateDBCache("b.ab", "dl/NEW.ab", "12", 1));
-    ASSERT_TRUE(cache.UpdateDBCache("c.ab", "dl/c.ab", "13", 1));
+    cache().InitFileList();
+    cache().InitDB();
+    ASSERT_TRUE(cache().UpdateDBCache("a.ab", "dl/a.ab", "11", 1));
+    ASSERT_TRUE(cache().UpdateDBCache("b.ab", "dl/NEW.ab", "12", 1));
+    ASSERT_TRUE(cache().UpdateDBCache("c.ab", "dl/c.ab", "13", 1));
     std::optional<ResInfoRow> previous;
-    EXPECT_TRUE(cache.InvalidateForWrite("a.ab", "dl/new.ab", &previous));
+    EXPECT_TRUE(cache().InvalidateForWrite("a.ab", "dl/new.ab", &previous));
     EXPECT_EQ(RowNames(), std::vector<std::string>{"c.ab"});
-    EXPECT_EQ(cache.GetFileCrc("a.ab"), "11");
-    EXPECT_EQ(cache.GetBundlePath("a.ab"), P() + "dl/a.ab");
-    EXPECT_EQ(cache.GetFileCrc("b.ab"), "20");  // the packaged copy stands again
-    EXPECT_EQ(cache.GetBundlePath("b.ab"), S() + "b.ab");
+    EXPECT_EQ(cache().GetFileCrc("a.ab"), "11");
+    EXPECT_EQ(cache().GetBundlePath("a.ab"), P() + "dl/a.ab");
+    EXPECT_EQ(cache().GetFileCrc("b.ab"), "20");  // the packaged copy stands again
+    EXPECT_EQ(cache().GetBundlePath("b.ab"), S() + "b.ab");
     ASSERT_TRUE(previous.has_value());
     EXPECT_EQ(previous->filePath, "dl/a.ab");
     EXPECT_EQ(previous->crc, "11");
     EXPECT_EQ(previous->version, 1);
-    EXPECT_TRUE(cache.RestoreRow("a.ab", *previous));
+    EXPECT_TRUE(cache().RestoreRow("a.ab", *previous));
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"a.ab", "c.ab"}));
 
-    EXPECT_TRUE(cache.InvalidateForWrite("never.ab", "dl/never.ab", &previous));
+    EXPECT_TRUE(cache().InvalidateForWrite("never.ab", "dl/never.ab", &previous));
     EXPECT_FALSE(previous.has_value());
-    EXPECT_FALSE(cache.InvalidateForWrite("../a.ab", "dl/a.ab", &previous));
-    EXPECT_FALSE(cache.InvalidateForWrite("a.ab", "../a.ab", &previous));
-    cache.CloseDB();
-    EXPECT_TRUE(cache.InvalidateForWrite("c.ab", "dl/c.ab", &previous));  // no database: nothing to delete
+    EXPECT_FALSE(cache().InvalidateForWrite("../a.ab", "dl/a.ab", &previous));
+    EXPECT_FALSE(cache().InvalidateForWrite("a.ab", "../a.ab", &previous));
+    cache().CloseDB();
+    EXPECT_TRUE(cache().InvalidateForWrite("c.ab", "dl/c.ab", &previous));  // no database: nothing to delete
 }
 
 TEST_F(PathCacheTest, DropDBEmptiesTheTableButNotTheMaps) {
-    cache.InitDB();
-    ASSERT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "7", 1));
-    cache.DropDB();
-    EXPECT_EQ(cache.GetFileCrc("a.ab"), "7");
-    EXPECT_EQ(cache.GetBundlePath("a.ab"), P() + "dl/a.ab");
-    cache.ClearPathCache();
-    cache.ClearBundleCrcMap();
-    cache.UpdateBundleCrcMap();
-    EXPECT_EQ(cache.GetFileCrc("a.ab"), std::nullopt);
-    EXPECT_EQ(cache.GetBundlePath("a.ab"), S() + "a.ab");
+    cache().InitDB();
+    ASSERT_TRUE(cache().UpdateDBCache("a.ab", "dl/a.ab", "7", 1));
+    cache().DropDB();
+    EXPECT_EQ(cache().GetFileCrc("a.ab"), "7");
+    EXPECT_EQ(cache().GetBundlePath("a.ab"), P() + "dl/a.ab");
+    cache().ClearPathCache();
+    cache().ClearBundleCrcMap();
+    cache().UpdateBundleCrcMap();
+    EXPECT_EQ(cache().GetFileCrc("a.ab"), std::nullopt);
+    EXPECT_EQ(cache().GetBundlePath("a.ab"), S() + "a.ab");
 }
 
 TEST_F(PathCacheTest, InitDBOpensOnceAndAgainAfterClose) {
-    cache.InitDB();
-    ASSERT_TRUE(cache.IsDBOpen());
-    ASSERT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "7", 1));
-    cache.InitDB();  // nothing while open
-    cache.CloseDB();
-    EXPECT_FALSE(cache.IsDBOpen());
-    cache.CloseDB();
-    cache.DropDB();  // nothing without a database
-    cache.UpdateBundleCrcMap();
-    cache.InitDB();
-    cache.ClearPathCache();
-    EXPECT_EQ(cache.GetBundlePath("a.ab"), P() + "dl/a.ab");  // the row survived
+    cache().InitDB();
+    ASSERT_TRUE(cache().IsDBOpen());
+    ASSERT_TRUE(cache().UpdateDBCache("a.ab", "dl/a.ab", "7", 1));
+    cache().InitDB();  // nothing while open
+    cache().CloseDB();
+    EXPECT_FALSE(cache().IsDBOpen());
+    cache().CloseDB();
+    cache().DropDB();  // nothing without a database
+    cache().UpdateBundleCrcMap();
+    cache().InitDB();
+    cache().ClearPathCache();
+    EXPECT_EQ(cache().GetBundlePath("a.ab"), P() + "dl/a.ab");  // the row survived
 }
 
 TEST_F(PathCacheTest, ADamagedDatabaseIsSetAsideAndTheLaunchGoesOn) {
@@ -225,9 +226,9 @@ TEST_F(PathCacheTest, ADamagedDatabaseIsSetAsideAndTheLaunchGoesOn) {
         {"not a database", [](PathCacheTest& t) { t.dir.Write("persistent/game.qdb", std::string(4096, 'x')); }},
         {"damaged pages",
          [](PathCacheTest& t) {
-             t.cache.InitDB();
-             for (int i = 0; i < 200; ++i) t.cache.UpdateDBCache("b" + std::to_string(i) + ".ab", "dl/b.ab", "1", 1);
-             t.cache.CloseDB();
+             t.cache().InitDB();
+             for (int i = 0; i < 200; ++i) t.cache().UpdateDBCache("b" + std::to_string(i) + ".ab", "dl/b.ab", "1", 1);
+             t.cache().CloseDB();
              std::fstream f(t.DbPath(), std::ios::in | std::ios::out | std::ios::binary);
              f.seekp(4096);  // the whole second page: the schema reads, the table does not
              f << std::string(4096, '\x7f');
@@ -235,25 +236,25 @@ TEST_F(PathCacheTest, ADamagedDatabaseIsSetAsideAndTheLaunchGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cache.ResetForTests();
+        Renew();
         std::filesystem::remove_all(dir / "persistent");
         std::filesystem::create_directories(dir / "persistent");
         c.damage(*this);
         logs.clear();
         UserRecord::GetInstance().SetInt("ResVersion", 1020000003);
-        cache.InitDB();
-        EXPECT_TRUE(cache.IsDBOpen());
+        cache().InitDB();
+        EXPECT_TRUE(cache().IsDBOpen());
         EXPECT_TRUE(Logged(engine::LogType::Error, "Sqlite: "));
         EXPECT_TRUE(Logged(engine::LogType::Warning, "set aside as"));
         EXPECT_EQ(UserRecord::GetInstance().GetInt("ResVersion", -1), 0);
         EXPECT_EQ(AsideCount(), 1);
         // The fresh database works.
-        EXPECT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "1", 1));
+        EXPECT_TRUE(cache().UpdateDBCache("a.ab", "dl/a.ab", "1", 1));
     }
     // A sound database keeps the stored version.
-    cache.CloseDB();
+    cache().CloseDB();
     UserRecord::GetInstance().SetInt("ResVersion", 5);
-    cache.InitDB();
+    cache().InitDB();
     EXPECT_EQ(UserRecord::GetInstance().GetInt("ResVersion", -1), 5);
 }
 
@@ -293,41 +294,41 @@ TEST_F(PathCacheTest, ALockedOrUnavailableDatabaseIsNeitherSetAsideNorForgotten)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cache.ResetForTests();
-        cache.InitFileList();
+        Renew();
+        cache().InitFileList();
         std::filesystem::remove_all(dir / "persistent");
         std::filesystem::create_directories(dir / "persistent");
-        cache.InitDB();
-        ASSERT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "11", 1));
-        cache.ResetForTests();  // as the next launch finds it
-        cache.InitFileList();
+        cache().InitDB();
+        ASSERT_TRUE(cache().UpdateDBCache("a.ab", "dl/a.ab", "11", 1));
+        Renew();  // as the next launch finds it
+        cache().InitFileList();
         UserRecord::GetInstance().SetInt("ResVersion", 1020000003);
         c.fault();
         if (frozen && !frozen->ok()) GTEST_SKIP() << "this file system keeps no folder from being written";
         logs.clear();
-        cache.InitDB();
-        cache.UpdateBundleCrcMap();
-        EXPECT_EQ(cache.IsDBOpen(), c.opens);
+        cache().InitDB();
+        cache().UpdateBundleCrcMap();
+        EXPECT_EQ(cache().IsDBOpen(), c.opens);
         EXPECT_EQ(UserRecord::GetInstance().GetInt("ResVersion", -1), 1020000003);
         EXPECT_EQ(AsideCount(), 0);
         EXPECT_FALSE(Logged(engine::LogType::Warning, "set aside"));
-        EXPECT_EQ(cache.GetBundlePath("a.ab"), c.rowsRead ? P() + "dl/a.ab" : S() + "a.ab");
-        EXPECT_EQ(cache.GetFileCrc("a.ab"), c.rowsRead ? "11" : "10");
+        EXPECT_EQ(cache().GetBundlePath("a.ab"), c.rowsRead ? P() + "dl/a.ab" : S() + "a.ab");
+        EXPECT_EQ(cache().GetFileCrc("a.ab"), c.rowsRead ? "11" : "10");
         if (lock) {
             EXPECT_TRUE(std::filesystem::exists(DbPath() + "-journal"));  // the writer's, untouched
             // Nothing is written: a bundle cannot be forgotten before its file is replaced.
-            EXPECT_FALSE(cache.UpdateDBCache("b.ab", "dl/b.ab", "12", 1));
+            EXPECT_FALSE(cache().UpdateDBCache("b.ab", "dl/b.ab", "12", 1));
             std::optional<ResInfoRow> replaced;
-            EXPECT_FALSE(cache.InvalidateForWrite("a.ab", "dl/a.ab", &replaced));
+            EXPECT_FALSE(cache().InvalidateForWrite("a.ab", "dl/a.ab", &replaced));
             lock.reset();
             // What was resolved while the rows could not be read is not kept.
-            EXPECT_EQ(cache.GetBundlePath("a.ab"), P() + "dl/a.ab");
-            cache.CloseDB();
-            cache.ClearPathCache();
-            cache.InitDB();
+            EXPECT_EQ(cache().GetBundlePath("a.ab"), P() + "dl/a.ab");
+            cache().CloseDB();
+            cache().ClearPathCache();
+            cache().InitDB();
             EXPECT_FALSE(Logged(engine::LogType::Warning, "set aside"));
-            EXPECT_EQ(cache.GetBundlePath("a.ab"), P() + "dl/a.ab");  // the row is there after the lock
-            EXPECT_EQ(cache.GetBundlePath("b.ab"), S() + "b.ab");     // and nothing was written
+            EXPECT_EQ(cache().GetBundlePath("a.ab"), P() + "dl/a.ab");  // the row is there after the lock
+            EXPECT_EQ(cache().GetBundlePath("b.ab"), S() + "b.ab");     // and nothing was written
         }
         frozen.reset();
     }
@@ -346,7 +347,7 @@ TEST_F(PathCacheTest, AResInfoOfAnotherLayoutIsRebuiltAndTheVersionCleared) {
     };
     for (const char* layout : layouts) {
         SCOPED_TRACE(layout);
-        cache.ResetForTests();
+        Renew();
         std::filesystem::remove_all(dir / "persistent");
         std::filesystem::create_directories(dir / "persistent");
         {
@@ -357,21 +358,21 @@ TEST_F(PathCacheTest, AResInfoOfAnotherLayoutIsRebuiltAndTheVersionCleared) {
         }
         UserRecord::GetInstance().SetInt("ResVersion", 7);
         logs.clear();
-        cache.InitDB();
-        ASSERT_TRUE(cache.IsDBOpen());
+        cache().InitDB();
+        ASSERT_TRUE(cache().IsDBOpen());
         EXPECT_TRUE(Logged(engine::LogType::Warning, "ResInfo"));
         EXPECT_EQ(UserRecord::GetInstance().GetInt("ResVersion", -1), 0);
         EXPECT_EQ(AsideCount(), 0);
-        cache.UpdateBundleCrcMap();
-        EXPECT_EQ(cache.GetFileCrc("old.ab"), std::nullopt);  // its rows are gone
-        EXPECT_TRUE(cache.UpdateDBCache("a.ab", "dl/a.ab", "1", 1));
-        EXPECT_TRUE(cache.UpdateDBCache("a.ab", "dl/a2.ab", "2", 1));  // replaced, not added
+        cache().UpdateBundleCrcMap();
+        EXPECT_EQ(cache().GetFileCrc("old.ab"), std::nullopt);  // its rows are gone
+        EXPECT_TRUE(cache().UpdateDBCache("a.ab", "dl/a.ab", "1", 1));
+        EXPECT_TRUE(cache().UpdateDBCache("a.ab", "dl/a2.ab", "2", 1));  // replaced, not added
         EXPECT_EQ(Rows(), std::vector<std::string>{"a.ab|dl/a2.ab|2|1"});
     }
     // Our own layout keeps its rows and the version.
-    cache.CloseDB();
+    cache().CloseDB();
     UserRecord::GetInstance().SetInt("ResVersion", 7);
-    cache.InitDB();
+    cache().InitDB();
     EXPECT_EQ(UserRecord::GetInstance().GetInt("ResVersion", -1), 7);
     EXPECT_EQ(Rows(), std::vector<std::string>{"a.ab|dl/a2.ab|2|1"});
 }

@@ -52,7 +52,7 @@ TEST_F(ConfigTest, RootUrlByModeExactlyAndOverridable) {
 
 TEST_F(ConfigTest, MissingOrMalformedConfigDoesNotStopStartUp) {
     GameConfig::Init();  // no file
-    EXPECT_TRUE(GameConfig::ClientConfigMap.empty());
+    EXPECT_TRUE(GameConfig::ClientConfigMap().empty());
     EXPECT_TRUE(Logged(engine::LogType::Error, "[FileUtils.GetFileData]"));
     dir.Write("streaming/config.game", R"({"AppVersion": "1.2.3", "LogEnable": tru)");
     GameConfig::Init();

@@ -1,4 +1,5 @@
-// The engine fixture plus a clean configuration and a scratch folder as the engine's folders.
+// The engine fixture plus a scratch folder as the engine's folders (the configuration of each
+// fresh instance set starts empty).
 #pragma once
 
 #include <filesystem>
@@ -13,12 +14,11 @@
 
 namespace coretest {
 
-// The shell's process-wide state as each test starts from it: a clean configuration, `dir` as
-// the engine's folders (the packaged "android" folder and the writable one made), and the
-// coroutine hooks bound to the engine's main task runner. Fixtures built on another engine
-// fixture than CoreTest call these two from their own SetUp and TearDown.
+// The shell's process-wide state as each test starts from it: `dir` as the engine's folders
+// (the packaged "android" folder and the writable one made), and the coroutine hooks bound to
+// the engine's main task runner. Fixtures built on another engine fixture than CoreTest call
+// these two from their own SetUp and TearDown.
 inline void SetUpShell(const testsupport::TempDir& dir) {
-    GameClient::GameConfig::ResetForTests();
     engine::Application::SetFolders(dir / "streaming", dir / "persistent", dir / "data", dir / "resources");
     std::filesystem::create_directories(dir / "streaming/android");
     std::filesystem::create_directories(dir / "persistent");
@@ -26,10 +26,7 @@ inline void SetUpShell(const testsupport::TempDir& dir) {
     testsupport::BindTaskHooksToMainRunner();
 }
 
-inline void TearDownShell() {
-    GameClient::AppInterface::Unbind();
-    GameClient::GameConfig::ResetForTests();
-}
+inline void TearDownShell() { GameClient::AppInterface::Unbind(); }
 
 }  // namespace coretest
 
@@ -42,6 +39,12 @@ protected:
     void TearDown() override {
         coretest::TearDownShell();
         EngineTest::TearDown();
+    }
+    // A fresh instance set with the shell set up on it again: the process as the next launch
+    // finds it, with the same folders and files.
+    void Renew() {
+        EngineTest::Renew();
+        coretest::SetUpShell(dir);
     }
     testsupport::TempDir dir;
 };

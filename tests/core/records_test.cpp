@@ -13,18 +13,11 @@ using namespace GameClient;
 
 namespace {
 struct RecordsTest : CoreTest {
-    UserRecord& r = UserRecord::GetInstance();
-    void SetUp() override {
-        CoreTest::SetUp();
-        r.ResetForTests();
-    }
-    void TearDown() override {
-        r.ResetForTests();
-        CoreTest::TearDown();
-    }
+    // The store of the current instance set: Renew makes a fresh one, as the next launch does.
+    UserRecord& r() { return UserRecord::GetInstance(); }
     void Restart() {
-        r.ResetForTests();
-        r.InitDB();
+        Renew();
+        r().InitDB();
     }
     int AsideCount() const {
         int n = 0;
@@ -36,44 +29,44 @@ struct RecordsTest : CoreTest {
 }  // namespace
 
 TEST_F(RecordsTest, ValuesSurviveARestartAndReadBackTyped) {
-    r.InitDB();
-    ASSERT_TRUE(r.IsOpen());
+    r().InitDB();
+    ASSERT_TRUE(r().IsOpen());
     EXPECT_TRUE(Logged(engine::LogType::Log, "Sqlite: Connected to db"));
-    EXPECT_EQ(r.GetInt("ResVersion", 0), 0);
-    r.SetInt("ResVersion", 12);
-    r.SetInt("Neg", -5);
-    r.SetBool("Flag", true);
-    r.SetString("Quote", "it's \"quoted\"; DROP TABLE ClientInfo;--");
-    r.SetString("Empty", "");
+    EXPECT_EQ(r().GetInt("ResVersion", 0), 0);
+    r().SetInt("ResVersion", 12);
+    r().SetInt("Neg", -5);
+    r().SetBool("Flag", true);
+    r().SetString("Quote", "it's \"quoted\"; DROP TABLE ClientInfo;--");
+    r().SetString("Empty", "");
     Restart();
-    EXPECT_EQ(r.GetInt("ResVersion", 0), 12);
-    EXPECT_EQ(r.GetInt("Neg", 0), -5);
-    EXPECT_TRUE(r.GetBool("Flag", false));
-    EXPECT_EQ(r.GetString("Flag", ""), "True");
-    EXPECT_EQ(r.GetString("Quote", ""), "it's \"quoted\"; DROP TABLE ClientInfo;--");
-    EXPECT_EQ(r.GetString("Empty", "dflt"), "");
-    EXPECT_EQ(r.GetInt("Empty", 7), 7);
+    EXPECT_EQ(r().GetInt("ResVersion", 0), 12);
+    EXPECT_EQ(r().GetInt("Neg", 0), -5);
+    EXPECT_TRUE(r().GetBool("Flag", false));
+    EXPECT_EQ(r().GetString("Flag", ""), "True");
+    EXPECT_EQ(r().GetString("Quote", ""), "it's \"quoted\"; DROP TABLE ClientInfo;--");
+    EXPECT_EQ(r().GetString("Empty", "dflt"), "");
+    EXPECT_EQ(r().GetInt("Empty", 7), 7);
 }
 
 TEST_F(RecordsTest, TypedReadsOfStoredTexts) {
-    r.InitDB();
+    r().InitDB();
     struct Case { const char* text; bool b; int i; };
     for (auto c : {Case{"TRUE", true, 3}, Case{"true", true, 3}, Case{"1", false, 1}, Case{"False", false, 3},
                    Case{" 42 ", false, 42}, Case{"4.5", false, 3}, Case{"99999999999", false, 3}}) {
-        r.SetString("k", c.text);
-        EXPECT_EQ(r.GetBool("k", false), c.b) << c.text;
-        EXPECT_EQ(r.GetInt("k", 3), c.i) << c.text;
+        r().SetString("k", c.text);
+        EXPECT_EQ(r().GetBool("k", false), c.b) << c.text;
+        EXPECT_EQ(r().GetInt("k", 3), c.i) << c.text;
     }
 }
 
 TEST_F(RecordsTest, WritesBeforeOpenLiveInTheCacheOnly) {
-    r.SetString("Early", "x");
-    EXPECT_EQ(r.GetString("Early", ""), "x");
-    r.InitDB();
+    r().SetString("Early", "x");
+    EXPECT_EQ(r().GetString("Early", ""), "x");
+    r().InitDB();
     Restart();
-    EXPECT_EQ(r.GetString("Early", "gone"), "gone");
-    r.CloseDB();
-    r.CloseDB();  // twice does nothing
+    EXPECT_EQ(r().GetString("Early", "gone"), "gone");
+    r().CloseDB();
+    r().CloseDB();  // twice does nothing
 }
 
 // A file that is no database, or one damaged past its first page (which a plain open never
@@ -87,9 +80,9 @@ TEST_F(RecordsTest, ADamagedFileIsSetAsideAndMadeAgain) {
         {"not a database", [&] { dir.Write("persistent/user.qdb", std::string(4096, 'x')); }},
         {"damaged past its first page",
          [&] {
-             r.InitDB();
-             for (int i = 0; i < 20; ++i) r.SetString("key" + std::to_string(i), std::string(600, 'v'));
-             r.ResetForTests();
+             r().InitDB();
+             for (int i = 0; i < 20; ++i) r().SetString("key" + std::to_string(i), std::string(600, 'v'));
+             Renew();
              std::fstream f(dir / "persistent/user.qdb", std::ios::in | std::ios::out | std::ios::binary);
              f.seekp(4096);
              f << std::string(3 * 4096, '\x7f');
@@ -101,16 +94,16 @@ TEST_F(RecordsTest, ADamagedFileIsSetAsideAndMadeAgain) {
         std::filesystem::create_directories(dir / "persistent");
         c.damage();
         logs.clear();
-        r.InitDB();
-        ASSERT_TRUE(r.IsOpen());
+        r().InitDB();
+        ASSERT_TRUE(r().IsOpen());
         EXPECT_TRUE(Logged(engine::LogType::Error, "Sqlite: "));
         EXPECT_TRUE(Logged(engine::LogType::Warning, "set aside as"));
         EXPECT_EQ(AsideCount(), 1);
-        EXPECT_EQ(r.GetString("key7", "gone"), "gone");
-        r.SetInt("ResVersion", 4);
+        EXPECT_EQ(r().GetString("key7", "gone"), "gone");
+        r().SetInt("ResVersion", 4);
         Restart();
-        EXPECT_EQ(r.GetInt("ResVersion", 0), 4);
-        r.ResetForTests();
+        EXPECT_EQ(r().GetInt("ResVersion", 0), 4);
+        Renew();
     }
 }
 
@@ -145,23 +138,23 @@ TEST_F(RecordsTest, AStoreThatCannotBeWrittenLeavesTheCacheServingAndLogsOnce) {
         std::filesystem::remove_all(dir / "persistent");
         std::filesystem::create_directories(dir / "persistent");
         if (c.fileFirst) {
-            r.InitDB();
-            r.SetString("kept", "1");
-            r.ResetForTests();
+            r().InitDB();
+            r().SetString("kept", "1");
+            Renew();
         }
         logs.clear();
         if (!c.afterOpen) c.fault();
         if (frozen && !frozen->ok()) GTEST_SKIP() << "this file system keeps no folder from being written";
-        r.InitDB();
+        r().InitDB();
         if (c.afterOpen) c.fault();
         EXPECT_NO_THROW({
-            r.SetString("a", "x");
-            r.SetInt("b", 2);
-            r.SetBool("c", true);
-            EXPECT_EQ(r.GetString("never", "dflt"), "dflt");
-            EXPECT_EQ(r.GetString("a", ""), "x");
-            EXPECT_EQ(r.GetInt("b", 0), 2);
-            EXPECT_TRUE(r.GetBool("c", false));
+            r().SetString("a", "x");
+            r().SetInt("b", 2);
+            r().SetBool("c", true);
+            EXPECT_EQ(r().GetString("never", "dflt"), "dflt");
+            EXPECT_EQ(r().GetString("a", ""), "x");
+            EXPECT_EQ(r().GetInt("b", 0), 2);
+            EXPECT_TRUE(r().GetBool("c", false));
         });
         EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
                                 [](const engine::LogMessage& m) {
@@ -173,9 +166,9 @@ TEST_F(RecordsTest, AStoreThatCannotBeWrittenLeavesTheCacheServingAndLogsOnce) {
         disk.SetFull(false);
         if (c.keepsRecords) {
             Restart();
-            EXPECT_EQ(r.GetString("kept", ""), "1");  // nothing written before the fault was lost
+            EXPECT_EQ(r().GetString("kept", ""), "1");  // nothing written before the fault was lost
         }
-        r.ResetForTests();
+        Renew();
     }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/instance_set.h"
+
 using namespace GameClient;
 
 namespace {
@@ -22,10 +24,11 @@ struct Journal : GameStateBase {
 };
 
 struct StateMachineTest : ::testing::Test {
-    GameStateMachine& m = GameStateMachine::GetInstance();
+    engine::InstanceSet instances;  // a fresh machine for each test, made as the composition root makes it
+    std::vector<GameStateID> entered;
+    GameStateMachine& m =
+        engine::InstanceSet::Make<GameStateMachine>([this](GameStateID id) { entered.push_back(id); });
     std::vector<std::string> log;
-    void SetUp() override { m.Reset(); }
-    void TearDown() override { m.Reset(); }
 };
 }  // namespace
 
@@ -44,8 +47,6 @@ TEST_F(StateMachineTest, AStateMayChangeStateFromItsEnter) {
     a->onEnter = [this] { m.ChangeState(GameStateID::Loading); };
     m.AddState(GameStateID::CheckRes, a);
     m.AddState(GameStateID::Loading, b);
-    std::vector<GameStateID> entered;
-    m.SetEnteredListener([&](GameStateID id) { entered.push_back(id); });
     m.ChangeState(GameStateID::CheckRes);
     m.Update();
     EXPECT_EQ(log, (std::vector<std::string>{"a.enter", "a.quit", "b.enter", "b.update"}));

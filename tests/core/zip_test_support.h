@@ -11,11 +11,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
 #include "common/temp_dir.h"
+#include "engine/instance_set.h"
 #include "engine/log.h"
 
 namespace ziptest {
@@ -107,14 +109,13 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
     return tree;
 }
 
-// A fresh folder and the captured log for each test.
+// A fresh folder and the captured log (of a fresh instance set) for each test.
 class ZipTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Debug::ResetForTests();
         engine::Debug::SetSink([this](const engine::LogMessage& m) { logs.push_back(m); });
     }
-    void TearDown() override { engine::Debug::ResetForTests(); }
+    void TearDown() override { instances.reset(); }
 
     bool Logged(engine::LogType type, const std::string& part) const {
         for (const auto& m : logs)
@@ -129,6 +130,7 @@ protected:
 
     testsupport::TempDir dir;
     std::vector<engine::LogMessage> logs;
+    std::optional<engine::InstanceSet> instances{std::in_place};
 };
 
 }  // namespace ziptest

@@ -46,10 +46,11 @@ protected:
         limits.lowSpeedSeconds = 2;
         engine::web::WebRequest::SetDefaultLimits(limits);
         engine::ui::Input::SetSource(&input);
-        engine::Debug::SetSink([this](const engine::LogMessage& m) {
+        auto sink = [this](const engine::LogMessage& m) {
             logs.push_back(m);
             logFrames.push_back(engine::Time::frameCount());
-        });
+        };
+        engine::Debug::SetSink(sink);
         install = std::make_unique<launchtest::DemoInstall>(dir.path());
         tools::Publisher::Options o;
         o.signingKey = install->signingKey();
@@ -63,7 +64,7 @@ protected:
         publisher = std::make_unique<tools::Publisher>(o);
         // A small screen of the reference shape: the engine paints every frame in software.
         launcher = std::make_unique<launchtest::Launcher>(
-            launchtest::Launcher::Options{dir.path(), ServerListUrl(), install->signingKey(), 320, 180});
+            launchtest::Launcher::Options{dir.path(), ServerListUrl(), install->signingKey(), 320, 180, sink});
     }
     void TearDown() override {
         // A failed launch is read from its errors and warnings.
@@ -71,7 +72,6 @@ protected:
             for (const auto& m : logs)
                 if (m.type != engine::LogType::Log) std::printf("[%s] %s\n", engine::LogTypeName(m.type), m.message.c_str());
         launcher.reset();
-        launchtest::ResetShellProcessState();
         GameClient::AppInterface::Unbind();
         publisher.reset();
         engine::ui::Input::SetSource(nullptr);

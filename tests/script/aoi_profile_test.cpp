@@ -19,10 +19,8 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         ASSERT_TRUE(Load("return {}"));
-        BindAoiManager(host.GetLuaState());
-        BindLuaProfile(host.GetLuaState());
-        AoiManager::GetInstance().ResetForTests();
-        LuaProfile::GetInstance().ResetForTests();
+        BindAoiManager(host().GetLuaState());
+        BindLuaProfile(host().GetLuaState());
     }
     void TearDown() override {
         native::Module::Get("tolvane").UseLibrary();
@@ -123,7 +121,8 @@ TEST_F(BridgeTest, WithoutAProfilerEveryOperationCallsNothing) {
     // Only these two entries exist: any other call would raise "not supported".
     native::Module::Get("tolvane").UseTable({{"LuaProfile_Create", reinterpret_cast<void*>(&NoProfiler)},
                                             {"LuaProfile_Stop", reinterpret_cast<void*>(&CountedStop)}});
-    LuaProfile::GetInstance().ResetForTests();  // stops the library's profiler, then gets none
+    // The profiler is made at its first use, below: it asks the table, and gets none.
+    ASSERT_EQ(engine::InstanceSet::Find<LuaProfile>(), nullptr);
     g_nativeCalls = 0;
     EXPECT_EQ(Run(R"(
         P = GameClient.LuaProfile.GetInstance()
@@ -133,5 +132,4 @@ TEST_F(BridgeTest, WithoutAProfilerEveryOperationCallsNothing) {
     EXPECT_EQ(g_nativeCalls, 0);
     EXPECT_TRUE(ProfileFiles().empty());
     native::Module::Get("tolvane").UseLibrary();
-    LuaProfile::GetInstance().ResetForTests();
 }

@@ -64,21 +64,16 @@ struct ArchiveTest : ScriptTest {
         GameConfig::SetClientConfig("ResRawMode", "false");
         AssetTask::CurTaskNum = 0;
         AssetBundleInfo::sAssetBundleNum = 0;
-        AssetPathCache::GetInstance().ResetForTests();
-        UserRecord::GetInstance().ResetForTests();
         assets = std::make_unique<AssetManager>();
         assets->Start();
         engine::Player::Instance().AddHook(engine::FramePhase::Update, [this] {
             if (assets) assets->Update();
         });
-        host.UseAssetManager(assets.get());
+        host().UseAssetManager(assets.get());
     }
     void TearDown() override {
-        host.ResetForTests();
-        host.UseAssetManager(nullptr);
+        host().UseAssetManager(nullptr);
         assets.reset();
-        AssetPathCache::GetInstance().ResetForTests();
-        UserRecord::GetInstance().ResetForTests();
         ScriptTest::TearDown();
     }
 
@@ -116,10 +111,10 @@ struct ArchiveTest : ScriptTest {
     void UseKey() { GameConfig::SetClientConfig("ScriptPublicKey", key.publicHex); }
     // Starts the load and runs frames until the main module has run; the frames it took or -1.
     int LoadArchive(int maxFrames = 30) {
-        host.Init();
-        host.StartLoadScript();
+        host().Init();
+        host().StartLoadScript();
         for (int f = 0; f <= maxFrames; ++f) {
-            if (host.IsLoadFinish()) return f;
+            if (host().IsLoadFinish()) return f;
             Step();
         }
         return -1;
@@ -138,7 +133,7 @@ TEST_F(ArchiveTest, ASignedArchiveLoadsDeciphersVerifiesAndRuns) {
     int frames = LoadArchive();
     ASSERT_GT(frames, 0);  // a request never finishes in the frame it was made
     EXPECT_EQ(Eval("return require('main').from .. require('main').view"), "packagedview");
-    EXPECT_TRUE(host.CallFunction("Init"));
+    EXPECT_TRUE(host().CallFunction("Init"));
     EXPECT_EQ(Eval("return inited"), "true");
     bool ok = false;
     EXPECT_EQ(assets->GetFinishRequest(ok), otherId);
@@ -154,7 +149,7 @@ TEST_F(ArchiveTest, ASignedArchiveLoadsDeciphersVerifiesAndRuns) {
     Eval("pcall(require, 'a.b')");
     EXPECT_TRUE(Logged(LogType::Error, "ScriptManager: Can't Find File a.b!"));
     // Loading again does nothing.
-    host.StartLoadScript();
+    host().StartLoadScript();
     Step();
     EXPECT_EQ(Eval("return require('main').from"), "packaged");
 }
@@ -185,7 +180,7 @@ TEST_F(ArchiveTest, RefusedArchivesRunNothing) {
         EXPECT_EQ(LoadArchive(), -1) << c.name;
         EXPECT_TRUE(Logged(LogType::Error, c.cause)) << c.name;
         EXPECT_TRUE(Logged(LogType::Error, "ScriptManager: Load Script From Bundle Error!")) << c.name;
-        EXPECT_FALSE(host.CallFunction("Init")) << c.name;
+        EXPECT_FALSE(host().CallFunction("Init")) << c.name;
         EXPECT_EQ(Eval("return require ~= nil and package.loaded.main"), "nil") << c.name;
     }
 }
@@ -257,12 +252,12 @@ TEST_F(ArchiveTest, DownloadedArchivesRunOnlyWhenSigned) {
 TEST_F(ArchiveTest, StartingTheLoadTwiceRunsOneLoad) {
     UseKey();
     WritePackaged(Bundle("packaged"));
-    host.Init();
-    host.StartLoadScript();
-    host.StartLoadScript();
-    host.Init();
-    for (int i = 0; i < 30 && !host.IsLoadFinish(); ++i) Step();
-    ASSERT_TRUE(host.IsLoadFinish());
+    host().Init();
+    host().StartLoadScript();
+    host().StartLoadScript();
+    host().Init();
+    for (int i = 0; i < 30 && !host().IsLoadFinish(); ++i) Step();
+    ASSERT_TRUE(host().IsLoadFinish());
     Step();
     bool ok = false;
     EXPECT_EQ(assets->GetFinishRequest(ok), 0);  // no second pair of requests was made

@@ -108,7 +108,7 @@ TEST_F(BindingsTest, ParseJsonToLua) {
         Eval("json = [==[" + std::string(c.json) + "]==]");
         EXPECT_EQ(Eval(std::string("local ok, v = GameClient.JsonConverter.ParseJsonToLua(json) ") + c.script), c.want)
             << c.json;
-        EXPECT_EQ(lua_gettop(host.GetLuaState()), 0);
+        EXPECT_EQ(lua_gettop(host().GetLuaState()), 0);
     }
     // Nesting: the limit holds, one level more is refused with a clear text and no crash.
     auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
@@ -205,7 +205,7 @@ TEST_F(BindingsTest, DescriptorsGiveTheirDependencyListsAsTables) {
     ModelPrefabDesc::Parts parts;
     parts.depBundles = {"model/m.ab"};
     auto model = std::make_shared<ModelPrefabDesc>("m", parts);
-    lua_State* L = host.GetLuaState();
+    lua_State* L = host().GetLuaState();
     luabind::Push(L, ui.get());
     lua_setglobal(L, "ui");
     luabind::Push(L, effect.get());

@@ -31,18 +31,13 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         ASSERT_TRUE(Load("return {}"));
-        L = host.GetLuaState();
+        L = host().GetLuaState();
         BindNetManager(L);
         lua_pushlightuserdata(L, this);
         lua_pushcclosure(L, &NetTest::NoteFn, 1);
         lua_setglobal(L, "note");
         Run("N = GameClient.NetManager.GetInstance() port = " + std::to_string(server.Port()));
-        net.ResetForTests();
         net.SetClock(&beat);
-    }
-    void TearDown() override {
-        net.ResetForTests();  // before the host closes the state the service calls into
-        ScriptTest::TearDown();
     }
 
     static int NoteFn(lua_State* L) {

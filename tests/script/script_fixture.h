@@ -16,9 +16,7 @@ class ScriptTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
-        GameClient::ScriptManager::GetInstance().ResetForTests();
-        GameClient::GameConfig::SetClientConfig("ScriptRawMode", "true");
-        GameClient::GameConfig::SetClientConfig("ScriptRawPath", "scripts");
+        UseRawScripts();
         using namespace GameClient;
         _listId = luabind::AddRegistrationList(3, [] {
             return std::vector<luabind::RegisterFunction>{
@@ -31,22 +29,27 @@ protected:
     }
     void TearDown() override {
         luabind::RemoveRegistrationList(_listId);
-        GameClient::ScriptManager::GetInstance().ResetForTests();
         CoreTest::TearDown();
     }
-    GameClient::ScriptManager& host = GameClient::ScriptManager::GetInstance();
+    // The host of the current instance set: Renew makes a fresh one, as the next launch does.
+    GameClient::ScriptManager& host() { return GameClient::ScriptManager::GetInstance(); }
+    // A fresh instance set with the host's raw mode set again.
+    void Renew() {
+        CoreTest::Renew();
+        UseRawScripts();
+    }
 
     void Script(const std::string& file, const std::string& text) { dir.Write("data/scripts/" + file, text); }
     // Writes main.lua, then Init and StartLoadScript in raw mode; true when it loaded.
     bool Load(const std::string& mainText) {
         Script("main.lua", mainText);
-        host.Init();
-        host.StartLoadScript();
-        return host.IsLoadFinish();
+        host().Init();
+        host().StartLoadScript();
+        return host().IsLoadFinish();
     }
     // Runs a chunk in the host's state; gives the first result as text ("nil" for none).
     std::string Eval(const std::string& code) {
-        lua_State* L = host.GetLuaState();
+        lua_State* L = host().GetLuaState();
         int top = lua_gettop(L);
         std::string out = "nil";
         if (luaL_dostring(L, code.c_str()) != LUA_OK) out = std::string("error: ") + lua_tostring(L, -1);
@@ -55,6 +58,10 @@ protected:
         return out;
     }
     int _listId = 0;
+    static void UseRawScripts() {
+        GameClient::GameConfig::SetClientConfig("ScriptRawMode", "true");
+        GameClient::GameConfig::SetClientConfig("ScriptRawPath", "scripts");
+    }
 
     int Count(engine::LogType type, const std::string& part) const {
         int n = 0;
@@ -62,4 +69,9 @@ protected:
             if (m.type == type && m.message.find(part) != std::string::npos) ++n;
         return n;
     }
+
+private:
+    // Made before anything a derived fixture holds, so that it closes after all of them: no
+    // native service is left holding a state that has closed.
+    GameClient::ScriptManager* _hostFirst = &GameClient::ScriptManager::GetInstance();
 };

@@ -24,23 +24,23 @@ TEST_F(ScriptTest, ModuleNamesMapToFilesUnderTheRawFolder) {
 }
 
 TEST_F(ScriptTest, InitCreatesTheStateAndTheErrorHandlerOnce) {
-    EXPECT_EQ(host.GetLuaState(), nullptr);
-    EXPECT_EQ(host.GetLuaErrorHandler(), LUA_NOREF);
-    host.Init();
-    lua_State* L = host.GetLuaState();
+    EXPECT_EQ(host().GetLuaState(), nullptr);
+    EXPECT_EQ(host().GetLuaErrorHandler(), LUA_NOREF);
+    host().Init();
+    lua_State* L = host().GetLuaState();
     ASSERT_NE(L, nullptr);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, host.GetLuaErrorHandler());
+    lua_rawgeti(L, LUA_REGISTRYINDEX, host().GetLuaErrorHandler());
     EXPECT_EQ(lua_type(L, -1), LUA_TFUNCTION);
     lua_pop(L, 1);
-    host.Init();  // scripts can call it: the state they run in stays
-    EXPECT_EQ(host.GetLuaState(), L);
+    host().Init();  // scripts can call it: the state they run in stays
+    EXPECT_EQ(host().GetLuaState(), L);
 }
 
 TEST_F(ScriptTest, TheMainModuleRunsOnceHoweverOftenLoadingIsStarted) {
     ASSERT_TRUE(Load("runs = (runs or 0) + 1 return {}"));
-    host.StartLoadScript();
-    host.Init();
-    host.StartLoadScript();
+    host().StartLoadScript();
+    host().Init();
+    host().StartLoadScript();
     EXPECT_EQ(Eval("return runs"), "1");
 }
 
@@ -48,24 +48,24 @@ TEST_F(ScriptTest, AMainModuleThatGivesNoTableLeavesTheHostLoading) {
     struct Case { const char* main; const char* scriptError; };
     const Case cases[] = {{"return 5", nullptr}, {"error('main broke')", "main broke"}, {"this is not lua", "syntax"}};
     for (const auto& c : cases) {
-        host.ResetForTests();
+        Renew();
         logs.clear();
         EXPECT_FALSE(Load(c.main)) << c.main;
         EXPECT_TRUE(Logged(LogType::Error, "ScriptManager: Load main.lua Error!")) << c.main;
         if (c.scriptError) {
             EXPECT_TRUE(Logged(LogType::Warning, c.scriptError)) << c.main;
         }
-        EXPECT_FALSE(host.CallFunction("Init"));
+        EXPECT_FALSE(host().CallFunction("Init"));
         // A second start does not run main again.
-        host.StartLoadScript();
+        host().StartLoadScript();
         EXPECT_EQ(Count(LogType::Error, "Load main.lua Error!"), 1) << c.main;
     }
 }
 
 TEST_F(ScriptTest, CallFunctionByName) {
-    EXPECT_FALSE(host.CallFunction("Init"));  // no state yet
-    host.Init();
-    EXPECT_FALSE(host.CallFunction("Init"));  // not loaded yet
+    EXPECT_FALSE(host().CallFunction("Init"));  // no state yet
+    host().Init();
+    EXPECT_FALSE(host().CallFunction("Init"));  // not loaded yet
     EXPECT_TRUE(logs.empty());
     ASSERT_TRUE(Load(R"(
         local M = { count = 3, sub = {} }
@@ -78,40 +78,40 @@ TEST_F(ScriptTest, CallFunctionByName) {
         function M.Many() return 1, 'two', true end
         return M)"));
 
-    EXPECT_TRUE(host.CallFunction("Init"));
+    EXPECT_TRUE(host().CallFunction("Init"));
     EXPECT_EQ(Eval("return inits"), "1");
-    EXPECT_TRUE(host.CallFunction("One", true));
+    EXPECT_TRUE(host().CallFunction("One", true));
     EXPECT_EQ(Eval("return got1"), "true");
-    EXPECT_TRUE(host.CallFunction("Two", Value("x"), Value(2)));
+    EXPECT_TRUE(host().CallFunction("Two", Value("x"), Value(2)));
     EXPECT_EQ(Eval("return got2"), "x,2");
 
     for (const char* name : {"Missing", "count", "sub"}) {
         logs.clear();
-        EXPECT_FALSE(host.CallFunction(name)) << name;
+        EXPECT_FALSE(host().CallFunction(name)) << name;
         EXPECT_TRUE(Logged(LogType::Error, std::string("ScriptManager : Function ") + name + " Not Found!")) << name;
     }
 
     logs.clear();
-    EXPECT_TRUE(host.CallFunction("Fail"));
+    EXPECT_TRUE(host().CallFunction("Fail"));
     EXPECT_TRUE(Logged(LogType::Error, "boom in Fail"));
     EXPECT_TRUE(Logged(LogType::Warning, "boom in Fail"));
 
     Value result(5);
-    EXPECT_TRUE(host.CallFunction("None", result));
+    EXPECT_TRUE(host().CallFunction("None", result));
     EXPECT_TRUE(result.IsNil());
-    EXPECT_TRUE(host.CallFunction("Single", result));
+    EXPECT_TRUE(host().CallFunction("Single", result));
     ASSERT_TRUE(result.Is<lua_Integer>());
     EXPECT_EQ(*result.As<lua_Integer>(), 7);
-    EXPECT_TRUE(host.CallFunction("Many", result));
+    EXPECT_TRUE(host().CallFunction("Many", result));
     const auto* many = result.As<Value::Array>();
     ASSERT_TRUE(many);
     ASSERT_EQ(many->size(), 3u);
     EXPECT_EQ(*(*many)[1].As<std::string>(), "two");
-    EXPECT_TRUE(host.CallFunction("Fail", result));
+    EXPECT_TRUE(host().CallFunction("Fail", result));
     EXPECT_TRUE(result.IsNil());
-    EXPECT_FALSE(host.CallFunction("Missing", result));
+    EXPECT_FALSE(host().CallFunction("Missing", result));
     EXPECT_TRUE(result.IsNil());
-    EXPECT_EQ(lua_gettop(host.GetLuaState()), 0);
+    EXPECT_EQ(lua_gettop(host().GetLuaState()), 0);
 }
 
 // Calls by name keep the names they were given, never the functions: every call sees the main
@@ -128,24 +128,24 @@ TEST_F(ScriptTest, CallsByNameSeeTheMainTableAsItIsNow) {
         for (int i = 0; i < 20; ++i) s += "long";
         return s;
     }();
-    EXPECT_TRUE(host.CallFunction("Tick"));
+    EXPECT_TRUE(host().CallFunction("Tick"));
     ASSERT_EQ(Eval("return ticks"), "1");
     // The same name again, once scripts replaced the function and then removed it.
     ASSERT_EQ(Eval("local M = require('main') M.Tick = function() replaced = true end"), "nil");
-    EXPECT_TRUE(host.CallFunction("Tick"));
+    EXPECT_TRUE(host().CallFunction("Tick"));
     EXPECT_EQ(Eval("return ticks"), "1");
     EXPECT_EQ(Eval("return replaced"), "true");
     ASSERT_EQ(Eval("require('main').Tick = nil"), "nil");
     logs.clear();
-    EXPECT_FALSE(host.CallFunction("Tick"));
+    EXPECT_FALSE(host().CallFunction("Tick"));
     EXPECT_TRUE(Logged(LogType::Error, "ScriptManager : Function Tick Not Found!"));
     EXPECT_EQ(Eval("return inherited"), "nil") << "the look-up went through __index";
 
     // A name is its bytes, a NUL or more than the interpreter interns included.
-    EXPECT_TRUE(host.CallFunction(nul));
+    EXPECT_TRUE(host().CallFunction(nul));
     EXPECT_EQ(Eval("return nul"), "true");
-    EXPECT_FALSE(host.CallFunction(with));
-    EXPECT_TRUE(host.CallFunction(longName));
+    EXPECT_FALSE(host().CallFunction(with));
+    EXPECT_TRUE(host().CallFunction(longName));
     EXPECT_EQ(Eval("return long"), "true");
 
     // Many more names than the host keeps: each still finds its own function.
@@ -153,24 +153,24 @@ TEST_F(ScriptTest, CallsByNameSeeTheMainTableAsItIsNow) {
     ASSERT_EQ(Eval(define), "nil");
     for (int round = 0; round < 2; ++round)
         for (int i = 1; i <= 100; ++i) {
-            ASSERT_TRUE(host.CallFunction("F" + std::to_string(i))) << i;
+            ASSERT_TRUE(host().CallFunction("F" + std::to_string(i))) << i;
             ASSERT_EQ(Eval("return last"), std::to_string(i));
         }
-    EXPECT_EQ(lua_gettop(host.GetLuaState()), 0);
+    EXPECT_EQ(lua_gettop(host().GetLuaState()), 0);
 }
 
 TEST_F(ScriptTest, UpdateGoesThroughTheKeptFunction) {
     ASSERT_TRUE(Load("local M = {} function M.Update() ticks = (ticks or 0) + 1 end return M"));
-    host.OnUpdate();
-    host.OnUpdate();
+    host().OnUpdate();
+    host().OnUpdate();
     EXPECT_EQ(Eval("return ticks"), "2");
 
-    host.ResetForTests();
+    Renew();
     ASSERT_TRUE(Load("return {}"));
     logs.clear();
-    host.OnUpdate();
+    host().OnUpdate();
     EXPECT_TRUE(logs.empty());
-    EXPECT_FALSE(host.CallFunction("Update"));
+    EXPECT_FALSE(host().CallFunction("Update"));
     EXPECT_TRUE(Logged(LogType::Error, "ScriptManager : Function Update Not Found!"));
 }
 
@@ -183,7 +183,7 @@ TEST_F(ScriptTest, ScriptErrorsReachTheTracebackGlobalOnceLoaded) {
         return M)"));
     EXPECT_EQ(Eval("return early"), "nil");  // errors during the load only warn
     Eval("__G__TRACEBACK__ = function(t) seen = t end");
-    EXPECT_TRUE(host.CallFunction("Fail"));
+    EXPECT_TRUE(host().CallFunction("Fail"));
     std::string seen = Eval("return seen");
     EXPECT_NE(seen.find("late failure"), std::string::npos);
     EXPECT_NE(seen.find("stack traceback"), std::string::npos);
@@ -191,7 +191,7 @@ TEST_F(ScriptTest, ScriptErrorsReachTheTracebackGlobalOnceLoaded) {
     // A strict-globals metatable on _G does not make the look-up raise.
     Eval("__G__TRACEBACK__ = nil setmetatable(_G, {__index = function(_, k) error('undefined ' .. k) end})");
     logs.clear();
-    EXPECT_TRUE(host.CallFunction("Fail"));
+    EXPECT_TRUE(host().CallFunction("Fail"));
     EXPECT_EQ(Count(LogType::Error, "undefined"), 0);
 }
 
@@ -202,57 +202,57 @@ TEST_F(ScriptTest, AFailingTracebackHandlerIsLoggedOnceAndKeepsTheOriginalError)
         return M)"));
     Eval("__G__TRACEBACK__ = function(t) calls = (calls or 0) + 1 error('handler broke') end");
     logs.clear();
-    EXPECT_TRUE(host.CallFunction("Fail"));
+    EXPECT_TRUE(host().CallFunction("Fail"));
     EXPECT_EQ(Eval("return calls"), "1");
     EXPECT_EQ(Count(LogType::Error, "handler broke"), 1);
     EXPECT_EQ(Count(LogType::Error, "original error"), 1);
     EXPECT_EQ(Count(LogType::Warning, "original error"), 1);
     // The host still calls and reports normally afterwards.
-    EXPECT_TRUE(host.CallFunction("Fail"));
+    EXPECT_TRUE(host().CallFunction("Fail"));
     EXPECT_EQ(Eval("return calls"), "2");
 }
 
 TEST_F(ScriptTest, TracebackForTheCrashDump) {
-    EXPECT_FALSE(host.GetLuaTraceback());
-    host.Init();
-    auto text = host.GetLuaTraceback();
+    EXPECT_FALSE(host().GetLuaTraceback());
+    host().Init();
+    auto text = host().GetLuaTraceback();
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("stack traceback"), std::string::npos);
     // Scripts may replace debug.traceback; a broken one gives way to the interpreter's own.
     for (const char* replacement : {"debug.traceback = function() error('no') end",
                                     "debug.traceback = function() return {} end", "debug = nil"}) {
         Eval(replacement);
-        text = host.GetLuaTraceback();
+        text = host().GetLuaTraceback();
         ASSERT_TRUE(text) << replacement;
         EXPECT_NE(text->find("stack traceback"), std::string::npos) << replacement;
-        EXPECT_EQ(lua_gettop(host.GetLuaState()), 0);
+        EXPECT_EQ(lua_gettop(host().GetLuaState()), 0);
     }
 }
 
 TEST_F(ScriptTest, CollectorControl) {
-    EXPECT_EQ(host.GetMemory(), 0);
-    EXPECT_EQ(host.RunGC(0), 0);
-    host.StopGC();
+    EXPECT_EQ(host().GetMemory(), 0);
+    EXPECT_EQ(host().RunGC(0), 0);
+    host().StopGC();
     ASSERT_TRUE(Load("return {}"));
-    lua_State* L = host.GetLuaState();
-    host.StopGC();
+    lua_State* L = host().GetLuaState();
+    host().StopGC();
     EXPECT_EQ(lua_gc(L, LUA_GCISRUNNING, 0), 0);
-    int before = host.GetMemory();
+    int before = host().GetMemory();
     Eval("junk = {} for i = 1, 20000 do junk[i] = {i} end junk = nil");
-    EXPECT_GT(host.GetMemory(), before + 100);
-    EXPECT_EQ(host.RunGC(0), 0);
-    EXPECT_LE(host.GetMemory(), before + 50);
+    EXPECT_GT(host().GetMemory(), before + 100);
+    EXPECT_EQ(host().RunGC(0), 0);
+    EXPECT_LE(host().GetMemory(), before + 50);
     EXPECT_EQ(lua_gc(L, LUA_GCISRUNNING, 0), 0);  // a full collection leaves it stopped
 
     // Incremental steps until one finishes a cycle.
     Eval("junk = {} for i = 1, 20000 do junk[i] = {i} end junk = nil");
     int finished = 0;
-    for (int i = 0; i < 10000 && !finished; ++i) finished = host.RunGC(10);
+    for (int i = 0; i < 10000 && !finished; ++i) finished = host().RunGC(10);
     EXPECT_EQ(finished, 1);
 
-    // A failing finaliser is reported, not thrown through the host.
+    // A failing finaliser is reported, not thrown through the host().
     Eval("setmetatable({}, {__gc = function() error('gc broke') end})");
     logs.clear();
-    EXPECT_EQ(host.RunGC(0), 0);
+    EXPECT_EQ(host().RunGC(0), 0);
     EXPECT_TRUE(Logged(LogType::Error, "gc broke"));
 }

@@ -10,12 +10,7 @@ using namespace GameClient;
 namespace {
 struct SdkEventsTest : ScriptTest {
     SdkHelper& sdk = SdkHelper::GetInstance();
-    void SetUp() override {
-        ScriptTest::SetUp();
-        sdk.ResetForTests();
-    }
     void TearDown() override {
-        sdk.ResetForTests();
         GameTool::ScreenshotTaken = nullptr;
         ScriptTest::TearDown();
     }
@@ -39,7 +34,7 @@ struct SdkEventsTest : ScriptTest {
 
 TEST_F(SdkEventsTest, EventsReachTheScriptsOnePerUpdateInArrivalOrder) {
     for (const char* m : {"LoginSuccess#abc", "Ping", "LoginFail", "Share#1#ok"}) sdk.OnNativeMessage(m);
-    host.Init();
+    host().Init();
     sdk.Update();  // scripts not loaded: the events wait
     EXPECT_EQ(sdk.PendingEventCount(), 4u);
     ASSERT_TRUE(LoadRecorder());

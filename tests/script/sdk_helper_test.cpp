@@ -8,22 +8,21 @@ using namespace GameClient;
 
 namespace {
 struct SdkHelperTest : CoreTest {
-    SdkHelper& sdk = SdkHelper::GetInstance();
+    // The bridge of the current instance set: Renew makes a fresh one, as the next launch does.
+    SdkHelper& sdk() { return SdkHelper::GetInstance(); }
     std::shared_ptr<engine::android::Activity> activity;
     void SetUp() override {
         CoreTest::SetUp();
-        sdk.ResetForTests();
         activity = engine::android::InstallActivity(build_settings::kAndroidPlayerClass);
     }
     void TearDown() override {
         engine::android::UninstallActivity(build_settings::kAndroidPlayerClass);
-        sdk.ResetForTests();
         CoreTest::TearDown();
     }
     // The event a message queues: its name and its parameters as "k=v" pairs, or "none".
     std::string Queued(const std::string& msg) {
-        sdk.OnNativeMessage(msg);
-        auto e = sdk.PopEvent();
+        sdk().OnNativeMessage(msg);
+        auto e = sdk().PopEvent();
         if (!e) return "(nothing)";
         std::string out = e->_event + ":";
         if (!e->_params) return out + "none";
@@ -58,33 +57,33 @@ TEST_F(SdkHelperTest, MessagesFollowTheTableInOrder) {
 
 TEST_F(SdkHelperTest, PermissionChannelAndQuitQueueNothing) {
     EXPECT_EQ(Queued("PermissionGranted"), "(nothing)");
-    EXPECT_TRUE(sdk.GetPermissionGranted());
+    EXPECT_TRUE(sdk().GetPermissionGranted());
     EXPECT_EQ(Queued("SyncDitchID#1001"), "(nothing)");
-    EXPECT_EQ(sdk.GetDitchID(), "1001");
+    EXPECT_EQ(sdk().GetDitchID(), "1001");
     EXPECT_EQ(Queued("SyncDitchID#1002"), "(nothing)");
-    EXPECT_EQ(sdk.GetDitchID(), "1002");
+    EXPECT_EQ(sdk().GetDitchID(), "1002");
     EXPECT_EQ(Queued("QuitGame"), "(nothing)");
     EXPECT_TRUE(engine::Application::IsQuitRequested());
 }
 
 TEST_F(SdkHelperTest, StartTakesTheChannelFromTheConfigurationUnlessTheTagIsMorvek) {
     GameConfig::SetClientConfig("DitchID", "7");
-    sdk.Start();
-    EXPECT_EQ(sdk.GetDitchID(), "7");
-    sdk.ResetForTests();
+    sdk().Start();
+    EXPECT_EQ(sdk().GetDitchID(), "7");
+    Renew();
     activity->Answer("GetSdkTag", [](const engine::android::JavaArgs&) -> engine::android::JavaValue {
         return std::string("morvek");
     });
-    sdk.Start();
-    EXPECT_EQ(sdk.GetSdkTag(), "morvek");
-    EXPECT_FALSE(sdk.GetDitchID());
+    sdk().Start();
+    EXPECT_EQ(sdk().GetSdkTag(), "morvek");
+    EXPECT_FALSE(sdk().GetDitchID());
 }
 
 TEST_F(SdkHelperTest, EventsWaitInArrivalOrder) {
-    for (const char* m : {"A", "B", "C"}) sdk.OnNativeMessage(m);
-    EXPECT_EQ(sdk.PendingEventCount(), 3u);
-    EXPECT_EQ(sdk.PopEvent()->_event, "A");
-    EXPECT_EQ(sdk.PopEvent()->_event, "B");
-    EXPECT_EQ(sdk.PopEvent()->_event, "C");
-    EXPECT_FALSE(sdk.PopEvent());
+    for (const char* m : {"A", "B", "C"}) sdk().OnNativeMessage(m);
+    EXPECT_EQ(sdk().PendingEventCount(), 3u);
+    EXPECT_EQ(sdk().PopEvent()->_event, "A");
+    EXPECT_EQ(sdk().PopEvent()->_event, "B");
+    EXPECT_EQ(sdk().PopEvent()->_event, "C");
+    EXPECT_FALSE(sdk().PopEvent());
 }

@@ -103,7 +103,7 @@ class KillTest : public StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
-        AssetPathCache::GetInstance().ResetForTests();  // the child owns the database
+        AssetPathCache::GetInstance().CloseDB();  // the child owns the database
         std::filesystem::create_directories(dir / "child/persistent");
     }
     std::unique_ptr<Child> Launch() {

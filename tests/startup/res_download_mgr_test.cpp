@@ -21,6 +21,13 @@ class ResDownloadMgrTest : public StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
+        WatchFinishes();
+    }
+    void Renew() {
+        StartupTest::Renew();
+        WatchFinishes();
+    }
+    void WatchFinishes() {
         Mgr().SetFileFinishCallback([this](const std::string& name, bool ok) { finished.emplace_back(name, ok); });
     }
     void RunVersion() {
@@ -516,9 +523,11 @@ TEST_F(ResDownloadMgrTest, AWholeUpdateDownloadsRecordsAndThenFindsNothingLeft) 
         EXPECT_EQ(Row(name), "d/" + name + "|" + Crc(std::string(500 + i, 'a' + i)) + "|1");
     }
     // The next launch: the database is read again and the same list finds everything current.
-    AssetPathCache::GetInstance().ResetForTests();
-    AssetPathCache::GetInstance().InitDB();
+    Renew();
     AssetPathCache::GetInstance().UpdateBundleCrcMap();
+    RunVersion();
+    Mgr().StartGetFileList();
+    ASSERT_TRUE(RunUntil([&] { return Mgr().IsGetFileListFinish(); }));
     RunCompare();
     EXPECT_FALSE(Mgr().HasNewFileNeedDownload());
 }

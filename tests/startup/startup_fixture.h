@@ -30,29 +30,24 @@ protected:
         l.connectTimeoutSeconds = 2;
         l.lowSpeedSeconds = 1;
         engine::web::WebRequest::SetDefaultLimits(l);
-        GameClient::AssetPathCache::GetInstance().ResetForTests();
-        GameClient::AssetPathCache::GetInstance().InitDB();
-        GameClient::GameConfig::SetServerConfig("res_url", server.Url("/res/"));
-        GameClient::GameConfig::SetServerConfig("version_url", server.Url("/ver/"));
+        BeginStartup();
     }
     void TearDown() override {
         if (GameClient::ResDownloadMgr::IsCreated()) GameClient::ResDownloadMgr::GetInstance().Shutdown();
         GameClient::ResDownloader::SetDefaultOptions({});
         GameClient::LaunchRequestLimits::SetDefaults({});
         GameClient::FileWriter::SetFaultInjector(nullptr);
-        GameClient::AssetPathCache::GetInstance().ResetForTests();
         engine::web::WebRequest::SetDefaultLimits({});
         CoreTest::TearDown();
     }
 
-    // The manager, fresh for this test (made on first use).
-    GameClient::ResDownloadMgr& Mgr() {
-        auto& m = GameClient::ResDownloadMgr::GetInstance();
-        if (!_mgrReset) {
-            m.ResetForTests();
-            _mgrReset = true;
-        }
-        return m;
+    // The manager of the current instance set, made on first use.
+    GameClient::ResDownloadMgr& Mgr() { return GameClient::ResDownloadMgr::GetInstance(); }
+    // A fresh instance set, as the next launch finds the process: the resource database is
+    // opened again and the server's addresses are set again.
+    void Renew() {
+        CoreTest::Renew();
+        BeginStartup();
     }
 
     // Steps frames until `done` holds; false when `maxFrames` frames or `seconds` of real
@@ -113,5 +108,9 @@ protected:
     testsupport::HttpServer server;
 
 private:
-    bool _mgrReset = false;
+    void BeginStartup() {
+        GameClient::AssetPathCache::GetInstance().InitDB();
+        GameClient::GameConfig::SetServerConfig("res_url", server.Url("/res/"));
+        GameClient::GameConfig::SetServerConfig("version_url", server.Url("/ver/"));
+    }
 };

@@ -82,7 +82,7 @@ TEST_F(DescCreateTest, AModelWithClipsOverridesTheSameNamedClipsOfTheDefaultCont
     std::string clips = Bundle("clips.ab", {{"run", "AnimationClip", R"({"length": 0.3})"}});
     ASSERT_TRUE(Load(clips, "run"));
     ASSERT_TRUE(Load(common, "base"));
-    GameClient::GameConfig::DefaultAnimatorController = Assets().GetAnimatorController(common, "base");
+    GameClient::GameConfig::DefaultAnimatorController() = Assets().GetAnimatorController(common, "base");
     ModelPrefabDesc* desc = Model(R"(, "meshObjPath": "Body", "animationClips": [{"bundle": ")" + clips +
                                   R"(", "asset": "run"}])");
     ASSERT_NE(desc, nullptr);
@@ -91,7 +91,7 @@ TEST_F(DescCreateTest, AModelWithClipsOverridesTheSameNamedClipsOfTheDefaultCont
     auto* animator = root->gameObject()->GetComponent<Animator>();
     auto* over = dynamic_cast<AnimatorOverrideController*>(animator->runtimeAnimatorController());
     ASSERT_NE(over, nullptr);
-    EXPECT_EQ(over->runtimeAnimatorController(), GameClient::GameConfig::DefaultAnimatorController.Get());
+    EXPECT_EQ(over->runtimeAnimatorController(), GameClient::GameConfig::DefaultAnimatorController().Get());
     EXPECT_EQ(ClipOf(animator, "Run"), "run");
     EXPECT_FLOAT_EQ(over->states[1].clip->length(), 0.3f);  // the model's clip, not the base's
     EXPECT_EQ(ClipOf(animator, "Idle"), "idle");           // the others stay

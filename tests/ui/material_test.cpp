@@ -16,7 +16,14 @@ namespace {
 struct MaterialTest : EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
-        MaterialManager::GetInstance().ResetForTests();
+        MakeShaders();
+    }
+    // A fresh engine, and so a fresh pool, with the shaders made again.
+    void Renew() {
+        EngineTest::Renew();
+        MakeShaders();
+    }
+    void MakeShaders() {
         shader = Object::New<Shader>("Custom/Effect", std::vector<Shader::Property>{{"_MainTex", ShaderPropertyType::Texture},
                                                                                    {"_Color", ShaderPropertyType::Color},
                                                                                    {"_Width", ShaderPropertyType::Float},
@@ -24,10 +31,6 @@ struct MaterialTest : EngineTest {
                                                                                    {"_Offset", ShaderPropertyType::Vector}});
         plain = Object::New<Shader>("Plain", std::vector<Shader::Property>{{"_MainTex", ShaderPropertyType::Texture},
                                                                            {"_Color", ShaderPropertyType::Color}});
-    }
-    void TearDown() override {
-        MaterialManager::GetInstance().ResetForTests();
-        EngineTest::TearDown();
     }
     Material* Template(const std::string& name, Shader* s = nullptr) { return Object::New<Material>(name, s ? s : shader); }
     // Starts the pool with these templates (name, priority, slot) and a rule that takes over the
@@ -287,7 +290,7 @@ TEST_F(MaterialTest, AMaterialsTweensEndWhenItLeavesItsController) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MaterialManager::GetInstance().ResetForTests();
+        Renew();
         StartPool({{"glow", 1, 0}});
         MaterialController* first = Controlled({"body"});
         first->SetCommonMaterial("glow", true);

@@ -13,14 +13,6 @@ using namespace engine;
 namespace {
 
 struct OverlayTest : UiAssetsTest {
-    void SetUp() override {
-        UiAssetsTest::SetUp();
-        gui::Recorder::Reset();
-    }
-    void TearDown() override {
-        gui::Recorder::Reset();
-        UiAssetsTest::TearDown();
-    }
     Logger* StartLogger(int mode, int level) {
         GameClient::GameConfig::SetClientConfig("LogMode", std::to_string(mode));
         GameClient::GameConfig::SetClientConfig("LogLevel", std::to_string(level));

@@ -1,7 +1,7 @@
-// A UI test with the shell's asset manager (the process-wide instance, as the scene-object
+// A UI test with the shell's asset manager (the instance of the test's set, as the scene-object
 // operations use it), the shell's state as the core fixture starts it, and helpers that write
-// bundle files and load assets through the manager. Every test writes bundles under names of its own:
-// the instance keeps its records for the life of the test binary.
+// bundle files and load assets through the manager. Every test writes bundles under names of
+// its own.
 #pragma once
 
 #include <string>
@@ -20,15 +20,11 @@ struct UiAssetsTest : EventTest {
         EventTest::SetUp();
         coretest::SetUpShell(dir);
         GameClient::AssetTask::CurTaskNum = 0;
-        GameClient::AssetPathCache::GetInstance().ResetForTests();
-        GameClient::UserRecord::GetInstance().ResetForTests();
         Assets().Start();
         engine::Player::Instance().AddHook(engine::FramePhase::Update, [] { Assets().Update(); });
         prefix = "t" + std::to_string(++serial) + "_";
     }
     void TearDown() override {
-        GameClient::AssetPathCache::GetInstance().ResetForTests();
-        GameClient::UserRecord::GetInstance().ResetForTests();
         coretest::TearDownShell();
         EventTest::TearDown();
     }

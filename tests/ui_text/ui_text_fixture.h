@@ -2,8 +2,8 @@
 // and advanced once per frame, a writer and loader of bundle files, an overlay canvas that takes
 // raycasts, and an event system reading simulated input.
 //
-// The asset manager lives for the process, so every bundle a test loads is released again when
-// the test ends and the frames run until it is unloaded: the next test finds clean records.
+// Every bundle a test loads is released again when the test ends and the frames run until it is
+// unloaded: a bundle left loaded is a fault of the test.
 #pragma once
 
 #include <string>
@@ -28,8 +28,6 @@ struct AssetSpec {
 struct UiTextTest : CoreTest {
     void SetUp() override {
         CoreTest::SetUp();
-        GameClient::AssetPathCache::GetInstance().ResetForTests();
-        GameClient::UserRecord::GetInstance().ResetForTests();
         engine::Screen::SetResolution(1280, 720);
         GameClient::AssetManager::GetInstance().Start();
         engine::Player::Instance().AddHook(engine::FramePhase::Update, [] { GameClient::AssetManager::GetInstance().Update(); });
@@ -39,8 +37,6 @@ struct UiTextTest : CoreTest {
         UnloadAll();
         EXPECT_EQ(GameClient::AssetManager::GetBundleNum(), 0) << "a bundle of this test stayed loaded";
         engine::ui::Input::SetSource(nullptr);
-        GameClient::AssetPathCache::GetInstance().ResetForTests();
-        GameClient::UserRecord::GetInstance().ResetForTests();
         CoreTest::TearDown();
     }
 

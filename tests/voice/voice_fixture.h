@@ -40,13 +40,11 @@ protected:
         });
         cvimtest::Reset();
         Forget();
-        ResetSingletons();
     }
     void TearDown() override {
         cvimtest::Reset();  // joins the SDK's thread before anything it could touch goes
         Forget();
         EngineTest::TearDown();
-        ResetSingletons();
     }
 
     // Waits for the SDK's thread to deliver every answer, then runs the next frame.
@@ -89,11 +87,6 @@ private:
         CloudVoiceIM::CloudVoiceImInterface::eventQueue().GetData(stale);
         CloudVoiceIM::EventListenerManager::UnInit();
         CloudVoiceIM::CloudVoiceLogPrint::setLogLevel(1);
-    }
-    static void ResetSingletons() {
-        CloudVoiceIM::CloudVoiceImSDK::ResetForTests();
-        CloudVoiceIM::CloudVoiceImInterface::ResetForTests();
-        EncodingHelper::ResetForTests();
     }
 
     std::mutex _linesMutex;

@@ -8,25 +8,23 @@
 #include <functional>
 #include <vector>
 
+#include "engine/instance_set.h"
 #include "engine/log.h"
 #include "engine/player.h"
 #include "engine/time.h"
 
 namespace bench {
 
-// The player of one benchmark program: frames on a manual clock, the log silenced, and the
-// player reset again when the program ends.
+// The player of one benchmark program: a fresh engine of its own with frames on a manual clock
+// and the log silenced, ended with the program.
 struct ManualPlayer {
+    engine::InstanceSet instances;
     engine::ManualClock clock;
     ManualPlayer() {
         engine::Time::SetClock(&clock);
-        engine::Player::Instance().ResetForTests();
         engine::Debug::SetSink([](const engine::LogMessage&) {});
     }
-    ~ManualPlayer() {
-        engine::Player::Instance().ResetForTests();
-        engine::Time::SetClock(nullptr);
-    }
+    ~ManualPlayer() { engine::Time::SetClock(nullptr); }
     ManualPlayer(const ManualPlayer&) = delete;
     ManualPlayer& operator=(const ManualPlayer&) = delete;
 };

@@ -102,5 +102,6 @@ CVIM_API int32_t cloudvoice_test_request_count(void);
 // they were set. Returns the length of the whole text, or -1 for a bad index.
 CVIM_API int32_t cloudvoice_test_request(int32_t index, int32_t* type, uint32_t* cmdid, char* out,
                                          int32_t capacity);
-// Releases the service and forgets the journal, the cache and every scripted fault.
+// A fresh service in place of the process's one, whose thread is stopped first: no journal, no
+// cache, no scripted fault, nothing of the voice state left.
 CVIM_API void cloudvoice_test_reset(void);

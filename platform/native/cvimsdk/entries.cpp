@@ -97,4 +97,4 @@ CVIM_API int32_t cloudvoice_test_request(int32_t index, int32_t* type, uint32_t*
     return Service::Get().Request(index, type, cmdid, out, capacity);
 }
 
-CVIM_API void cloudvoice_test_reset(void) { Service::Get().ResetForTests(); }
+CVIM_API void cloudvoice_test_reset(void) { Service::Replace(); }

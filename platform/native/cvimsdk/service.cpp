@@ -1,6 +1,7 @@
 #include "native/cvimsdk/service.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 
@@ -62,10 +63,30 @@ private:
 };
 }  // namespace
 
-Service& Service::Get() {
-    static Service* service = new Service();
-    return *service;
+namespace {
+std::atomic<Service*> g_service{nullptr};
+std::mutex& ReplaceMutex() {
+    static std::mutex* mutex = new std::mutex;  // never destroyed, as the service is not
+    return *mutex;
 }
+}  // namespace
+
+Service& Service::Get() {
+    if (Service* s = g_service.load(std::memory_order_acquire)) return *s;
+    std::lock_guard lock(ReplaceMutex());
+    if (!g_service.load()) g_service.store(new Service(), std::memory_order_release);
+    return *g_service.load();
+}
+
+void Service::Replace() {
+    std::lock_guard lock(ReplaceMutex());
+    Service* old = g_service.load();
+    if (old) old->Release();  // its callbacks may still reach the service through the entries
+    g_service.store(new Service(), std::memory_order_release);
+    delete old;
+}
+
+Service::~Service() { Release(); }
 
 // --- lifetime ---------------------------------------------------------------------------------
 
@@ -502,20 +523,6 @@ int32_t Service::Request(int32_t index, int32_t* type, uint32_t* cmdid, char* ou
         out[n] = '\0';
     }
     return static_cast<int32_t>(r.fields.size());
-}
-
-void Service::ResetForTests() {
-    std::unique_lock lock(_mutex);
-    StopWorker(lock);
-    _journal.clear();
-    _cache.clear();
-    _failSend.clear();
-    _failAnswer.clear();
-    _maxSeconds = 60;
-    _volumeNotices = false;
-    _language = 1;
-    _outLanguage = 0;
-    _fileSerial = 0;
 }
 
 }  // namespace cvim

@@ -24,8 +24,17 @@ namespace cvim {
 
 class Service {
 public:
-    // The process's service; never destroyed, as its thread may outlive static destruction.
+    // The process's service, made on first use; never destroyed, as its thread may outlive
+    // static destruction.
     static Service& Get();
+    // Puts a fresh service, as construction makes it, in place of the process's one: the
+    // delivery thread of the one it replaces is stopped first, then that service is destroyed.
+    // Nothing may use the old service on another thread meanwhile.
+    static void Replace();
+    // Stops the delivery thread.
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
 
     int32_t Init(CloudVoiceCallBack callback, uint32_t context, uint32_t appid, const char* path, int32_t test);
     void Release();
@@ -60,7 +69,6 @@ public:
     bool WaitIdle(int32_t timeoutMs);
     int32_t RequestCount();
     int32_t Request(int32_t index, int32_t* type, uint32_t* cmdid, char* out, int32_t capacity);
-    void ResetForTests();
 
 private:
     struct Open {

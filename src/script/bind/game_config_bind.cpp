@@ -17,6 +17,16 @@ std::map<std::string, std::string> Copy(const TextMap& map) {
     for (const auto& [k, v] : map) out.emplace(k, v);
     return out;
 }
+
+// A script property of the current configuration, read and written through its accessor.
+template <class V>
+auto Reads(V& (*at)()) {
+    return [at]() -> const V& { return at(); };
+}
+template <class V>
+auto Writes(V& (*at)()) {
+    return [at](const V& v) { at() = v; };
+}
 }  // namespace
 
 void BindGameConfig(lua_State* L) {
@@ -30,11 +40,12 @@ void BindGameConfig(lua_State* L) {
         .Function("GetServerConfig", &GameConfig::GetServerConfig)
         .Function("ClearServerConfig", &GameConfig::ClearServerConfig)
         .Function("GetRootUrl", &GameConfig::GetRootUrl)
-        .StaticProperty("ClientConfigMap", [] { return Copy(GameConfig::ClientConfigMap); })
-        .StaticProperty("ServerConfigMap", [] { return Copy(GameConfig::ServerConfigMap); })
-        .StaticField("DefaultFont", &GameConfig::DefaultFont)
-        .StaticField("DefaultSprite", &GameConfig::DefaultSprite)
-        .StaticField("DefaultAnimatorController", &GameConfig::DefaultAnimatorController)
+        .StaticProperty("ClientConfigMap", [] { return Copy(GameConfig::ClientConfigMap()); })
+        .StaticProperty("ServerConfigMap", [] { return Copy(GameConfig::ServerConfigMap()); })
+        .StaticProperty("DefaultFont", Reads(&GameConfig::DefaultFont), Writes(&GameConfig::DefaultFont))
+        .StaticProperty("DefaultSprite", Reads(&GameConfig::DefaultSprite), Writes(&GameConfig::DefaultSprite))
+        .StaticProperty("DefaultAnimatorController", Reads(&GameConfig::DefaultAnimatorController),
+                        Writes(&GameConfig::DefaultAnimatorController))
         .Hidden({"SetClientConfig"});
 }
 

@@ -1,22 +1,31 @@
-// A fresh player on a manual clock for each test.
+// A fresh engine on a manual clock for each test: the test's own instance set, opened when the
+// fixture is made (so members of derived fixtures are made in it) and closed by TearDown while
+// every member is still there to hear what the closing logs. A SetUp after a TearDown opens a
+// fresh one.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "engine/instance_set.h"
 #include "engine/scene.h"
 
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Time::SetClock(&clock);
-        engine::Player::Instance().ResetForTests();
-        engine::Debug::ResetForTests();
-        engine::Debug::SetSink([this](const engine::LogMessage& m) { logs.push_back(m); });
+        if (!instances) instances.emplace();
+        Begin();
     }
     void TearDown() override {
-        engine::Player::Instance().ResetForTests();
-        engine::Debug::ResetForTests();
+        instances.reset();
         engine::Time::SetClock(nullptr);
+    }
+    // Closes this test's instance set and opens a fresh one, as a new process finds the engine.
+    void Renew() {
+        instances.reset();
+        instances.emplace();
+        Begin();
     }
     // Advances the clock, then runs one frame.
     void Step(double seconds = 1.0 / 30) {
@@ -31,4 +40,11 @@ protected:
 
     engine::ManualClock clock{100.0};
     std::vector<engine::LogMessage> logs;
+    std::optional<engine::InstanceSet> instances{std::in_place};
+
+private:
+    void Begin() {
+        engine::Time::SetClock(&clock);
+        engine::Debug::SetSink([this](const engine::LogMessage& m) { logs.push_back(m); });
+    }
 };

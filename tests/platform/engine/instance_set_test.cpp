@@ -79,6 +79,19 @@ TEST_F(InstanceSetTest, ClosingDestroysNewestFirstAndWhatItsDestructorsFirstUse)
     EXPECT_EQ(InstanceSet::Find<Early>(), nullptr);
 }
 
+TEST_F(InstanceSetTest, ClosingStepsRunFirstWhileEveryInstanceIsThere) {
+    {
+        InstanceSet set;
+        InstanceSet::Get<Early>();
+        InstanceSet::AtClose([] {
+            g_journal.push_back("first step, early used " + std::to_string(++InstanceSet::Get<Early>().uses));
+        });
+        InstanceSet::Get<Late>();
+        InstanceSet::AtClose([] { g_journal.push_back("second step"); });
+    }
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"second step", "first step, early used 1", "late", "early"}));
+}
+
 TEST_F(InstanceSetTest, MakeHandsOptionsToTheConstructorOnceAndFindMakesNothing) {
     InstanceSet set;
     EXPECT_EQ(InstanceSet::Find<WithOptions>(), nullptr);

@@ -202,7 +202,7 @@ TEST_F(TweenTest, TheLibraryLivesOnAHiddenObjectThatSurvivesSceneChanges) {
     SceneManager::LoadEmptyScene();
     Step(1);
     EXPECT_GT(value, 0);
-    Player::Instance().ResetForTests();  // drops every tween without calling anything
+    Renew();  // a fresh engine: every tween dropped without calling anything
     EXPECT_EQ(TweenManager::TotalActiveTweens(), 0);
     float before = value;
     Step(1);

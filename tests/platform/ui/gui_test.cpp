@@ -28,12 +28,10 @@ struct Overlay : MonoBehaviour {
 struct GuiTest : UiTest {
     void SetUp() override {
         UiTest::SetUp();
-        gui::Recorder::Reset();
         ui::Input::SetSource(&input);
     }
     void TearDown() override {
         ui::Input::SetSource(nullptr);
-        gui::Recorder::Reset();
         UiTest::TearDown();
     }
     // A click at an overlay point (y downwards).

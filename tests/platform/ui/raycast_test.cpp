@@ -96,9 +96,9 @@ TEST_F(RaycastTest, OnePassOnRaycastGivesUiAndSceneHitsInOneOrderedList) {
 }
 
 TEST(PhysicsTest, RaysHitBoxesAndSpheresByTheirPoseAndNotFromInside) {
+    engine::InstanceSet instances;  // a fresh engine; closing it destroys the scene
     engine::ManualClock clock;
     Time::SetClock(&clock);
-    Player::Instance().ResetForTests();
     auto* box = GameObject::Create("box");
     auto* bc = box->AddComponent<BoxCollider>();
     bc->SetSize({2, 2, 2});
@@ -115,6 +115,5 @@ TEST(PhysicsTest, RaysHitBoxesAndSpheresByTheirPoseAndNotFromInside) {
     EXPECT_NEAR(hit.distance, 9, 1e-3);  // turned: its short side faces the ray
     box->SetLayer(2);  // "Ignore Raycast"
     EXPECT_FALSE(Physics::Raycast({{0, 0, 0}, {0, 0, 1}}, hit));
-    Player::Instance().ResetForTests();
     Time::SetClock(nullptr);
 }

@@ -2,48 +2,16 @@
 
 #include "android/activity.h"
 #include "app/game_client.h"
-#include "assets/asset_manager.h"
-#include "assets/asset_path_cache.h"
-#include "assets/asset_task.h"
 #include "build_settings.h"
-#include "core/app_interface.h"
 #include "core/asset_config.h"
 #include "core/game_config.h"
 #include "core/game_tool.h"
-#include "core/user_record.h"
 #include "engine/scene.h"
-#include "script/net_manager.h"
-#include "script/script_manager.h"
-#include "script/sdk_helper.h"
-#include "startup/init_module.h"
-#include "startup/res_download_mgr.h"
-#include "ui/material_manager.h"
 #include "web/web_request.h"
-#include "common/task_hooks.h"
 
 namespace launchtest {
 
 using namespace GameClient;
-
-void ResetShellProcessState() {
-    // The threads and the script state first: nothing may call into what goes after them.
-    if (ResDownloadMgr::IsCreated()) ResDownloadMgr::GetInstance().Shutdown();
-    NetManager::GetInstance().ResetForTests();
-    ScriptManager::GetInstance().ResetForTests();
-    SdkHelper::GetInstance().ResetForTests();
-    InitModule::GetInstance().ResetForTests();
-    MaterialManager::GetInstance().ResetForTests();
-    AssetManager::GetInstance().ResetForTests();
-    AssetPathCache::GetInstance().ResetForTests();
-    UserRecord::GetInstance().ResetForTests();
-    GameStateMachine::GetInstance().Reset();
-    GameConfig::ResetForTests();
-    GameTool::HttpSecretKey.clear();
-    engine::Player::Instance().ResetForTests();
-    AssetTask::CurTaskNum = 0;
-    testsupport::BindTaskHooksToMainRunner();
-    if (ResDownloadMgr::IsCreated()) ResDownloadMgr::GetInstance().ResetForTests();
-}
 
 Launcher::Launcher(Options options) : _options(std::move(options)) {}
 
@@ -53,22 +21,24 @@ Launcher::~Launcher() {
 
 void Launcher::Begin() {
     if (_running) End();
-    ResetShellProcessState();
+    _instances.reset();
+    _instances.emplace();
+    if (_options.logSink) engine::Debug::SetSink(_options.logSink);
     const auto& r = _options.root;
     engine::Application::SetFolders(r / "streaming", r / "persistent", r / "data", r / "resources");
     AssetConfig::Refresh();
     engine::Screen::SetResolution(_options.screenWidth, _options.screenHeight);
     GameConfig::SetRootUrlOverride("dev", _options.rootUrl);
     GameTool::HttpSecretKey = _options.signingKey;
-    engine::web::WebClient::InstallFrameHook();
-    _activity = engine::android::InstallActivity(build_settings::kAndroidPlayerClass);
 
     _entered.clear();
     _begun = std::chrono::steady_clock::now();
-    GameStateMachine::GetInstance().SetEnteredListener([this](GameStateID id) {
+    engine::InstanceSet::Make<GameStateMachine>([this](GameStateID id) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _begun).count();
         _entered.push_back({id, engine::Time::frameCount(), seconds});
     });
+    engine::web::WebClient::InstallFrameHook();
+    _activity = engine::android::InstallActivity(build_settings::kAndroidPlayerClass);
     engine::GameObject::Create("GameClient")->AddComponent<GameClient::GameClient>();
     _running = true;
 }

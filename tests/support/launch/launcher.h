@@ -1,21 +1,26 @@
-// Whole launches of the shell inside this process. Before each launch every process-wide part
-// of the shell and of the engine is made as a new process finds it (the player, the
-// configuration, every manager); then the entry component GameClient goes on a scene object of
-// its own, as the player program puts it, and the caller runs the frames. End takes the quit
-// path of the player program: the application quit notices, then every object destroyed,
-// which closes the stores (unless the player has taken that path already, as Player::Run does).
+// Whole launches of the shell inside this process, each in an instance set of its own
+// (engine/instance_set.h): every process-wide part of the shell and of the engine (the player,
+// the log, the configuration, every manager) is made anew for the launch, the entry component
+// GameClient goes on a scene object of its own, as the player program puts it, and the caller
+// runs the frames. End takes the quit path of the player program: the application quit
+// notices, then every object destroyed, which closes the stores (unless the player has taken
+// that path already, as Player::Run does). What the launch made stays readable until the next
+// Begin or the launcher's end.
 //
 // The launcher records each state the state machine enters, with the frame it entered in.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/game_state.h"
+#include "engine/instance_set.h"
+#include "engine/log.h"
 
 namespace engine::android {
 class Activity;
@@ -31,6 +36,8 @@ public:
         std::string signingKey;      // the server-list signing key
         // The screen in pixels; the engine paints the UI into a frame of this size each frame.
         int screenWidth = 1280, screenHeight = 720;
+        // The launch's log output; none writes it to standard output.
+        std::function<void(const engine::LogMessage&)> logSink;
     };
     struct Entered {
         GameClient::GameStateID id;
@@ -56,12 +63,9 @@ private:
     Options _options;
     bool _running = false;
     std::vector<Entered> _entered;
-    std::shared_ptr<engine::android::Activity> _activity;
     std::chrono::steady_clock::time_point _begun;
+    std::optional<engine::InstanceSet> _instances;
+    std::shared_ptr<engine::android::Activity> _activity;
 };
-
-// Every process-wide part of the shell as a new process finds it, the player included; the
-// per-frame task hooks are left bound to the player's main runner.
-void ResetShellProcessState();
 
 }  // namespace launchtest
