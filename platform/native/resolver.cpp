@@ -33,6 +33,7 @@ Module::~Module() = default;  // the library stays loaded: code of it may still 
 void* Module::Open() {
     if (_handle) return _handle;
     const std::string file = "lib" + _name + ".so";
+    if (!_folder.empty()) return _handle = dlopen((_folder + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
     // Beside the program first, then the loader's own search path.
     std::string dir = ExecutableDir();
     if (!dir.empty()) _handle = dlopen((dir + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -61,6 +62,13 @@ void Module::UseLibrary() {
     std::lock_guard lock(_mutex);
     _useTable = false;
     _table.clear();
+    ++_generation;
+}
+
+void Module::UseFolder(std::string folder) {
+    std::lock_guard lock(_mutex);
+    _folder = std::move(folder);
+    _handle = nullptr;
     ++_generation;
 }
 
