@@ -34,11 +34,15 @@ void* Module::Open() {
     if (_handle) return _handle;
     const std::string file = "lib" + _name + ".so";
     if (!_folder.empty()) return _handle = dlopen((_folder + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-    // Beside the program first, then the loader's own search path.
-    std::string dir = ExecutableDir();
-    if (!dir.empty()) _handle = dlopen((dir + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!_handle) _handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    return _handle;
+    // Beside the program (the build tree), in the library folder of its installation, then the
+    // loader's own search path.
+    if (std::string dir = ExecutableDir(); !dir.empty()) {
+        for (const std::string& folder : {dir, dir + "/" + NATIVE_INSTALLED_LIBRARY_DIR}) {
+            _handle = dlopen((folder + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (_handle) return _handle;
+        }
+    }
+    return _handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 void* Module::Resolve(std::string_view entry) {

@@ -4,8 +4,8 @@
 // entries in place of its library, or a folder holding another build of it.
 //
 // The library of module "tolvane" is the file libtolvane.so, looked for beside the program
-// first (the build tree), then by the dynamic loader's own search: LD_LIBRARY_PATH, the
-// program's run path (an installed program's lib/ folder), the system's folders.
+// (the build tree), then in the library folder of the program's installation (bin/../lib),
+// then by the dynamic loader's own search (LD_LIBRARY_PATH, the system's folders).
 //
 //   native::Entry<int()> getKey{"tolvane", "GameTool_GetDecryptKey"};
 //   int key = getKey();
