@@ -457,8 +457,10 @@ void Session::PushBatch(std::vector<Event>& batch) {
         if (e.kind == EventKind::Received) {
             auto it = _conns.find(e.id);
             // Frames read after the script asked to disconnect are not its business any more.
-            if (it == _conns.end() || it->second->closeRequested) continue;
-            it->second->queuedIn += e.payload.size() + kEventOverhead;
+            if (it != _conns.end() && it->second->closeRequested) continue;
+            // A connection the loop closed in this batch (a bad header, a failed write) is gone
+            // from the map; what it read before comes first, then its disconnect.
+            if (it != _conns.end()) it->second->queuedIn += e.payload.size() + kEventOverhead;
         }
         _events.push_back(std::move(e));
     }
