@@ -36,7 +36,10 @@ std::string_view Trim(std::string_view s) {
 template <class T>
 std::optional<T> ParseNumber(const std::string& text) {
     std::string_view s = Trim(text);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-') return std::nullopt;  // one sign at most
+    }
     if (s.empty()) return std::nullopt;
     T v{};
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
