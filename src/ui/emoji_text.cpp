@@ -146,9 +146,17 @@ void EmojiText::TextConvert2StringBuilder(const std::u16string& text) {
     const std::u16string& src = mStringBuilder;
     std::u16string out;
     out.reserve(src.size());
+    // Emoji keys move with the text they lie in; one in the dropped part of a span goes with it.
+    std::map<int, EmojiInfo> emoji;
+    auto copy = [&](size_t from, size_t to) {
+        auto end = mEmojiDic.lower_bound(static_cast<int>(to));
+        for (auto it = mEmojiDic.lower_bound(static_cast<int>(from)); it != end; ++it)
+            emoji[static_cast<int>(out.size() + (it->first - from))] = it->second;
+        out.append(src, from, to - from);
+    };
     size_t last = 0;
     for (const UnderlineMatch& m : spans) {
-        out.append(src, last, m.pos - last);
+        copy(last, m.pos);
         std::u16string_view hex = std::u16string_view(src).substr(m.pos + 8, 6);
         std::u16string_view content = std::u16string_view(src).substr(m.pos + 15, m.contentEnd - (m.pos + 15));
         out += u"<color=#";
@@ -157,12 +165,13 @@ void EmojiText::TextConvert2StringBuilder(const std::u16string& text) {
         Color32 colour{static_cast<uint8_t>(HexByte(hex[0], hex[1])), static_cast<uint8_t>(HexByte(hex[2], hex[3])),
                        static_cast<uint8_t>(HexByte(hex[4], hex[5])), 255};
         mUnderLineDic[static_cast<int>(out.size())] = {static_cast<int>(content.size()), colour};
-        out += content;
+        copy(m.pos + 15, m.contentEnd);
         out += u"</color>";
         last = m.pos + m.len;
     }
-    out.append(src, last);
+    copy(last, src.size());
     mStringBuilder = std::move(out);
+    mEmojiDic = std::move(emoji);
 }
 
 float EmojiText::preferredWidth() const {
