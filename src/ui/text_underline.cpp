@@ -75,7 +75,14 @@ void TextUnderline::PraseText() {
     if (!t) return;
     std::u16string input = t->text16();
     std::u16string output = GetOutputText(input);
-    if (!input.empty() && output.size() != input.size()) t->SetText16(std::move(output));
+    if (!input.empty() && output.size() != input.size()) {
+        _writtenBack = output;  // before the write, which runs this once more at once
+        t->SetText16(std::move(output));
+        return;
+    }
+    // No links: the text this component wrote back keeps its bars, a new text (a recycled
+    // chat line) hides the last one's.
+    if (input != _writtenBack) ResetUnderlines();
 }
 
 std::optional<engine::Color> TextUnderline::HexToColor(std::u16string_view hex) {

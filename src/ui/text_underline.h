@@ -6,8 +6,8 @@
 // The component acts on every change of its text's vertices while it is enabled: it takes the
 // mark-up out (writing the shorter text back, which runs it once more at once), forces the canvas
 // update so that the layout is current, and places the bars from the layout's cursor positions.
-// A text that changes without link mark-up keeps the records and bars of the last text that had
-// links. Records and bar objects ("underline0", "underline1", ...) are made on demand, reused by
+// A new text without link mark-up hides every bar; the text the component wrote back itself keeps
+// them. Records and bar objects ("underline0", "underline1", ...) are made on demand, reused by
 // position and hidden, never destroyed, when a later text has fewer links.
 #pragma once
 
@@ -41,7 +41,8 @@ public:
 
     // PraseText, the forced update of all canvases, then RebuildUnderline.
     void OutOfDate();
-    // Writes the text without link mark-up back into the text when that changes its length.
+    // Writes the text without link mark-up back into the text when that changes its length; a
+    // new text without links makes every record inactive and hides the bars.
     void PraseText();
     // The input without link mark-up; the records of the links when there are any (with none,
     // the records stay as they are).
@@ -67,6 +68,7 @@ private:
     engine::Ref<engine::ui::Text> _text;
     engine::Ref<engine::ui::RectTransform> _textRectTrans;
     std::u16string _textBuilder;
+    std::u16string _writtenBack;  // the last text PraseText wrote into the text
     std::vector<UnderlineInfo> _underlineList;
     uint64_t _callbackId = 0;
 };

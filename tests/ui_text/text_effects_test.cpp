@@ -77,7 +77,7 @@ TEST_F(TextEffectsTest, LinksBecomeTheirTextWithABarInTheirColourUnderEach) {
     EXPECT_EQ(RT(b0)->sizeDelta(), (Vector2{10, 2}));
 }
 
-TEST_F(TextEffectsTest, FewerLinksHideTheSpareBarsAndATextWithoutLinksKeepsThem) {
+TEST_F(TextEffectsTest, FewerLinksHideTheSpareBarsAndANewTextWithoutLinksHidesThemAll) {
     ui::Text* t = MakeText();
     auto* u = t->gameObject()->AddComponent<TextUnderline>();
     t->SetText("<link color=#ff0000>a</link> <link color=#ff0000>b</link> <link color=#ff0000>c</link>");
@@ -90,9 +90,15 @@ TEST_F(TextEffectsTest, FewerLinksHideTheSpareBarsAndATextWithoutLinksKeepsThem)
     EXPECT_EQ(Bar(t, 0)->GetComponent<ui::Image>()->color(), (Color{0, 1, 0, 1}));
     EXPECT_EQ(u->underlineList().size(), 3u);  // records are kept for reuse
 
-    t->SetText("no links here");
+    // A re-layout of the shown text keeps its bar; a new text without links (a recycled chat
+    // line) shows none.
+    t->SetVerticesDirty();
+    Step();
     EXPECT_TRUE(u->underlineList()[0].active);
     EXPECT_TRUE(Bar(t, 0)->activeSelf());
+    t->SetText("no links here");
+    EXPECT_FALSE(u->underlineList()[0].active);
+    EXPECT_FALSE(Bar(t, 0)->activeSelf());
 }
 
 TEST_F(TextEffectsTest, LinkColoursAreThreeHexPairsAndABadOneKeepsTheLinkText) {
