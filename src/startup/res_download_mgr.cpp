@@ -43,9 +43,9 @@ int AddSaturated(int a, int b) {
     return static_cast<int>(std::clamp<int64_t>(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-// The folder address of a server setting: http or https, ending in '/', else none with an
-// error log naming the setting.
-std::optional<std::string> ServerFolder(const char* key) {
+}  // namespace
+
+std::optional<std::string> ResDownloadMgr::ServerFolder(const char* key) {
     auto value = GameConfig::GetServerConfig(key);
     if (!value || value->empty()) {
         engine::Debug::LogError(std::string("ResDownloadMgr: the server configuration has no \"") + key + "\"");
@@ -58,6 +58,8 @@ std::optional<std::string> ServerFolder(const char* key) {
     }
     return value;
 }
+
+namespace {
 
 // Milliseconds from 1970-01-01 00:00 to now, on the local clock (the offset from UTC added).
 double LocalMilliseconds() {

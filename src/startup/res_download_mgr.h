@@ -103,6 +103,9 @@ public:
     // "{0}?n={1}": the address and the milliseconds in the shortest text that reads back as
     // the same number, never in exponent form (the number only defeats caches).
     static std::string VersionRequestUrl(const std::string& address, double milliseconds);
+    // The folder address of a server setting ("version_url", "res_url"): http or https, ending
+    // in '/', else none with an error log naming the setting.
+    static std::optional<std::string> ServerFolder(const char* key);
 
 private:
     friend class Singleton<ResDownloadMgr>;
