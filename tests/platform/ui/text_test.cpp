@@ -139,6 +139,54 @@ TEST_F(TextTest, LinesAlignInTheRectangle) {
     EXPECT_EQ(Quad(g, 1)[1].x, 40);
 }
 
+TEST_F(TextTest, LinesTakeTheHeightOfTheirOwnSizesAndFollowAtTheLineSpacing) {
+    TextGenerator g;
+    // The size tag's own characters are laid out at the size before it; the b after it at 40.
+    g.Populate(u"a\n<size=40>b\n", Settings({1000, 1000}));
+    ASSERT_EQ(g.lineCount(), 3);
+    EXPECT_EQ(g.lines()[0].height, 20);
+    EXPECT_EQ(g.lines()[1].height, 40);
+    EXPECT_EQ(g.lines()[2].height, 20);  // empty: the base size's line, not the open tag's
+    EXPECT_EQ(g.lines()[2].topY, -60);
+    EXPECT_FLOAT_EQ(g.rectExtents().height, 80);
+
+    auto spaced = Settings({1000, 1000});
+    spaced.lineSpacing = 1.5f;
+    g.Populate(u"a\nb\nc", spaced);
+    EXPECT_EQ(g.lines()[1].topY, -30);
+    EXPECT_EQ(g.lines()[2].topY, -60);
+    EXPECT_FLOAT_EQ(g.rectExtents().height, 80);  // the last line counts its own height only
+    spaced.generationExtents.y = 75;               // the third line would end at 80
+    g.Populate(u"a\nb\nc", spaced);
+    EXPECT_EQ(g.lineCount(), 2);
+}
+
+TEST_F(TextTest, TheExtentsBoxTheInkOfTheLinesAsAligned) {
+    TextGenerator g;
+    // Trailing spaces are no ink: both lines centre by their letters.
+    g.Populate(u"ab  \nabcd", Settings({100, 100}, TextAnchor::MiddleCenter));
+    EXPECT_EQ(Quad(g, 0)[0].x, 40);
+    EXPECT_EQ(Quad(g, 5)[0].x, 30);
+    EXPECT_EQ(g.rectExtents(), (Rect{30, -70, 40, 40}));
+    // The end position follows the last character; an empty text has it at the anchor.
+    EXPECT_EQ(g.characters().back().cursorPos, (Vector2{70, -50}));
+    g.Populate(u"", Settings({100, 100}, TextAnchor::MiddleRight));
+    EXPECT_EQ(g.characterCount(), 1);
+    EXPECT_EQ(g.characters()[0].cursorPos, (Vector2{100, -40}));
+    EXPECT_EQ(g.vertexCount(), 4);
+}
+
+TEST_F(TextTest, LayingOutPutsEachGlyphIntoTheFontTextureAtItsOwnSize) {
+    TextGenerator g;
+    auto s = Settings({1000, 100});
+    s.scaleFactor = 1.5f;
+    g.Populate(u"a<size=10>b</size>", s);
+    EXPECT_TRUE(font->HasCharacterInTexture(u'a', 30));
+    EXPECT_TRUE(font->HasCharacterInTexture(u'b', 15));
+    EXPECT_FALSE(font->HasCharacterInTexture(u'b', 30));
+    EXPECT_FALSE(font->HasCharacterInTexture(u'<', 30));  // tag characters are not drawn
+}
+
 TEST_F(TextTest, TheTextGraphicDrawsTheLayoutScaledToLocalUnitsWithoutTheTrailingQuad) {
     Canvas* canvas = MakeCanvas();
     canvas->SetScaleFactor(2);
