@@ -179,12 +179,13 @@ TEST_F(TextTest, TheExtentsBoxTheInkOfTheLinesAsAligned) {
 TEST_F(TextTest, LayingOutPutsEachGlyphIntoTheFontTextureAtItsOwnSize) {
     TextGenerator g;
     auto s = Settings({1000, 100});
-    s.scaleFactor = 1.5f;
+    s.scaleFactor = 1.25f;
     g.Populate(u"a<size=10>b</size>", s);
-    EXPECT_TRUE(font->HasCharacterInTexture(u'a', 30));
-    EXPECT_TRUE(font->HasCharacterInTexture(u'b', 15));
-    EXPECT_FALSE(font->HasCharacterInTexture(u'b', 30));
-    EXPECT_FALSE(font->HasCharacterInTexture(u'<', 30));  // tag characters are not drawn
+    EXPECT_TRUE(font->HasCharacterInTexture(u'a', 25));
+    EXPECT_TRUE(font->HasCharacterInTexture(u'b', 13));  // 12.5 px, to the nearest pixel
+    EXPECT_FALSE(font->HasCharacterInTexture(u'b', 12));
+    EXPECT_FALSE(font->HasCharacterInTexture(u'b', 25));
+    EXPECT_FALSE(font->HasCharacterInTexture(u'<', 25));  // tag characters are not drawn
 }
 
 TEST_F(TextTest, TheTextGraphicDrawsTheLayoutScaledToLocalUnitsWithoutTheTrailingQuad) {
