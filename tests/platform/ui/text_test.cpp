@@ -110,6 +110,35 @@ TEST_F(TextTest, TheImagePlaceholderReservesItsBoxAsTheQuadOfItsFirstCharacter) 
     EXPECT_FLOAT_EQ(Quad(g, 0)[0].y, -(26 - 16.0f));
 }
 
+TEST_F(TextTest, ThePlaceholderTagTakesItsKnownAttributesAndAnythingElseStaysPlainText) {
+    struct Case {
+        std::u16string text;
+        int at;       // the tag's first character
+        float width;  // its quad's width; 10 (a plain '<' at 20 px) when the tag is plain text
+    };
+    const Case cases[] = {
+        {u"<quad/>", 0, 20},  // the current size, one size wide
+        {u"<quad>", 0, 20},
+        {u"<size=40><quad/>", 9, 40},
+        {u"<quad size=10 width=3 height=7 x=1 y=2 material=0/>", 0, 30},
+        {u"<quad   size=12   />", 0, 12},
+        {u"<quadsize=10/>", 0, 10},
+        {u"<quad foo=1/>", 0, 10},
+        {u"<quad size/>", 0, 10},
+        {u"<quad size=x/>", 0, 10},
+        {u"<quad size=-1/>", 0, 10},
+        {u"<quad width=-1/>", 0, 10},
+    };
+    TextGenerator g;
+    for (const Case& c : cases) {
+        g.Populate(c.text, Settings({2000, 100}));
+        auto box = Quad(g, c.at);
+        EXPECT_FLOAT_EQ(box[1].x - box[0].x, c.width) << Utf16ToUtf8(c.text);
+        const bool placeholder = c.width != 10;
+        EXPECT_EQ(Degenerate(Quad(g, c.at + 1)), placeholder) << Utf16ToUtf8(c.text);
+    }
+}
+
 TEST_F(TextTest, WrappingBreaksBetweenWordsAndTruncationDropsLinesThatDoNotFit) {
     TextGenerator g;
     std::u16string text = u"aaa bbb cccccccc";  // words of 30, 30 and 80 px
