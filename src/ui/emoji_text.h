@@ -201,6 +201,11 @@ private:
     // draws it from the atlas), with the box and texture coordinates of its current frame.
     void CacheEmojiQuad(std::span<const engine::ui::UIVertex, 4> placeholder, const EmojiInfo& info, UIAtlasDesc& atlas,
                         float unitsPerPixel);
+    // The two passes of the conversion, each over the converted text as it stands: the emoji
+    // codes of `text` (the text as written) to placeholder tags, then the underline spans to
+    // colour tags.
+    void ConvertEmojiCodes(const std::u16string& text);
+    void ConvertUnderlineSpans();
     // Puts bar j of the segments before the quad it belongs to, as inserting each at its
     // segment's index in turn would, in one pass.
     void InsertBars(std::vector<UIVertexInfo> bars);
