@@ -120,10 +120,10 @@ float InOutBack(float t) {
 float InBounce(float t) { return 1 - OutBounce(1 - t); }
 float InOutBounce(float t) { return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) * 0.5f : OutBounce(2 * t - 1) * 0.5f + 0.5f; }
 
-// The curves in the order of Ease's values: a plain array of functions, so choosing one costs
-// an index and an indirect call per tween and frame.
+// The curves in the order of Ease's values, one family to a line. A plain array of functions:
+// choosing one costs an index and an indirect call per tween and frame.
 using Curve = float (*)(float);
-// clang-format off: one family to a line
+// clang-format off
 constexpr Curve kCurves[] = {
     OutQuad,  // Unset: the library's default
     Linear,
