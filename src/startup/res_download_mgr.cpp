@@ -382,7 +382,7 @@ engine::Task ResDownloadMgr::CompareFileList() {
         if (line.empty) continue;
         if (line.isEntry) {
             ListComparison::Verdict verdict = comparison.Compare(line, lineNumber);
-            if (verdict.current) continue;
+            if (verdict.current) continue;  // current: not counted against the frame
             if (verdict.task) {
                 _resUpdateInfo.TotalNum += 1;
                 AddSaturated(_resUpdateInfo.TotalSize, verdict.task->_fileSize);
