@@ -115,6 +115,8 @@ private:
     engine::Task GetVersionAttempt();
     engine::Task GetFileListAttempt();
     engine::Task CompareFileList();
+    // Puts a finished comparison's tasks in place of the last ones and raises its flags.
+    void KeepComparison(std::map<std::string, std::shared_ptr<ResDownloadTask>> tasks, int refused);
     engine::Task HandOver();
     void OnDownloadData(int64_t length, int tag);
     void OnDownloadFinish(const std::shared_ptr<ResDownloadTask>& task, bool success);
