@@ -33,8 +33,8 @@
 
 #include "engine/math.h"
 #include "engine/transform.h"
-#include "lua/callback.h"
 #include "tween/tween.h"
+#include "ui/event_delegates.h"
 
 namespace engine {
 class Material;
@@ -54,13 +54,12 @@ class TransformExtension {
 public:
     TransformExtension() = delete;
 
-    // The forms in which the listeners hold script functions (ClickEventTriggerListener's and
-    // DragEventTriggerListener's, named here so that callers need not include the listeners).
-    using EventVoidDelegate = luabind::Callback<void()>;
-    using EventIntDelegate = luabind::Callback<void(int)>;
-    using EventPosDelegate = luabind::Callback<void(float, float)>;
-    using EventStringDelegate = luabind::Callback<void(const std::string&)>;
-    using DragPosDelegate = luabind::Callback<void(float, float)>;
+    // The listeners' forms (ClickEventTriggerListener's and DragEventTriggerListener's).
+    using EventVoidDelegate = EventDelegates::EventVoidDelegate;
+    using EventIntDelegate = EventDelegates::EventIntDelegate;
+    using EventPosDelegate = EventDelegates::EventPosDelegate;
+    using EventStringDelegate = EventDelegates::EventStringDelegate;
+    using DragPosDelegate = EventDelegates::EventPosDelegate;
 
     // ---- Pose (transform_extension_objects.cpp) ----
     // Angles in degrees; local values relative to the parent, world values in scene space.

@@ -19,12 +19,11 @@
 using TransformLookup::Require;
 
 // The operations hand the scripts' handlers straight to the listeners' fields: one form each.
-static_assert(std::is_same_v<TransformExtension::EventVoidDelegate, ClickEventTriggerListener::EventVoidDelegate>);
-static_assert(std::is_same_v<TransformExtension::EventIntDelegate, ClickEventTriggerListener::EventIntDelegate>);
-static_assert(std::is_same_v<TransformExtension::EventPosDelegate, ClickEventTriggerListener::EventPosDelegate>);
-static_assert(
-    std::is_same_v<TransformExtension::EventStringDelegate, ClickEventTriggerListener::EventStringDelegate>);
-static_assert(std::is_same_v<TransformExtension::DragPosDelegate, DragEventTriggerListener::EventPosDelegate>);
+static_assert(std::is_same_v<EventDelegates::EventVoidDelegate, ClickEventTriggerListener::EventVoidDelegate>);
+static_assert(std::is_same_v<EventDelegates::EventIntDelegate, ClickEventTriggerListener::EventIntDelegate>);
+static_assert(std::is_same_v<EventDelegates::EventPosDelegate, ClickEventTriggerListener::EventPosDelegate>);
+static_assert(std::is_same_v<EventDelegates::EventStringDelegate, ClickEventTriggerListener::EventStringDelegate>);
+static_assert(std::is_same_v<EventDelegates::EventPosDelegate, DragEventTriggerListener::EventPosDelegate>);
 
 namespace {
 
