@@ -1,16 +1,17 @@
 // The component look-ups of the scene-object operations (rule 1 of transform_extension.h): the
 // first component of a kind on t's own object, derived kinds included. One function per kind,
 // in one header per component family, so an operation file includes the families it uses:
-//   transform_extension_lookup_graphics.h    graphics of the engine and the shell
-//   transform_extension_lookup_glyphs.h      the two glyph texts
-//   transform_extension_lookup_emoji_text.h  the rich text
-//   transform_extension_lookup_canvas.h      canvases, canvas groups, the rectangles mask
-//   transform_extension_lookup_controls.h    selectables: sliders, input fields
-//   transform_extension_lookup_views.h       scroll areas, list, scroll and page views
-//   transform_extension_lookup_listeners.h   the click and drag listeners
-//   transform_extension_lookup_behaviours.h  the shell's scene behaviours and controllers
-//   transform_extension_lookup_scene.h       cameras, renderers, animators, audio sources
-//   transform_extension_lookup_physics.h     colliders
+//   transform_extension_lookup_graphics.h      graphics of the engine and the shell
+//   transform_extension_lookup_glyphs.h        the two glyph texts
+//   transform_extension_lookup_emoji_text.h    the rich text
+//   transform_extension_lookup_canvas.h        canvases, canvas groups, the rectangles mask
+//   transform_extension_lookup_controls.h      selectables: sliders, input fields
+//   transform_extension_lookup_views.h         scroll areas, list, scroll and page views
+//   transform_extension_lookup_listeners.h     the click and drag listeners
+//   transform_extension_lookup_behaviours.h    following, billboards, the post effect
+//   transform_extension_lookup_controllers.h   the particle and material controllers
+//   transform_extension_lookup_scene.h         cameras, renderers, animators, audio sources
+//   transform_extension_lookup_physics.h       colliders
 // The shell's components that do not derive from the engine kind an operation looks for (the
 // circular image, the two glyph texts) have look-ups of their own, and the operations that name
 // them take their branches through those.

@@ -8,7 +8,7 @@
 #include "ui/mesh_effect.h"
 #include "ui/text_gradient.h"
 #include "ui/transform_extension.h"
-#include "ui/transform_extension_lookup_behaviours.h"
+#include "ui/transform_extension_lookup_controllers.h"
 #include "ui/transform_extension_lookup_controls.h"
 #include "ui/transform_extension_lookup_emoji_text.h"
 #include "ui/transform_extension_lookup_glyphs.h"
