@@ -1,6 +1,6 @@
-// The forms in which the UI components hold script functions (or native callables): the pointer
-// listeners' handlers and those that scripts hand to the scene-object operations. A header that
-// only passes handlers on includes this one rather than a listener's.
+// The forms in which the UI components hold script functions (or native callables), the same
+// as the pointer listeners' (transform_extension_input.cpp checks that they stay one type). A
+// header that holds a handler or passes one on includes this one rather than a listener's.
 #pragma once
 
 #include <string>
