@@ -187,7 +187,7 @@ void GetServerInfoState::OnHttpGetFail(const std::string& error) {
     std::shared_ptr<InitMsgBox> box = InitModule::Instance().ShowMsgBox();
     box->SetTitle(Words(2));
     box->SetContent(Words(3));
-    box->SetOKCallback(ClickEventTriggerListener::EventPosDelegate([box](float, float) {
+    box->SetOKCallback(EventDelegates::EventPosDelegate([box](float, float) {
         // The box lives through its own button until the button closes it.
         Change(GameStateID::GetServerInfo);
         box->CloseView();
