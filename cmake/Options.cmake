@@ -1,14 +1,25 @@
 # Build options shared by every target.
 option(SHELL_BUILD_BENCH "Build the benchmarks under bench/" OFF)
+option(SHELL_BUILD_FUZZ "Build the libFuzzer programs of tools/fuzz (clang, with SHELL_SANITIZE=address,undefined,fuzzer-no-link)" OFF)
 set(SHELL_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, 'address,undefined' or 'thread'")
 
 add_compile_options(-Wall -Wextra)
 
 if(SHELL_SANITIZE)
-  add_compile_options(-fsanitize=${SHELL_SANITIZE} -fno-omit-frame-pointer -g)
+  # Line tables are enough for the fuzz tree's stack traces, and keep its programs small.
+  if(SHELL_BUILD_FUZZ)
+    add_compile_options(-fsanitize=${SHELL_SANITIZE} -fno-omit-frame-pointer -gline-tables-only)
+  else()
+    add_compile_options(-fsanitize=${SHELL_SANITIZE} -fno-omit-frame-pointer -g)
+  endif()
   add_link_options(-fsanitize=${SHELL_SANITIZE})
   if(SHELL_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
+    # clang 14 cannot emit the function-type check into coroutine frames ("Cannot represent a
+    # difference across sections"); every other check stays.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      add_compile_options(-fno-sanitize=function)
+    endif()
   endif()
 endif()
 

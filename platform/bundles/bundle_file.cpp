@@ -113,9 +113,21 @@ BundleStatus BundleFile::OpenFile(const std::string& path, std::unique_ptr<Bundl
     return s;
 }
 
-BundleStatus BundleFile::Parse() {
-    const size_t size = _bytes.size();
-    const uint8_t* b = _bytes.data();
+// The steps of Parse, in file order.
+namespace {
+
+// What the header says of the sections, once checked against the file's size.
+struct Sections {
+    uint64_t metaLength = 0;
+    uint32_t assetCount = 0;
+    uint64_t dataLength = 0;
+};
+
+// Checks the frame around the sections: magic, version, section lengths that fill the file
+// exactly, end magic and checksum. After this every byte is the writer's.
+BundleStatus CheckFrame(std::span<const uint8_t> file, Sections& out) {
+    const size_t size = file.size();
+    const uint8_t* b = file.data();
     if (size > BundleLimits::kMaxFileBytes)
         return BundleStatus::Fail(BundleError::TooLarge, "larger than the bundle size cap");
     if (size >= 4 && std::memcmp(b, kBundleMagic, 4) != 0)
@@ -126,69 +138,104 @@ BundleStatus BundleFile::Parse() {
         return BundleStatus::Fail(BundleError::UnsupportedVersion,
                                   "unsupported bundle version " + std::to_string(U32(b + 4)));
 
-    const uint64_t metaLength = U32(b + 8);
-    const uint32_t assetCount = U32(b + 12);
-    const uint64_t dataLength = U64(b + 16);
+    out.metaLength = U32(b + 8);
+    out.assetCount = U32(b + 12);
+    out.dataLength = U64(b + 16);
     const uint64_t room = size - kBundleHeaderBytes - kBundleTrailerBytes;
     // Compared piecewise so that no sum can wrap.
-    if (metaLength > room || dataLength > room - metaLength)
+    if (out.metaLength > room || out.dataLength > room - out.metaLength)
         return BundleStatus::Fail(BundleError::Truncated, "shorter than its header says");
-    if (metaLength + dataLength != room) return Corrupt("bytes beyond the data section");
+    if (out.metaLength + out.dataLength != room) return Corrupt("bytes beyond the data section");
     if (std::memcmp(b + size - 4, kBundleEndMagic, 4) != 0) return Corrupt("bad end magic");
     if (BundleChecksum({b, size - kBundleTrailerBytes}) != U32(b + size - kBundleTrailerBytes))
         return BundleStatus::Fail(BundleError::ChecksumMismatch, "checksum mismatch (damaged file)");
+    return BundleStatus::Ok();
+}
 
-    Cursor c(b + kBundleHeaderBytes, static_cast<size_t>(metaLength));
+// The bundle's own name, stored in its normal form.
+BundleStatus ReadBundleName(Cursor& c, std::string& out) {
     std::string name;
     if (!c.String(name)) return Corrupt("bundle name runs past the meta section");
     auto bundleName = NormalizeBundleName(name);
-    if (!bundleName || *bundleName != name)
-        return BundleStatus::Fail(BundleError::BadName, "invalid bundle name");
-    _bundleName = std::move(*bundleName);
+    if (!bundleName || *bundleName != name) return BundleStatus::Fail(BundleError::BadName, "invalid bundle name");
+    out = std::move(*bundleName);
+    return BundleStatus::Ok();
+}
 
+BundleStatus ReadDependencies(Cursor& c, std::vector<std::string>& out) {
     uint16_t depCount;
     if (!c.U16(depCount)) return Corrupt("dependency count runs past the meta section");
     if (depCount > BundleLimits::kMaxDependencies)
         return BundleStatus::Fail(BundleError::TooLarge, "too many dependencies");
+    std::string name;
     for (uint16_t i = 0; i < depCount; ++i) {
         if (!c.String(name)) return Corrupt("dependency name runs past the meta section");
         auto dep = NormalizeBundleName(name);
         if (!dep || *dep != name) return BundleStatus::Fail(BundleError::BadName, "invalid dependency name");
-        _dependencies.push_back(std::move(*dep));
+        out.push_back(std::move(*dep));
     }
+    return BundleStatus::Ok();
+}
 
+BundleStatus ReadTypeNames(Cursor& c, std::vector<std::string>& out) {
     uint16_t typeCount;
     if (!c.U16(typeCount)) return Corrupt("type count runs past the meta section");
     if (typeCount > BundleLimits::kMaxTypes) return BundleStatus::Fail(BundleError::TooLarge, "too many asset types");
+    std::string name;
     for (uint16_t i = 0; i < typeCount; ++i) {
         if (!c.String(name)) return Corrupt("type name runs past the meta section");
         if (!IsValidTypeName(name)) return BundleStatus::Fail(BundleError::BadName, "invalid type name");
-        _typeNames.push_back(name);
+        out.push_back(name);
     }
+    return BundleStatus::Ok();
+}
 
+// The asset index: each entry's type known and its payload inside `data` (the data section),
+// long enough for its header and for the fields that header announces.
+BundleStatus ReadIndex(Cursor& c, uint32_t assetCount, size_t typeCount, std::span<const uint8_t> data,
+                       std::vector<BundleFile::Entry>& out) {
     // Each entry takes at least 2 + 1 + 2 + 8 + 8 bytes: a lying count fails before the
     // index is reserved.
     constexpr size_t kMinEntryBytes = 21;
     if (assetCount > BundleLimits::kMaxAssets) return BundleStatus::Fail(BundleError::TooLarge, "too many assets");
     if (assetCount > c.left() / kMinEntryBytes) return Corrupt("asset count larger than the index");
-    _entries.reserve(assetCount);
-    _dataStart = kBundleHeaderBytes + static_cast<size_t>(metaLength);
+    out.reserve(assetCount);
+    const uint64_t dataLength = data.size();
     for (uint32_t i = 0; i < assetCount; ++i) {
-        Entry e;
+        BundleFile::Entry e;
         if (!c.String(e.name) || !c.U16(e.typeIndex) || !c.U64(e.offset) || !c.U64(e.length))
             return Corrupt("asset index runs past the meta section");
         if (!IsValidAssetName(e.name)) return BundleStatus::Fail(BundleError::BadName, "invalid asset name");
-        if (e.typeIndex >= _typeNames.size()) return Corrupt("asset " + e.name + ": type index out of range");
+        if (e.typeIndex >= typeCount) return Corrupt("asset " + e.name + ": type index out of range");
         if (e.offset > dataLength || e.length > dataLength - e.offset)
             return Corrupt("asset " + e.name + ": payload outside the data section");
         if (e.length < kPayloadHeaderBytes) return Corrupt("asset " + e.name + ": payload too short");
-        uint32_t fieldsLength = U32(b + _dataStart + e.offset);
+        uint32_t fieldsLength = U32(data.data() + e.offset);
         if (fieldsLength > e.length - kPayloadHeaderBytes)
             return Corrupt("asset " + e.name + ": fields run past the payload");
-        _entries.push_back(std::move(e));
+        out.push_back(std::move(e));
     }
-    if (c.left() != 0) return Corrupt("bytes left over in the meta section");
+    return BundleStatus::Ok();
+}
 
+}  // namespace
+
+BundleStatus BundleFile::Parse() {
+    Sections sections;
+    if (BundleStatus s = CheckFrame(_bytes, sections); !s.ok()) return s;
+    _dataStart = kBundleHeaderBytes + static_cast<size_t>(sections.metaLength);
+    const std::span<const uint8_t> data(_bytes.data() + _dataStart, static_cast<size_t>(sections.dataLength));
+
+    Cursor c(_bytes.data() + kBundleHeaderBytes, static_cast<size_t>(sections.metaLength));
+    if (BundleStatus s = ReadBundleName(c, _bundleName); !s.ok()) return s;
+    if (BundleStatus s = ReadDependencies(c, _dependencies); !s.ok()) return s;
+    if (BundleStatus s = ReadTypeNames(c, _typeNames); !s.ok()) return s;
+    if (BundleStatus s = ReadIndex(c, sections.assetCount, _typeNames.size(), data, _entries); !s.ok()) return s;
+    if (c.left() != 0) return Corrupt("bytes left over in the meta section");
+    return IndexByName();
+}
+
+BundleStatus BundleFile::IndexByName() {
     _byName.reserve(_entries.size());
     for (size_t i = 0; i < _entries.size(); ++i) {
         if (!_byName.emplace(_entries[i].name, i).second)

@@ -44,6 +44,8 @@ public:
 private:
     BundleFile() = default;
     BundleStatus Parse();
+    // Fills _byName, refusing two entries of one name.
+    BundleStatus IndexByName();
 
     std::vector<uint8_t> _bytes;
     size_t _dataStart = 0;

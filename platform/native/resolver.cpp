@@ -33,11 +33,16 @@ Module::~Module() = default;  // the library stays loaded: code of it may still 
 void* Module::Open() {
     if (_handle) return _handle;
     const std::string file = "lib" + _name + ".so";
-    // Beside the program first, then the loader's own search path.
-    std::string dir = ExecutableDir();
-    if (!dir.empty()) _handle = dlopen((dir + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!_handle) _handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    return _handle;
+    if (!_folder.empty()) return _handle = dlopen((_folder + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Beside the program (the build tree), in the library folder of its installation, then the
+    // loader's own search path.
+    if (std::string dir = ExecutableDir(); !dir.empty()) {
+        for (const std::string& folder : {dir, dir + "/" + NATIVE_INSTALLED_LIBRARY_DIR}) {
+            _handle = dlopen((folder + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (_handle) return _handle;
+        }
+    }
+    return _handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 void* Module::Resolve(std::string_view entry) {
@@ -61,6 +66,13 @@ void Module::UseLibrary() {
     std::lock_guard lock(_mutex);
     _useTable = false;
     _table.clear();
+    ++_generation;
+}
+
+void Module::UseFolder(std::string folder) {
+    std::lock_guard lock(_mutex);
+    _folder = std::move(folder);
+    _handle = nullptr;
     ++_generation;
 }
 

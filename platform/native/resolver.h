@@ -1,7 +1,11 @@
 // Native libraries loaded at run time by module name, and their entries looked up by name at
 // first call. A missing library or entry raises NotSupportedError naming it; the next call
 // looks again, so a library that appears later is found. Tests hand a module a table of
-// entries in place of its library.
+// entries in place of its library, or a folder holding another build of it.
+//
+// The library of module "tolvane" is the file libtolvane.so, looked for beside the program
+// (the build tree), then in the library folder of the program's installation (bin/../lib),
+// then by the dynamic loader's own search (LD_LIBRARY_PATH, the system's folders).
 //
 //   native::Entry<int()> getKey{"tolvane", "GameTool_GetDecryptKey"};
 //   int key = getKey();
@@ -34,6 +38,9 @@ public:
     // Serve entries from this table instead of the library (tests); `UseLibrary` goes back.
     void UseTable(std::unordered_map<std::string, void*> entries);
     void UseLibrary();
+    // Loads the library from this folder only, from the next lookup on (tests: the build of a
+    // library with its test hooks). A library loaded before stays loaded.
+    void UseFolder(std::string folder);
     // Grows whenever the source of entries changes, so cached addresses are looked up again.
     uint64_t generation() const { return _generation.load(); }
     const std::string& name() const { return _name; }
@@ -46,6 +53,7 @@ private:
     std::string _name;
     std::mutex _mutex;
     void* _handle = nullptr;
+    std::string _folder;
     bool _useTable = false;
     std::unordered_map<std::string, void*> _table;
     std::atomic<uint64_t> _generation{1};

@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "ui/canvas.h"
+#include "ui/set_if_changed.h"
 
 namespace engine::ui {
 
@@ -41,30 +42,32 @@ void Image::SetOverrideSprite(Sprite* s) {
     SetAllDirty();
 }
 
-#define IMAGE_SETTER(Name, field, Type) \
-    void Image::Name(Type v) {          \
-        if (v == field) return;         \
-        field = v;                      \
-        SetVerticesDirty();             \
-    }
-IMAGE_SETTER(SetPreserveAspect, _preserveAspect, bool)
-IMAGE_SETTER(SetFillCenter, _fillCenter, bool)
-IMAGE_SETTER(SetFillMethod, _fillMethod, FillMethod)
-IMAGE_SETTER(SetFillClockwise, _fillClockwise, bool)
-IMAGE_SETTER(SetFillOrigin, _fillOrigin, int)
-#undef IMAGE_SETTER
+void Image::SetPreserveAspect(bool v) {
+    if (SetIfChanged(_preserveAspect, v)) SetVerticesDirty();
+}
+
+void Image::SetFillCenter(bool v) {
+    if (SetIfChanged(_fillCenter, v)) SetVerticesDirty();
+}
+
+void Image::SetFillMethod(FillMethod v) {
+    if (SetIfChanged(_fillMethod, v)) SetVerticesDirty();
+}
+
+void Image::SetFillClockwise(bool v) {
+    if (SetIfChanged(_fillClockwise, v)) SetVerticesDirty();
+}
+
+void Image::SetFillOrigin(int v) {
+    if (SetIfChanged(_fillOrigin, v)) SetVerticesDirty();
+}
 
 void Image::SetType(Type t) {
-    if (t == _type) return;
-    _type = t;
-    SetAllDirty();
+    if (SetIfChanged(_type, t)) SetAllDirty();
 }
 
 void Image::SetFillAmount(float v) {
-    v = std::clamp(v, 0.0f, 1.0f);
-    if (v == _fillAmount) return;
-    _fillAmount = v;
-    SetVerticesDirty();
+    if (SetIfChanged(_fillAmount, std::clamp(v, 0.0f, 1.0f))) SetVerticesDirty();
 }
 
 float Image::pixelsPerUnit() const {
@@ -345,9 +348,7 @@ void RawImage::SetTexture(Texture* t) {
 }
 
 void RawImage::SetUVRect(Rect r) {
-    if (r == _uvRect) return;
-    _uvRect = r;
-    SetVerticesDirty();
+    if (SetIfChanged(_uvRect, r)) SetVerticesDirty();
 }
 
 Texture* RawImage::mainTexture() const {

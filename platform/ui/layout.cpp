@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "ui/canvas_update_registry.h"
 #include "ui/layout_rebuilder.h"
+#include "ui/set_if_changed.h"
 
 namespace engine::ui {
 
@@ -163,30 +164,36 @@ void LayoutElement::SetDirty() {
     LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
-#define LAYOUT_SETTER(Name, field)      \
-    void LayoutElement::Name(float v) { \
-        if (v == field) return;         \
-        field = v;                      \
-        SetDirty();                     \
-    }
-LAYOUT_SETTER(SetMinWidth, _minW)
-LAYOUT_SETTER(SetMinHeight, _minH)
-LAYOUT_SETTER(SetPreferredWidth, _prefW)
-LAYOUT_SETTER(SetPreferredHeight, _prefH)
-LAYOUT_SETTER(SetFlexibleWidth, _flexW)
-LAYOUT_SETTER(SetFlexibleHeight, _flexH)
-#undef LAYOUT_SETTER
+void LayoutElement::SetMinWidth(float v) {
+    if (SetIfChanged(_minW, v)) SetDirty();
+}
+
+void LayoutElement::SetMinHeight(float v) {
+    if (SetIfChanged(_minH, v)) SetDirty();
+}
+
+void LayoutElement::SetPreferredWidth(float v) {
+    if (SetIfChanged(_prefW, v)) SetDirty();
+}
+
+void LayoutElement::SetPreferredHeight(float v) {
+    if (SetIfChanged(_prefH, v)) SetDirty();
+}
+
+void LayoutElement::SetFlexibleWidth(float v) {
+    if (SetIfChanged(_flexW, v)) SetDirty();
+}
+
+void LayoutElement::SetFlexibleHeight(float v) {
+    if (SetIfChanged(_flexH, v)) SetDirty();
+}
 
 void LayoutElement::SetIgnoreLayout(bool v) {
-    if (v == _ignore) return;
-    _ignore = v;
-    SetDirty();
+    if (SetIfChanged(_ignore, v)) SetDirty();
 }
 
 void LayoutElement::SetLayoutPriority(int p) {
-    if (p == _priority) return;
-    _priority = p;
-    SetDirty();
+    if (SetIfChanged(_priority, p)) SetDirty();
 }
 
 }  // namespace engine::ui

@@ -6,6 +6,7 @@
 #include "engine/game_object.h"
 #include "ui/canvas_update_registry.h"
 #include "ui/layout_rebuilder.h"
+#include "ui/set_if_changed.h"
 
 namespace engine::ui {
 
@@ -25,15 +26,11 @@ void LayoutGroup::SetDirty() {
 }
 
 void LayoutGroup::SetPadding(RectOffset p) {
-    if (p == _padding) return;
-    _padding = p;
-    SetDirty();
+    if (SetIfChanged(_padding, p)) SetDirty();
 }
 
 void LayoutGroup::SetChildAlignment(TextAnchor a) {
-    if (a == _alignment) return;
-    _alignment = a;
-    SetDirty();
+    if (SetIfChanged(_alignment, a)) SetDirty();
 }
 
 void LayoutGroup::CalculateLayoutInputHorizontal() {
@@ -93,21 +90,37 @@ void LayoutGroup::SetChildAlongAxisWithScale(RectTransform* child, int axis, flo
 
 // --- horizontal and vertical ---
 
-#define HV_SETTER(Name, field, Type)                    \
-    void HorizontalOrVerticalLayoutGroup::Name(Type v) { \
-        if (v == field) return;                         \
-        field = v;                                      \
-        SetDirty();                                     \
-    }
-HV_SETTER(SetSpacing, _spacing, float)
-HV_SETTER(SetChildForceExpandWidth, _expandW, bool)
-HV_SETTER(SetChildForceExpandHeight, _expandH, bool)
-HV_SETTER(SetChildControlWidth, _controlW, bool)
-HV_SETTER(SetChildControlHeight, _controlH, bool)
-HV_SETTER(SetChildScaleWidth, _scaleW, bool)
-HV_SETTER(SetChildScaleHeight, _scaleH, bool)
-HV_SETTER(SetReverseArrangement, _reverse, bool)
-#undef HV_SETTER
+void HorizontalOrVerticalLayoutGroup::SetSpacing(float v) {
+    if (SetIfChanged(_spacing, v)) SetDirty();
+}
+
+void HorizontalOrVerticalLayoutGroup::SetChildForceExpandWidth(bool v) {
+    if (SetIfChanged(_expandW, v)) SetDirty();
+}
+
+void HorizontalOrVerticalLayoutGroup::SetChildForceExpandHeight(bool v) {
+    if (SetIfChanged(_expandH, v)) SetDirty();
+}
+
+void HorizontalOrVerticalLayoutGroup::SetChildControlWidth(bool v) {
+    if (SetIfChanged(_controlW, v)) SetDirty();
+}
+
+void HorizontalOrVerticalLayoutGroup::SetChildControlHeight(bool v) {
+    if (SetIfChanged(_controlH, v)) SetDirty();
+}
+
+void HorizontalOrVerticalLayoutGroup::SetChildScaleWidth(bool v) {
+    if (SetIfChanged(_scaleW, v)) SetDirty();
+}
+
+void HorizontalOrVerticalLayoutGroup::SetChildScaleHeight(bool v) {
+    if (SetIfChanged(_scaleH, v)) SetDirty();
+}
+
+void HorizontalOrVerticalLayoutGroup::SetReverseArrangement(bool v) {
+    if (SetIfChanged(_reverse, v)) SetDirty();
+}
 
 void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int axis, bool controlSize, bool forceExpand,
                                                     float& min, float& preferred, float& flexible) const {
@@ -229,24 +242,28 @@ void VerticalLayoutGroup::SetLayoutVertical() { SetChildrenAlongAxis(1, true); }
 
 // --- grid ---
 
-#define GRID_SETTER(Name, field, Type)   \
-    void GridLayoutGroup::Name(Type v) { \
-        if (v == field) return;          \
-        field = v;                       \
-        SetDirty();                      \
-    }
-GRID_SETTER(SetStartCorner, _corner, Corner)
-GRID_SETTER(SetStartAxis, _axis, Axis)
-GRID_SETTER(SetCellSize, _cell, Vector2)
-GRID_SETTER(SetSpacing, _spacing, Vector2)
-GRID_SETTER(SetConstraint, _constraint, Constraint)
-#undef GRID_SETTER
+void GridLayoutGroup::SetStartCorner(Corner v) {
+    if (SetIfChanged(_corner, v)) SetDirty();
+}
+
+void GridLayoutGroup::SetStartAxis(Axis v) {
+    if (SetIfChanged(_axis, v)) SetDirty();
+}
+
+void GridLayoutGroup::SetCellSize(Vector2 v) {
+    if (SetIfChanged(_cell, v)) SetDirty();
+}
+
+void GridLayoutGroup::SetSpacing(Vector2 v) {
+    if (SetIfChanged(_spacing, v)) SetDirty();
+}
+
+void GridLayoutGroup::SetConstraint(Constraint v) {
+    if (SetIfChanged(_constraint, v)) SetDirty();
+}
 
 void GridLayoutGroup::SetConstraintCount(int n) {
-    n = std::max(n, 1);
-    if (n == _count) return;
-    _count = n;
-    SetDirty();
+    if (SetIfChanged(_count, std::max(n, 1))) SetDirty();
 }
 
 void GridLayoutGroup::CalculateLayoutInputHorizontal() {
@@ -350,15 +367,11 @@ void ContentSizeFitter::SetDirty() {
 }
 
 void ContentSizeFitter::SetHorizontalFit(FitMode m) {
-    if (m == _h) return;
-    _h = m;
-    SetDirty();
+    if (SetIfChanged(_h, m)) SetDirty();
 }
 
 void ContentSizeFitter::SetVerticalFit(FitMode m) {
-    if (m == _v) return;
-    _v = m;
-    SetDirty();
+    if (SetIfChanged(_v, m)) SetDirty();
 }
 
 void ContentSizeFitter::Fit(int axis) {

@@ -7,6 +7,7 @@
 #include "engine/game_object.h"
 #include "ui/canvas.h"
 #include "ui/canvas_update_registry.h"
+#include "ui/set_if_changed.h"
 #include "ui/utf.h"
 
 namespace engine::ui {
@@ -67,9 +68,7 @@ std::string Text::text() const { return Utf16ToUtf8(_text); }
 void Text::SetText(std::string_view utf8) { SetText16(Utf8ToUtf16(utf8)); }
 
 void Text::SetText16(std::u16string text) {
-    if (text == _text) return;
-    _text = std::move(text);
-    Changed();
+    if (SetIfChanged(_text, std::move(text))) Changed();
 }
 
 void Text::Changed() {
@@ -92,21 +91,37 @@ void Text::SetFont(Font* f) {
     SetAllDirty();
 }
 
-#define TEXT_SETTER(Name, field, Type) \
-    void Text::Name(Type v) {          \
-        if (v == field) return;        \
-        field = v;                     \
-        Changed();                     \
-    }
-TEXT_SETTER(SetFontSize, _fontSize, int)
-TEXT_SETTER(SetFontStyle, _fontStyle, FontStyle)
-TEXT_SETTER(SetLineSpacing, _lineSpacing, float)
-TEXT_SETTER(SetSupportRichText, _richText, bool)
-TEXT_SETTER(SetAlignment, _alignment, TextAnchor)
-TEXT_SETTER(SetAlignByGeometry, _alignByGeometry, bool)
-TEXT_SETTER(SetHorizontalOverflow, _hOverflow, HorizontalWrapMode)
-TEXT_SETTER(SetVerticalOverflow, _vOverflow, VerticalWrapMode)
-#undef TEXT_SETTER
+void Text::SetFontSize(int v) {
+    if (SetIfChanged(_fontSize, v)) Changed();
+}
+
+void Text::SetFontStyle(FontStyle v) {
+    if (SetIfChanged(_fontStyle, v)) Changed();
+}
+
+void Text::SetLineSpacing(float v) {
+    if (SetIfChanged(_lineSpacing, v)) Changed();
+}
+
+void Text::SetSupportRichText(bool v) {
+    if (SetIfChanged(_richText, v)) Changed();
+}
+
+void Text::SetAlignment(TextAnchor v) {
+    if (SetIfChanged(_alignment, v)) Changed();
+}
+
+void Text::SetAlignByGeometry(bool v) {
+    if (SetIfChanged(_alignByGeometry, v)) Changed();
+}
+
+void Text::SetHorizontalOverflow(HorizontalWrapMode v) {
+    if (SetIfChanged(_hOverflow, v)) Changed();
+}
+
+void Text::SetVerticalOverflow(VerticalWrapMode v) {
+    if (SetIfChanged(_vOverflow, v)) Changed();
+}
 
 float Text::pixelsPerUnit() const {
     Canvas* c = canvas();

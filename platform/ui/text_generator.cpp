@@ -16,7 +16,7 @@ enum class Kind { Glyph, Space, LineFeed, Tag, Quad };
 
 struct Item {
     Kind kind;
-    char16_t c;
+    char16_t unit;  // the code unit of the text
     float advance;
     float size;   // pixel size in effect
     float quadH;  // the box height of a placeholder
@@ -94,109 +94,133 @@ struct QuadBox {
     float height, width;
 };
 
+// The box of an image placeholder from the attributes after "quad" (with or without the closing
+// '/'): size (in font units, the current size by default) and width (a multiple of the size, 1 by
+// default); height, x, y and material are taken and have no effect. None when the attributes
+// are not that.
+std::optional<QuadBox> ParseQuad(std::string_view attributes, float scale, float currentSize) {
+    if (!attributes.empty() && attributes.back() == '/') attributes.remove_suffix(1);
+    if (!attributes.empty() && attributes.front() != ' ') return std::nullopt;
+    float size = currentSize, width = 1;
+    while (!attributes.empty()) {
+        while (!attributes.empty() && attributes.front() == ' ') attributes.remove_prefix(1);
+        if (attributes.empty()) break;
+        const size_t space = attributes.find(' ');
+        const std::string_view attribute = attributes.substr(0, space);
+        attributes = space == std::string_view::npos ? std::string_view{} : attributes.substr(space);
+        const size_t eq = attribute.find('=');
+        if (eq == std::string_view::npos) return std::nullopt;
+        const std::string_view key = attribute.substr(0, eq);
+        const auto value = Number(attribute.substr(eq + 1));
+        if (!value) return std::nullopt;
+        if (key == "size") size = *value * scale;
+        else if (key == "width") width = *value;
+        else if (key != "height" && key != "x" && key != "y" && key != "material") return std::nullopt;
+    }
+    if (size < 0 || width < 0) return std::nullopt;
+    return QuadBox{size, size * width};
+}
+
 // Applies one tag (the text between < and >) to the state. False when it is not a tag.
-bool ApplyTag(std::string_view tag, MarkupState& st, float scale, float currentSize, std::optional<QuadBox>& quad) {
-    if (tag == "b") return ++st.bold, true;
-    if (tag == "i") return ++st.italic, true;
-    if (tag == "/b") return st.bold > 0 && (--st.bold, true);
-    if (tag == "/i") return st.italic > 0 && (--st.italic, true);
-    if (tag == "/color") return !st.colors.empty() && (st.colors.pop_back(), true);
-    if (tag == "/size") return !st.sizes.empty() && (st.sizes.pop_back(), true);
-    if (tag == "/material") return st.material > 0 && (--st.material, true);
+bool ApplyTag(std::string_view tag, MarkupState& markup, float scale, float currentSize, std::optional<QuadBox>& quad) {
+    if (tag == "b") return ++markup.bold, true;
+    if (tag == "i") return ++markup.italic, true;
+    if (tag == "/b") return markup.bold > 0 && (--markup.bold, true);
+    if (tag == "/i") return markup.italic > 0 && (--markup.italic, true);
+    if (tag == "/color") return !markup.colors.empty() && (markup.colors.pop_back(), true);
+    if (tag == "/size") return !markup.sizes.empty() && (markup.sizes.pop_back(), true);
+    if (tag == "/material") return markup.material > 0 && (--markup.material, true);
     if (tag.starts_with("color=")) {
-        auto c = ParseColor(tag.substr(6));
-        if (!c) return false;
-        st.colors.push_back(*c);
+        const auto color = ParseColor(tag.substr(6));
+        if (!color) return false;
+        markup.colors.push_back(*color);
         return true;
     }
     if (tag.starts_with("size=")) {
-        auto v = Number(tag.substr(5));
-        if (!v || *v <= 0) return false;
-        st.sizes.push_back(*v * scale);
+        const auto value = Number(tag.substr(5));
+        if (!value || *value <= 0) return false;
+        markup.sizes.push_back(*value * scale);
         return true;
     }
     if (tag.starts_with("material=")) {
-        auto v = Number(tag.substr(9));
-        if (!v || *v < 0) return false;
-        ++st.material;
+        const auto value = Number(tag.substr(9));
+        if (!value || *value < 0) return false;
+        ++markup.material;
         return true;
     }
     if (tag.starts_with("quad")) {
-        std::string_view rest = tag.substr(4);
-        if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-        if (!rest.empty() && rest.front() != ' ') return false;
-        float size = currentSize, width = 1;
-        while (!rest.empty()) {
-            while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-            if (rest.empty()) break;
-            size_t sp = rest.find(' ');
-            std::string_view attr = rest.substr(0, sp);
-            rest = sp == std::string_view::npos ? std::string_view{} : rest.substr(sp);
-            size_t eq = attr.find('=');
-            if (eq == std::string_view::npos) return false;
-            std::string_view key = attr.substr(0, eq);
-            auto v = Number(attr.substr(eq + 1));
-            if (!v) return false;
-            if (key == "size") size = *v * scale;
-            else if (key == "width") width = *v;
-            else if (key != "height" && key != "x" && key != "y" && key != "material") return false;
-        }
-        if (size < 0 || width < 0) return false;
-        quad = QuadBox{size, size * width};
-        return true;
+        quad = ParseQuad(tag.substr(4), scale, currentSize);
+        return quad.has_value();
     }
     return false;
 }
 
-std::vector<Item> Parse(std::u16string_view text, const TextGenerationSettings& s) {
+// For each place in the text, the next place of `mark` at or after it (the text's length when
+// there is none).
+std::vector<uint32_t> NextPlaces(std::u16string_view text, char16_t mark) {
+    std::vector<uint32_t> next(text.size() + 1, static_cast<uint32_t>(text.size()));
+    for (size_t i = text.size(); i-- > 0;) next[i] = text[i] == mark ? static_cast<uint32_t>(i) : next[i + 1];
+    return next;
+}
+
+// The items of one applied tag, '<' to '>': its characters take no room, and the first one of a
+// placeholder tag is the placeholder's box.
+void PushTagItems(std::vector<Item>& items, std::u16string_view tag, float size, Color32 color,
+                  const std::optional<QuadBox>& quad) {
+    for (size_t k = 0; k < tag.size(); ++k) {
+        Item item{Kind::Tag, tag[k], 0, size, 0, color};
+        if (k == 0 && quad) {
+            item.kind = Kind::Quad;
+            item.advance = quad->width;
+            item.quadH = quad->height;
+        }
+        items.push_back(item);
+    }
+}
+
+// One item per code unit, with the size and colour the mark-up gives it.
+std::vector<Item> Parse(std::u16string_view text, const TextGenerationSettings& settings) {
     std::vector<Item> items;
     items.reserve(text.size());
-    const size_t n = text.size();
-    float base = s.fontSize * s.scaleFactor;
-    Color32 baseColor = Color32::FromColor(s.color);
-    MarkupState st;
-    // The next '>' and '<' from each position, so that every '<' is judged in constant time
-    // plus the length of its own tag: the whole parse stays linear.
+    const size_t length = text.size();
+    const float baseSize = settings.fontSize * settings.scaleFactor;
+    const Color32 baseColor = Color32::FromColor(settings.color);
+    MarkupState markup;
+    // The next '>' and '<' from each place, so that every '<' is judged in constant time plus the
+    // length of its own tag: the whole parse stays linear.
     std::vector<uint32_t> nextGt, nextLt;
-    if (s.richText) {
-        nextGt.assign(n + 1, static_cast<uint32_t>(n));
-        nextLt.assign(n + 1, static_cast<uint32_t>(n));
-        for (size_t i = n; i-- > 0;) {
-            nextGt[i] = text[i] == u'>' ? static_cast<uint32_t>(i) : nextGt[i + 1];
-            nextLt[i] = text[i] == u'<' ? static_cast<uint32_t>(i) : nextLt[i + 1];
-        }
-    }
+    if (settings.richText) nextGt = NextPlaces(text, u'>'), nextLt = NextPlaces(text, u'<');
     size_t i = 0;
-    while (i < n) {
-        char16_t c = text[i];
-        if (s.richText && c == u'<' && i + 1 < n) {
-            size_t end = nextGt[i + 1];
-            if (end < n && nextLt[i + 1] > end && end - i <= kMaxTagLength) {
+    while (i < length) {
+        const char16_t unit = text[i];
+        if (settings.richText && unit == u'<' && i + 1 < length) {
+            const size_t end = nextGt[i + 1];
+            if (end < length && nextLt[i + 1] > end && end - i <= kMaxTagLength) {
                 std::string tag = Narrow(text.substr(i + 1, end - i - 1));
                 std::optional<QuadBox> quad;
-                float sizeBefore = st.size(base);
-                if (!tag.empty() && ApplyTag(tag, st, s.scaleFactor, sizeBefore, quad)) {
-                    Color32 col = st.color(baseColor);
-                    for (size_t k = i; k <= end; ++k) {
-                        Item it{Kind::Tag, text[k], 0, sizeBefore, 0, col};
-                        if (k == i && quad) {
-                            it.kind = Kind::Quad;
-                            it.advance = quad->width;
-                            it.quadH = quad->height;
-                        }
-                        items.push_back(it);
-                    }
+                const float sizeBefore = markup.size(baseSize);
+                if (!tag.empty() && ApplyTag(tag, markup, settings.scaleFactor, sizeBefore, quad)) {
+                    PushTagItems(items, text.substr(i, end - i + 1), sizeBefore, markup.color(baseColor), quad);
                     i = end + 1;
                     continue;
                 }
             }
         }
-        float size = st.size(base);
-        Kind kind = c == u'\n' ? Kind::LineFeed : (c == u' ' || c == u'\t') ? Kind::Space : Kind::Glyph;
-        items.push_back({kind, c, kind == Kind::LineFeed ? 0.0f : Advance(c, size), size, 0, st.color(baseColor)});
+        const float size = markup.size(baseSize);
+        const Kind kind = unit == u'\n' ? Kind::LineFeed : (unit == u' ' || unit == u'\t') ? Kind::Space : Kind::Glyph;
+        items.push_back(
+            {kind, unit, kind == Kind::LineFeed ? 0.0f : Advance(unit, size), size, 0, markup.color(baseColor)});
         ++i;
     }
     return items;
+}
+
+// The glyphs go into the font's texture, one request per pixel size.
+void RequestGlyphs(const std::vector<Item>& items, const TextGenerationSettings& settings) {
+    std::map<int, std::u16string> bySize;
+    for (const Item& item : items)
+        if (item.kind == Kind::Glyph) bySize[static_cast<int>(std::lround(item.size))].push_back(item.unit);
+    for (auto& [size, units] : bySize) settings.font->RequestCharactersInTexture(units, size, settings.fontStyle);
 }
 
 struct Line {
@@ -205,31 +229,31 @@ struct Line {
     float ascent = 0, descent = 0;
 };
 
-std::vector<Line> BreakLines(const std::vector<Item>& items, const TextGenerationSettings& s) {
+std::vector<Line> BreakLines(const std::vector<Item>& items, const TextGenerationSettings& settings) {
     std::vector<Line> lines;
-    bool wrap = s.horizontalOverflow == HorizontalWrapMode::Wrap && s.generationExtents.x > 0;
-    float limit = s.generationExtents.x * s.scaleFactor + 1e-3f;
+    const bool wrap = settings.horizontalOverflow == HorizontalWrapMode::Wrap && settings.generationExtents.x > 0;
+    const float limit = settings.generationExtents.x * settings.scaleFactor + 1e-3f;
     size_t begin = 0;
     float width = 0;
     bool hasInk = false;
     size_t breakAt = 0;  // the first item of a word that may start the next line; 0: none
     for (size_t idx = 0; idx < items.size(); ++idx) {
-        const Item& it = items[idx];
-        if (it.kind == Kind::LineFeed) {
+        const Item& item = items[idx];
+        if (item.kind == Kind::LineFeed) {
             lines.push_back({begin, idx + 1});
             begin = idx + 1, width = 0, hasInk = false, breakAt = 0;
             continue;
         }
-        if (it.kind == Kind::Tag) continue;
-        if (it.kind == Kind::Space) {
-            width += it.advance;
+        if (item.kind == Kind::Tag) continue;
+        if (item.kind == Kind::Space) {
+            width += item.advance;
             breakAt = idx + 1;
             continue;
         }
-        bool wide = it.kind == Kind::Glyph && IsWide(it.c);
+        const bool wide = item.kind == Kind::Glyph && IsWide(item.unit);
         if (wide && idx > begin) breakAt = idx;  // wide characters break on either side
-        if (wrap && hasInk && width + it.advance > limit) {
-            size_t next = breakAt > begin ? breakAt : idx;
+        if (wrap && hasInk && width + item.advance > limit) {
+            const size_t next = breakAt > begin ? breakAt : idx;
             lines.push_back({begin, next});
             begin = next;
             width = 0;
@@ -237,12 +261,151 @@ std::vector<Line> BreakLines(const std::vector<Item>& items, const TextGeneratio
             hasInk = width > 0;
             breakAt = 0;
         }
-        width += it.advance;
+        width += item.advance;
         hasInk = true;
         if (wide) breakAt = idx + 1;
     }
     lines.push_back({begin, items.size()});
     return lines;
+}
+
+// Each line's ascent and descent, the largest of its items (a placeholder's box stands on the
+// descent), and its ink width, to the end of its last glyph or placeholder. A line without items
+// has the base size's.
+void MeasureLines(std::vector<Line>& lines, const std::vector<Item>& items, float baseSize) {
+    for (Line& line : lines) {
+        if (line.begin == line.end) {
+            line.ascent = kAscent * baseSize;
+            line.descent = kDescent * baseSize;
+            continue;
+        }
+        float width = 0;
+        for (size_t k = line.begin; k < line.end; ++k) {
+            const Item& item = items[k];
+            const float ascent = item.kind == Kind::Quad ? item.quadH - kDescent * item.size : kAscent * item.size;
+            line.ascent = std::max(line.ascent, ascent);
+            line.descent = std::max(line.descent, kDescent * item.size);
+            width += item.advance;
+            if (item.kind == Kind::Glyph || item.kind == Kind::Quad) line.inkWidth = width;
+        }
+    }
+}
+
+// Vertical truncation drops the lines that do not fit the height entirely, and those after them.
+// Returns the height of the lines kept: each starts its line height times the spacing below the
+// one before, and the last one ends its own height below its top.
+float KeepLinesThatFit(std::vector<Line>& lines, const TextGenerationSettings& settings) {
+    const bool truncate = settings.verticalOverflow == VerticalWrapMode::Truncate;
+    const float limit = settings.generationExtents.y * settings.scaleFactor + 1e-3f;
+    size_t kept = 0;
+    float height = 0, nextTop = 0;
+    for (; kept < lines.size(); ++kept) {
+        const float lineHeight = lines[kept].ascent + lines[kept].descent;
+        const float bottom = nextTop + lineHeight;
+        if (truncate && bottom > limit) break;
+        height = bottom;
+        nextTop += lineHeight * settings.lineSpacing;
+    }
+    lines.resize(kept);
+    return height;
+}
+
+// Where the block of lines sits in the rectangle, in layout pixels relative to the pivot.
+struct BlockFrame {
+    float left, width;  // the rectangle's left edge and width
+    float top;          // the top of the first line
+    float anchorX;      // where a line sits across the width: 0 left, 0.5 centre, 1 right
+};
+
+BlockFrame PlaceBlock(const TextGenerationSettings& settings, float blockHeight) {
+    const float width = settings.generationExtents.x * settings.scaleFactor;
+    const float height = settings.generationExtents.y * settings.scaleFactor;
+    const float rectTop = (1 - settings.pivot.y) * height;
+    return {-settings.pivot.x * width, width, rectTop - (height - blockHeight) * (1 - AnchorY(settings.textAnchor)),
+            AnchorX(settings.textAnchor)};
+}
+
+// What the layout writes: the generator's vertices, cursor positions and line entries.
+struct Output {
+    std::vector<UIVertex>& verts;
+    std::vector<UICharInfo>& chars;
+    std::vector<UILineInfo>& lines;
+};
+
+// The four corners of a box, top-left first and clockwise.
+void AddBox(std::vector<UIVertex>& verts, float x0, float y0, float x1, float y1, Color32 color) {
+    UIVertex vertex;
+    vertex.color = color;
+    vertex.position = {x0, y0, 0}, vertex.uv0 = {0, 1}, verts.push_back(vertex);
+    vertex.position = {x1, y0, 0}, vertex.uv0 = {1, 1}, verts.push_back(vertex);
+    vertex.position = {x1, y1, 0}, vertex.uv0 = {1, 0}, verts.push_back(vertex);
+    vertex.position = {x0, y1, 0}, vertex.uv0 = {0, 0}, verts.push_back(vertex);
+}
+
+// A quad that is not drawn: all four corners at one point.
+void AddDegenerate(std::vector<UIVertex>& verts, float x, float y, Color32 color) {
+    UIVertex vertex;
+    vertex.position = {x, y, 0};
+    vertex.color = color;
+    for (int k = 0; k < 4; ++k) verts.push_back(vertex);
+}
+
+// The quads and cursor positions of one line's items, from `x` on. Returns the x after them.
+float WriteLine(const std::vector<Item>& items, const Line& line, float x, float lineTop, Output& out) {
+    const float baseline = lineTop - line.ascent;
+    for (size_t k = line.begin; k < line.end; ++k) {
+        const Item& item = items[k];
+        out.chars.push_back({{x, lineTop}, item.advance});
+        switch (item.kind) {
+            case Kind::Glyph:
+            case Kind::Space:
+                AddBox(out.verts, x, baseline + kAscent * item.size, x + item.advance, baseline - kDescent * item.size,
+                       item.color);
+                break;
+            case Kind::Quad: {
+                const float bottom = baseline - kDescent * item.size;
+                AddBox(out.verts, x, bottom + item.quadH, x + item.advance, bottom, item.color);
+                break;
+            }
+            case Kind::Tag:
+            case Kind::LineFeed:
+                AddDegenerate(out.verts, x, baseline, item.color);
+                break;
+        }
+        x += item.advance;
+    }
+    return x;
+}
+
+struct InkSpan {
+    float left = 0, right = 0;
+};
+
+// The lines, each aligned across the block and one below the other at the line spacing, then the
+// end of the text: the cursor after the last character and a quad that is not drawn. Returns the
+// span of the lines' ink.
+InkSpan WriteLines(const std::vector<Item>& items, const std::vector<Line>& lines, const BlockFrame& block,
+                   float spacing, Output out) {
+    const size_t laidOut = lines.empty() ? 0 : lines.back().end;
+    out.verts.reserve((laidOut + 1) * 4);
+    out.chars.reserve(laidOut + 1);
+    InkSpan ink;
+    float lineTop = block.top;
+    float endX = block.left + block.width * block.anchorX, endTop = block.top, endBaseline = block.top;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const Line& line = lines[index];
+        const float x = block.left + (block.width - line.inkWidth) * block.anchorX;
+        if (index == 0 || x < ink.left) ink.left = x;
+        if (index == 0 || x + line.inkWidth > ink.right) ink.right = x + line.inkWidth;
+        out.lines.push_back(
+            {static_cast<int>(line.begin), static_cast<int>(std::lround(line.ascent + line.descent)), lineTop, 0});
+        endX = WriteLine(items, line, x, lineTop, out);
+        endTop = lineTop, endBaseline = lineTop - line.ascent;
+        lineTop -= (line.ascent + line.descent) * spacing;
+    }
+    out.chars.push_back({{endX, endTop}, 0});
+    AddDegenerate(out.verts, endX, endBaseline, Color32{0, 0, 0, 0});
+    return ink;
 }
 }  // namespace
 
@@ -274,114 +437,21 @@ float TextGenerator::GetPreferredHeight(std::u16string_view text, TextGeneration
     return _extents.height;
 }
 
-void TextGenerator::Layout(std::u16string_view text, const TextGenerationSettings& s) {
+void TextGenerator::Layout(std::u16string_view text, const TextGenerationSettings& settings) {
     _verts.clear();
     _chars.clear();
     _lines.clear();
     _extents = {};
-    if (!s.font) return;
+    if (!settings.font) return;
 
-    std::vector<Item> items = Parse(text, s);
-    // The glyphs go into the font's texture, size by size.
-    std::map<int, std::u16string> bySize;
-    for (const Item& it : items)
-        if (it.kind == Kind::Glyph) bySize[static_cast<int>(std::lround(it.size))].push_back(it.c);
-    for (auto& [size, chars] : bySize) s.font->RequestCharactersInTexture(chars, size, s.fontStyle);
-
-    std::vector<Line> lines = BreakLines(items, s);
-    float base = s.fontSize * s.scaleFactor;
-    for (Line& l : lines) {
-        float width = 0;
-        l.ascent = kAscent * base;
-        l.descent = kDescent * base;
-        bool any = false;
-        for (size_t k = l.begin; k < l.end; ++k) {
-            const Item& it = items[k];
-            if (!any) {  // the line's own sizes replace the base ones
-                l.ascent = 0, l.descent = 0, any = true;
-            }
-            l.ascent = std::max(l.ascent, it.kind == Kind::Quad ? it.quadH - kDescent * it.size : kAscent * it.size);
-            l.descent = std::max(l.descent, kDescent * it.size);
-            width += it.advance;
-            if (it.kind == Kind::Glyph || it.kind == Kind::Quad) l.inkWidth = width;
-        }
-    }
-
-    // Lines that do not fit the height entirely are cut off when truncating.
-    float spacing = s.lineSpacing;
-    bool truncate = s.verticalOverflow == VerticalWrapMode::Truncate;
-    float limit = s.generationExtents.y * s.scaleFactor + 1e-3f;
-    size_t kept = 0;
-    float height = 0, used = 0;
-    for (size_t k = 0; k < lines.size(); ++k) {
-        float h = lines[k].ascent + lines[k].descent;
-        float total = used + h;
-        if (truncate && total > limit) break;
-        height = total;
-        used += h * spacing;
-        kept = k + 1;
-    }
-    lines.resize(kept);
-
-    float W = s.generationExtents.x * s.scaleFactor, H = s.generationExtents.y * s.scaleFactor;
-    float left = -s.pivot.x * W, top = (1 - s.pivot.y) * H;
-    float blockTop = top - (H - height) * (1 - AnchorY(s.textAnchor));
-    float ax = AnchorX(s.textAnchor);
-
-    auto degenerate = [this](float x, float y, Color32 c) {
-        UIVertex v;
-        v.position = {x, y, 0};
-        v.color = c;
-        for (int k = 0; k < 4; ++k) _verts.push_back(v);
-    };
-    auto box = [this](float x0, float y0, float x1, float y1, Color32 c) {
-        UIVertex v;
-        v.color = c;
-        v.position = {x0, y0, 0}, v.uv0 = {0, 1}, _verts.push_back(v);
-        v.position = {x1, y0, 0}, v.uv0 = {1, 1}, _verts.push_back(v);
-        v.position = {x1, y1, 0}, v.uv0 = {1, 0}, _verts.push_back(v);
-        v.position = {x0, y1, 0}, v.uv0 = {0, 0}, _verts.push_back(v);
-    };
-
-    size_t laidOut = lines.empty() ? 0 : lines.back().end;
-    _verts.reserve((laidOut + 1) * 4);
-    _chars.reserve(laidOut + 1);
-    float lineTop = blockTop, endX = left + W * ax, endTop = blockTop, endBase = blockTop;
-    float minX = 0, maxX = 0;
-    for (size_t li = 0; li < lines.size(); ++li) {
-        const Line& l = lines[li];
-        float x = left + (W - l.inkWidth) * ax;
-        float baseline = lineTop - l.ascent;
-        if (li == 0 || x < minX) minX = x;
-        if (li == 0 || x + l.inkWidth > maxX) maxX = x + l.inkWidth;
-        _lines.push_back({static_cast<int>(l.begin), static_cast<int>(std::lround(l.ascent + l.descent)), lineTop, 0});
-        for (size_t k = l.begin; k < l.end; ++k) {
-            const Item& it = items[k];
-            _chars.push_back({{x, lineTop}, it.advance});
-            switch (it.kind) {
-                case Kind::Glyph:
-                case Kind::Space:
-                    box(x, baseline + kAscent * it.size, x + it.advance, baseline - kDescent * it.size, it.color);
-                    break;
-                case Kind::Quad: {
-                    float bottom = baseline - kDescent * it.size;
-                    box(x, bottom + it.quadH, x + it.advance, bottom, it.color);
-                    break;
-                }
-                case Kind::Tag:
-                case Kind::LineFeed:
-                    degenerate(x, baseline, it.color);
-                    break;
-            }
-            x += it.advance;
-        }
-        endX = x, endTop = lineTop, endBase = baseline;
-        lineTop -= (l.ascent + l.descent) * spacing;
-    }
-    // One past the end: the cursor after the last character, and a quad that is not drawn.
-    _chars.push_back({{endX, endTop}, 0});
-    degenerate(endX, endBase, Color32{0, 0, 0, 0});
-    if (!lines.empty()) _extents = {minX, blockTop - height, maxX - minX, height};
+    const std::vector<Item> items = Parse(text, settings);
+    RequestGlyphs(items, settings);
+    std::vector<Line> lines = BreakLines(items, settings);
+    MeasureLines(lines, items, settings.fontSize * settings.scaleFactor);
+    const float height = KeepLinesThatFit(lines, settings);
+    const BlockFrame block = PlaceBlock(settings, height);
+    const InkSpan ink = WriteLines(items, lines, block, settings.lineSpacing, {_verts, _chars, _lines});
+    if (!lines.empty()) _extents = {ink.left, block.top - height, ink.right - ink.left, height};
 }
 
 }  // namespace engine::ui

@@ -8,6 +8,12 @@
 
 #include "assets/asset_tasks.h"
 #include "assets/desc_kinds.h"
+#include "assets/model_prefab_desc.h"
+#include "assets/particle_desc.h"
+#include "assets/shader_desc.h"
+#include "assets/streaming_asset_info.h"
+#include "assets/ui_prefab_desc.h"
+#include "bundles/prefab.h"
 #include "core/game_config.h"
 #include "core/resource_path.h"
 #include "engine/log.h"
@@ -143,6 +149,22 @@ void AssetManager::AddTask(std::shared_ptr<AssetTask> task) {
 
 engine::Object* AssetManager::GetAssetObj(const std::string& bundleName, const std::string& assetName) {
     return GetBundleInfo(bundleName)->GetAssetObj(assetName);
+}
+
+UIPrefabDesc* AssetManager::GetUIPrefabDesc(const std::string& b, const std::string& a) {
+    return GetAssetObjWithType<UIPrefabDesc>(b, a);
+}
+ModelPrefabDesc* AssetManager::GetModelPrefabDesc(const std::string& b, const std::string& a) {
+    return GetAssetObjWithType<ModelPrefabDesc>(b, a);
+}
+ParticleDesc* AssetManager::GetParticleDesc(const std::string& b, const std::string& a) {
+    return GetAssetObjWithType<ParticleDesc>(b, a);
+}
+ShaderDesc* AssetManager::GetShaderDesc(const std::string& b, const std::string& a) {
+    return GetAssetObjWithType<ShaderDesc>(b, a);
+}
+engine::Prefab* AssetManager::GetSceneObject(const std::string& b, const std::string& a) {
+    return GetAssetObjWithType<engine::Prefab>(b, a);
 }
 
 engine::Sprite* AssetManager::GetSprite(const std::string& bundleName, const std::string& spriteName) {

@@ -36,18 +36,24 @@
 #include "assets/asset_bundle_info.h"
 #include "assets/asset_load_request.h"
 #include "assets/asset_task.h"
-#include "assets/model_prefab_desc.h"
-#include "assets/particle_desc.h"
-#include "assets/shader_desc.h"
-#include "assets/streaming_asset_info.h"
 #include "assets/ui_atlas_desc.h"
-#include "assets/ui_prefab_desc.h"
-#include "bundles/prefab.h"
 #include "core/singleton.h"
 #include "render/assets.h"
 #include "render/shader.h"
 
+// The descriptor kinds and the streaming record, complete in their own headers: most callers
+// load and read sprites, textures and materials, and need none of them.
+class ModelPrefabDesc;
+class ParticleDesc;
+class ShaderDesc;
+class UIPrefabDesc;
+namespace engine {
+class Prefab;
+}
+
 namespace GameClient {
+
+class StreamingAssetInfo;
 
 // Raised by operations that need the task queue when Start has not run.
 class AssetManagerError : public std::logic_error {
@@ -117,12 +123,12 @@ public:
     }
     engine::Texture2D* GetTexture2D(const std::string& b, const std::string& a) { return GetAssetObjWithType<engine::Texture2D>(b, a); }
     engine::Material* GetMaterial(const std::string& b, const std::string& a) { return GetAssetObjWithType<engine::Material>(b, a); }
-    UIPrefabDesc* GetUIPrefabDesc(const std::string& b, const std::string& a) { return GetAssetObjWithType<UIPrefabDesc>(b, a); }
+    UIPrefabDesc* GetUIPrefabDesc(const std::string& b, const std::string& a);
     UIAtlasDesc* GetUIAtlasDesc(const std::string& b, const std::string& a) { return GetAssetObjWithType<UIAtlasDesc>(b, a); }
-    ModelPrefabDesc* GetModelPrefabDesc(const std::string& b, const std::string& a) { return GetAssetObjWithType<ModelPrefabDesc>(b, a); }
-    ParticleDesc* GetParticleDesc(const std::string& b, const std::string& a) { return GetAssetObjWithType<ParticleDesc>(b, a); }
-    ShaderDesc* GetShaderDesc(const std::string& b, const std::string& a) { return GetAssetObjWithType<ShaderDesc>(b, a); }
-    engine::Prefab* GetSceneObject(const std::string& b, const std::string& a) { return GetAssetObjWithType<engine::Prefab>(b, a); }
+    ModelPrefabDesc* GetModelPrefabDesc(const std::string& b, const std::string& a);
+    ParticleDesc* GetParticleDesc(const std::string& b, const std::string& a);
+    ShaderDesc* GetShaderDesc(const std::string& b, const std::string& a);
+    engine::Prefab* GetSceneObject(const std::string& b, const std::string& a);
     engine::Font* GetFont(const std::string& b, const std::string& a) { return GetAssetObjWithType<engine::Font>(b, a); }
     engine::Mesh* GetMesh(const std::string& b, const std::string& a) { return GetAssetObjWithType<engine::Mesh>(b, a); }
     engine::TextAsset* GetTextAsset(const std::string& b, const std::string& a) { return GetAssetObjWithType<engine::TextAsset>(b, a); }

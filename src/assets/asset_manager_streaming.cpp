@@ -1,5 +1,6 @@
 // The streaming-file requests of AssetManager.
 #include "assets/asset_manager.h"
+#include "assets/streaming_asset_info.h"
 
 namespace GameClient {
 

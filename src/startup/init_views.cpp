@@ -129,7 +129,7 @@ void InitLoadingView::ShowDonwloadTips(const std::string& text, DownloadTipsCall
     if (auto* t = GetUIObj("download_txt")) TransformExtension::SetText(t, text);
     engine::Ref<engine::Transform> tipsRef(tips);
     auto button = [tipsRef](DownloadTipsCallBack then) {
-        return ClickEventTriggerListener::EventPosDelegate([tipsRef, then](float, float) {
+        return EventDelegates::EventPosDelegate([tipsRef, then](float, float) {
             if (engine::Transform* t = tipsRef.Get()) TransformExtension::SetVisible(t, false);
             if (then) then();
         });
@@ -180,7 +180,7 @@ void InitMsgBox::SetContent(const std::string& text) {
     if (auto* t = GetUIObj("Content")) TransformExtension::SetText(t, text);
 }
 
-void InitMsgBox::SetOKCallback(const ClickEventTriggerListener::EventPosDelegate& callback) {
+void InitMsgBox::SetOKCallback(const EventDelegates::EventPosDelegate& callback) {
     if (!_isOpen) return;
     if (auto* t = GetUIObj("OKButton")) TransformExtension::AddClickEventListener(t, callback);
 }
@@ -194,7 +194,7 @@ void InitView::OpenView(InitViewAction callback) {
     if (!MakeLayout()) return;
     engine::Transform* start = GetUIObj("StartButton");
     if (!start) return;
-    TransformExtension::AddClickEventListener(start, ClickEventTriggerListener::EventPosDelegate([this](float, float) {
+    TransformExtension::AddClickEventListener(start, EventDelegates::EventPosDelegate([this](float, float) {
         if (!_callback) return;
         engine::Transform* ip = GetUIObj("ServerIP");
         auto* field = ip ? ip->gameObject()->GetComponentInChildren<engine::ui::InputField>(true) : nullptr;

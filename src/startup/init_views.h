@@ -15,7 +15,7 @@
 #include "engine/transform.h"
 #include "render/texture.h"
 #include "tween/sequence.h"
-#include "ui/click_event_trigger_listener.h"
+#include "ui/event_delegates.h"
 
 namespace GameClient {
 
@@ -73,7 +73,7 @@ public:
     void CloseView();
     void SetTitle(const std::string& text);
     void SetContent(const std::string& text);
-    void SetOKCallback(const ClickEventTriggerListener::EventPosDelegate& callback);
+    void SetOKCallback(const EventDelegates::EventPosDelegate& callback);
 };
 
 class InitView : public InitViewBase {

@@ -8,7 +8,6 @@
 #include "core/game_constants.h"
 #include "core/game_tool.h"
 #include "core/http_request.h"
-#include "core/json_converter.h"
 #include "core/user_record.h"
 #include "engine/application.h"
 #include "engine/log.h"
@@ -175,19 +174,12 @@ void GetServerInfoState::OnHttpGetSuccess(const Bytes& reply) {
     // An excerpt only: the reply may be large, and what follows its first pairs (session
     // tokens, say) has no place in a log.
     engine::Debug::Log("OnHttpGetSuccess " + LogExcerpt(reply));
-    TextMap map;
-    if (!JsonConverter::ParseJson(std::optional<Bytes>(reply), map)) {
-        engine::Debug::LogError("GetServerInfoState: Parse ServerConfig Error!");
-        OnHttpGetFail("the reply is not a flat JSON object");
-        return;
-    }
-    if (map.Get("info") == std::optional<std::string>("1")) {
-        GameConfig::ClearServerConfig();
-        for (const auto& [k, v] : map) GameConfig::AddServerConfig(k, v);
+    std::string why;
+    if (ApplyServerListReply(reply, &why)) {
         _isFinish = true;
         return;
     }
-    OnHttpGetFail("the reply's \"info\" is not \"1\"");
+    OnHttpGetFail(why);
 }
 
 void GetServerInfoState::OnHttpGetFail(const std::string& error) {
@@ -195,7 +187,7 @@ void GetServerInfoState::OnHttpGetFail(const std::string& error) {
     std::shared_ptr<InitMsgBox> box = InitModule::GetInstance().ShowMsgBox();
     box->SetTitle(Words(2));
     box->SetContent(Words(3));
-    box->SetOKCallback(ClickEventTriggerListener::EventPosDelegate([box](float, float) {
+    box->SetOKCallback(EventDelegates::EventPosDelegate([box](float, float) {
         // The box lives through its own button until the button closes it.
         Change(GameStateID::GetServerInfo);
         box->CloseView();

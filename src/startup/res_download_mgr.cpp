@@ -41,9 +41,9 @@ int AddSaturated(int a, int b) {
     return static_cast<int>(std::clamp<int64_t>(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-// The folder address of a server setting: http or https, ending in '/', else none with an
-// error log naming the setting.
-std::optional<std::string> ServerFolder(const char* key) {
+}  // namespace
+
+std::optional<std::string> ResDownloadMgr::ServerFolder(const char* key) {
     auto value = GameConfig::GetServerConfig(key);
     if (!value || value->empty()) {
         engine::Debug::LogError(std::string("ResDownloadMgr: the server configuration has no \"") + key + "\"");
@@ -56,6 +56,8 @@ std::optional<std::string> ServerFolder(const char* key) {
     }
     return value;
 }
+
+namespace {
 
 // Milliseconds from 1970-01-01 00:00 to now, on the local clock (the offset from UTC added).
 double LocalMilliseconds() {
@@ -128,6 +130,79 @@ public:
 private:
     std::unordered_map<std::string, std::string> _files;    // key -> the path as listed
     std::unordered_map<std::string, std::string> _folders;  // key -> the first file below it
+};
+
+// The judgement of a list's entry lines, in list order. It keeps what earlier lines claimed (the
+// first line for a name, or for a path, wins) and counts the refused lines.
+class ListComparison {
+public:
+    // What one entry line asks for: nothing when it is current (and then it is not counted
+    // against the frame), refused or a repeat of a bundle; else a new download task.
+    struct Verdict {
+        bool current = false;
+        std::shared_ptr<ResDownloadTask> task;
+    };
+
+    ListComparison(std::string baseUrl, AssetPathCache& cache) : _baseUrl(std::move(baseUrl)), _cache(cache) {}
+
+    Verdict Compare(const FileListLine& line, int lineNumber) {
+        // Bundle names are resource paths too: the database and the asset manager take
+        // them only in their checked form.
+        std::optional<std::string> checkedName = ResourcePath::Validate(line.bundleName);
+        std::string name = checkedName.value_or(std::string(line.bundleName));
+        std::string why;
+        std::optional<std::string> path = CheckDownloadPath(line.relativePath, &why);
+        std::optional<uint64_t> crc = ParseUInt64(std::string(line.checksum));
+        if (checkedName && path && crc && IsInstalled(_cache, name, *path, *crc)) {
+            if (_names.insert(name).second) _paths.Claim(*path);
+            return {.current = true, .task = nullptr};
+        }
+        std::string other;
+        if (!checkedName) {
+            Refuse(lineNumber, "the bundle name \"" + name + "\" is not a resource path");
+        } else if (!path) {
+            Refuse(lineNumber, "the path \"" + std::string(line.relativePath) + "\" " + why);
+        } else if (_names.count(name)) {
+            // A repeat of a bundle: the first line made the task.
+        } else if (auto conflict = _paths.Check(*path, &other); conflict != PathClaims::Conflict::None) {
+            Refuse(lineNumber, "the path \"" + *path + "\" " + PathClaims::Describe(conflict, other));
+        } else {
+            return {.current = false, .task = NewTask(line, lineNumber, name, *path, crc)};
+        }
+        return {};
+    }
+
+    int Refused() const { return _refused; }
+
+private:
+    void Refuse(int lineNumber, const std::string& why) {
+        ++_refused;
+        engine::Debug::LogWarning("ResDownloadMgr: file list line " + std::to_string(lineNumber) + " skipped: " + why);
+    }
+
+    std::shared_ptr<ResDownloadTask> NewTask(const FileListLine& line, int lineNumber, const std::string& name,
+                                             const std::string& path, std::optional<uint64_t> crc) {
+        if (!crc)
+            engine::Debug::LogWarning("ResDownloadMgr: file list line " + std::to_string(lineNumber) +
+                                      ": the checksum \"" + std::string(line.checksum) + "\" of " + name +
+                                      " is not a number; the file cannot be verified");
+        _names.insert(name);
+        _paths.Claim(path);
+        auto task = std::make_shared<ResDownloadTask>();
+        task->_bundleName = name;
+        task->_filePath = path;
+        task->_url = _baseUrl + ResourcePath::EncodeForUrl(path);
+        task->_fileSize = ListedSize(line.size);
+        task->_crc32 = crc.value_or(0);
+        task->_priority = ParseInt32(std::string(line.priority)).value_or(0);
+        return task;
+    }
+
+    const std::string _baseUrl;
+    AssetPathCache& _cache;
+    std::unordered_set<std::string> _names;
+    PathClaims _paths;
+    int _refused = 0;
 };
 
 }  // namespace
@@ -271,64 +346,24 @@ engine::Task ResDownloadMgr::CompareFileList() {
         _isCompareFileListSuccess = false;
         co_return;
     }
-    const std::string baseUrl = *base + "android/";
     // Built apart and put in place at the end, so a pass or a second comparison meanwhile
     // never sees half a list.
     std::map<std::string, std::shared_ptr<ResDownloadTask>> tasks;
-    // What earlier lines claimed: the first line for a name, or for a path, wins.
-    std::unordered_set<std::string> names;
-    PathClaims paths;
-    int refused = 0;
-    AssetPathCache& cache = AssetPathCache::GetInstance();
+    ListComparison comparison(*base + "android/", AssetPathCache::GetInstance());
     FileListReader reader(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
     FileListLine line;
     int counter = 0;
     int lineNumber = 0;
-    auto refuse = [&](const std::string& why) {
-        ++refused;
-        engine::Debug::LogWarning("ResDownloadMgr: file list line " + std::to_string(lineNumber) + " skipped: " + why);
-    };
     while (reader.Next(line)) {
         ++lineNumber;
         if (line.empty) continue;
         if (line.isEntry) {
-            // Bundle names are resource paths too: the database and the asset manager take
-            // them only in their checked form.
-            std::optional<std::string> checkedName = ResourcePath::Validate(line.bundleName);
-            std::string name = checkedName.value_or(std::string(line.bundleName));
-            std::string why;
-            std::optional<std::string> path = CheckDownloadPath(line.relativePath, &why);
-            std::optional<uint64_t> crc = ParseUInt64(std::string(line.checksum));
-            if (checkedName && path && crc && IsInstalled(cache, name, *path, *crc)) {
-                if (names.insert(name).second) paths.Claim(*path);
-                continue;  // current: not counted
-            }
-            std::string other;
-            if (!checkedName) {
-                refuse("the bundle name \"" + name + "\" is not a resource path");
-            } else if (!path) {
-                refuse("the path \"" + std::string(line.relativePath) + "\" " + why);
-            } else if (names.count(name)) {
-                // A repeat of a bundle: the first line made the task.
-            } else if (auto conflict = paths.Check(*path, &other); conflict != PathClaims::Conflict::None) {
-                refuse("the path \"" + *path + "\" " + PathClaims::Describe(conflict, other));
-            } else {
-                if (!crc)
-                    engine::Debug::LogWarning("ResDownloadMgr: file list line " + std::to_string(lineNumber) +
-                                              ": the checksum \"" + std::string(line.checksum) + "\" of " + name +
-                                              " is not a number; the file cannot be verified");
-                names.insert(name);
-                paths.Claim(*path);
-                auto task = std::make_shared<ResDownloadTask>();
-                task->_bundleName = name;
-                task->_filePath = *path;
-                task->_url = baseUrl + ResourcePath::EncodeForUrl(*path);
-                task->_fileSize = ListedSize(line.size);
-                task->_crc32 = crc.value_or(0);
-                task->_priority = ParseInt32(std::string(line.priority)).value_or(0);
+            ListComparison::Verdict verdict = comparison.Compare(line, lineNumber);
+            if (verdict.current) continue;  // current: not counted against the frame
+            if (verdict.task) {
                 _resUpdateInfo.TotalNum += 1;
-                AddSaturated(_resUpdateInfo.TotalSize, task->_fileSize);
-                tasks.emplace(name, std::move(task));
+                AddSaturated(_resUpdateInfo.TotalSize, verdict.task->_fileSize);
+                tasks.emplace(verdict.task->_bundleName, std::move(verdict.task));
             }
         }
         if (++counter >= kLinesPerFrame) {
@@ -336,10 +371,14 @@ engine::Task ResDownloadMgr::CompareFileList() {
             co_await engine::WaitForNextFrame();
         }
     }
-    if (refused > 0)
-        engine::Debug::LogWarning("ResDownloadMgr: " + std::to_string(refused) +
+    if (comparison.Refused() > 0)
+        engine::Debug::LogWarning("ResDownloadMgr: " + std::to_string(comparison.Refused()) +
                                   " lines of the file list were refused; the version is not stored on this list");
     co_await engine::WaitForNextFrame();
+    KeepComparison(std::move(tasks), comparison.Refused());
+}
+
+void ResDownloadMgr::KeepComparison(std::map<std::string, std::shared_ptr<ResDownloadTask>> tasks, int refused) {
     _taskMap = std::move(tasks);
     _taskKeys.emplace();
     for (const auto& [name, task] : _taskMap) _taskKeys->push_back(name);

@@ -106,6 +106,9 @@ public:
     // "{0}?n={1}": the address and the milliseconds in the shortest text that reads back as
     // the same number, never in exponent form (the number only defeats caches).
     static std::string VersionRequestUrl(const std::string& address, double milliseconds);
+    // The folder address of a server setting ("version_url", "res_url"): http or https, ending
+    // in '/', else none with an error log naming the setting.
+    static std::optional<std::string> ServerFolder(const char* key);
 
 private:
     friend class Singleton<ResDownloadMgr>;
@@ -115,6 +118,8 @@ private:
     engine::Task GetVersionAttempt();
     engine::Task GetFileListAttempt();
     engine::Task CompareFileList();
+    // Puts a finished comparison's tasks in place of the last ones and raises its flags.
+    void KeepComparison(std::map<std::string, std::shared_ptr<ResDownloadTask>> tasks, int refused);
     engine::Task HandOver();
     void OnDownloadData(int64_t length, int tag);
     void OnDownloadFinish(const std::shared_ptr<ResDownloadTask>& task, bool success);

@@ -1,6 +1,9 @@
 #include "startup/server_list_request.h"
 
+#include "core/game_config.h"
 #include "core/game_tool.h"
+#include "core/json_converter.h"
+#include "engine/log.h"
 
 namespace GameClient {
 
@@ -21,6 +24,22 @@ ServerListRequest BuildServerListRequest(const std::string& rootUrl, const std::
     std::string ticketPart = "ticket=" + GameTool::GetMD5(channelPart + "&" + timePart + key);
     std::string head = rootUrl + "?" + channelPart + "&" + timePart + "&";
     return {head + ticketPart, head + "ticket=<redacted>"};
+}
+
+bool ApplyServerListReply(const std::vector<uint8_t>& reply, std::string* why) {
+    TextMap map;
+    if (!JsonConverter::ParseJson(std::optional<Bytes>(reply), map)) {
+        engine::Debug::LogError("GetServerInfoState: Parse ServerConfig Error!");
+        *why = "the reply is not a flat JSON object";
+        return false;
+    }
+    if (map.Get("info") != std::optional<std::string>("1")) {
+        *why = "the reply's \"info\" is not \"1\"";
+        return false;
+    }
+    GameConfig::ClearServerConfig();
+    for (const auto& [k, v] : map) GameConfig::AddServerConfig(k, v);
+    return true;
 }
 
 }  // namespace GameClient

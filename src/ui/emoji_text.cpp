@@ -111,35 +111,40 @@ void EmojiText::TextConvert2StringBuilder(const std::u16string& text) {
     mUnderLineDic.clear();
     mStringBuilder = text;
     if (!supportRichText()) return;
+    ConvertEmojiCodes(text);
+    ConvertUnderlineSpans();
+}
 
+void EmojiText::ConvertEmojiCodes(const std::u16string& text) {
     // Emoji codes whose first frame exists become placeholder tags. Each code is judged once per
     // id, and the text is rebuilt in one pass: a key is the tag's place in the new text.
-    if (UIAtlasDesc* atlas = atalsDesc()) {
-        std::vector<MarkupMatch> codes = FindEmojiCodes(text);
-        if (!codes.empty()) {
-            std::unordered_map<std::string, std::optional<std::u16string>> tags;
-            std::u16string out;
-            out.reserve(text.size());
-            size_t last = 0;
-            for (const MarkupMatch& m : codes) {
-                std::string id = Narrow(std::u16string_view(text).substr(m.pos + 1, m.len - 2));
-                auto it = tags.find(id);
-                if (it == tags.end()) {
-                    engine::Sprite* sprite = atlas->GetSprite(EmojiSpriteName(id, mEmojiStartIndex));
-                    it = tags.emplace(id, sprite ? QuadTag(*sprite) : std::nullopt).first;
-                }
-                if (!it->second) continue;  // no sprite: the code stays as written
-                out.append(text, last, m.pos - last);
-                auto count = mEmojiCount.find(id);
-                mEmojiDic[static_cast<int>(out.size())] = {id, count == mEmojiCount.end() ? 0 : count->second};
-                out += *it->second;
-                last = m.pos + m.len;
-            }
-            out.append(text, last);
-            mStringBuilder = std::move(out);
+    UIAtlasDesc* atlas = atalsDesc();
+    if (!atlas) return;
+    std::vector<MarkupMatch> codes = FindEmojiCodes(text);
+    if (codes.empty()) return;
+    std::unordered_map<std::string, std::optional<std::u16string>> tags;
+    std::u16string out;
+    out.reserve(text.size());
+    size_t last = 0;
+    for (const MarkupMatch& code : codes) {
+        std::string id = Narrow(std::u16string_view(text).substr(code.pos + 1, code.len - 2));
+        auto tag = tags.find(id);
+        if (tag == tags.end()) {
+            engine::Sprite* sprite = atlas->GetSprite(EmojiSpriteName(id, mEmojiStartIndex));
+            tag = tags.emplace(id, sprite ? QuadTag(*sprite) : std::nullopt).first;
         }
+        if (!tag->second) continue;  // no sprite: the code stays as written
+        out.append(text, last, code.pos - last);
+        auto count = mEmojiCount.find(id);
+        mEmojiDic[static_cast<int>(out.size())] = {id, count == mEmojiCount.end() ? 0 : count->second};
+        out += *tag->second;
+        last = code.pos + code.len;
     }
+    out.append(text, last);
+    mStringBuilder = std::move(out);
+}
 
+void EmojiText::ConvertUnderlineSpans() {
     // Underline spans become colour tags around their content, which runs from the opening tag
     // to the first closing-tag opener. The content may drop the rest of the span's mark-up and
     // make the text shorter, so a key is the content's place in the new text, found while it is
@@ -161,11 +166,11 @@ void EmojiText::TextConvert2StringBuilder(const std::u16string& text) {
         while (emojiAt != mEmojiDic.end() && static_cast<size_t>(emojiAt->first) < end) ++emojiAt;
     };
     size_t last = 0;
-    for (const UnderlineMatch& m : spans) {
-        moveEmoji(m.pos, static_cast<long>(out.size()) - static_cast<long>(last));
-        out.append(src, last, m.pos - last);
-        std::u16string_view hex = std::u16string_view(src).substr(m.pos + 8, 6);
-        std::u16string_view content = std::u16string_view(src).substr(m.pos + 15, m.contentEnd - (m.pos + 15));
+    for (const UnderlineMatch& span : spans) {
+        moveEmoji(span.pos, static_cast<long>(out.size()) - static_cast<long>(last));
+        out.append(src, last, span.pos - last);
+        std::u16string_view hex = std::u16string_view(src).substr(span.pos + 8, 6);
+        std::u16string_view content = std::u16string_view(src).substr(span.pos + 15, span.contentEnd - (span.pos + 15));
         out += u"<color=#";
         out += hex;
         out += u">";
@@ -173,11 +178,11 @@ void EmojiText::TextConvert2StringBuilder(const std::u16string& text) {
                        static_cast<uint8_t>(HexByte(hex[4], hex[5])), 255};
         mUnderLineDic[static_cast<int>(out.size())] = {static_cast<int>(content.size()), colour};
         // The opening tags have the same length, so the content's emoji keep their places.
-        moveEmoji(m.contentEnd, static_cast<long>(out.size()) - static_cast<long>(m.pos + 15));
-        dropEmoji(m.pos + m.len);
+        moveEmoji(span.contentEnd, static_cast<long>(out.size()) - static_cast<long>(span.pos + 15));
+        dropEmoji(span.pos + span.len);
         out += content;
         out += u"</color>";
-        last = m.pos + m.len;
+        last = span.pos + span.len;
     }
     moveEmoji(src.size(), static_cast<long>(out.size()) - static_cast<long>(last));
     out.append(src, last);

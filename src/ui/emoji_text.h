@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -187,6 +188,24 @@ private:
     std::vector<UnderLineInfo> _underLineInfoList;
     std::vector<std::vector<Bounds>> _hrefClickAreaList;
 
+    // The quads of a mesh build, from the layout's vertices (`count` of them, the trailing quad
+    // left out) in local units. Snapped by `offset`: every quad as laid out, moved. Unsnapped:
+    // glyphs as laid out, and each placeholder of an emoji replaced by the emoji's quad.
+    void CacheSnappedQuads(const std::vector<engine::ui::UIVertex>& verts, int count, float unitsPerPixel,
+                           engine::Vector2 offset);
+    void CacheQuadsWithEmoji(const std::vector<engine::ui::UIVertex>& verts, int count, float unitsPerPixel);
+    // Layout vertex `index` as corner index % 4 of the glyph quad being built, which the last
+    // corner caches.
+    void CacheGlyphVertex(const engine::ui::UIVertex& laidOut, int index, float unitsPerPixel, engine::Vector2 offset);
+    // The quad of an emoji at its placeholder: moved by mOffset, colour 0, 0, 0, 0 (the material
+    // draws it from the atlas), with the box and texture coordinates of its current frame.
+    void CacheEmojiQuad(std::span<const engine::ui::UIVertex, 4> placeholder, const EmojiInfo& info, UIAtlasDesc& atlas,
+                        float unitsPerPixel);
+    // The two passes of the conversion, each over the converted text as it stands: the emoji
+    // codes of `text` (the text as written) to placeholder tags, then the underline spans to
+    // colour tags.
+    void ConvertEmojiCodes(const std::u16string& text);
+    void ConvertUnderlineSpans();
     // Puts bar j of the segments before the quad it belongs to, as inserting each at its
     // segment's index in turn would, in one pass.
     void InsertBars(std::vector<UIVertexInfo> bars);

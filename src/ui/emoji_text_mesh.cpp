@@ -2,6 +2,7 @@
 // boxes and the pointer events.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engine/time.h"
 #include "ui/emoji_text.h"
@@ -10,6 +11,27 @@
 using engine::Vector2;
 using engine::Vector3;
 using engine::ui::UIVertex;
+
+namespace {
+// An emoji quad takes its sprite's size, its bottom-left corner kept, and the sprite's texture
+// coordinates.
+void FitQuadToSprite(std::array<UIVertex, 4>& quad, std::span<const UIVertex, 4> placeholder,
+                     const engine::Sprite& sprite, float unitsPerPixel) {
+    const float x0 = placeholder[0].position.x, x1 = placeholder[1].position.x;
+    const float y0 = placeholder[0].position.y, y3 = placeholder[3].position.y;
+    const float dx = sprite.rect().width - (x1 - x0) * unitsPerPixel;
+    const float dy = sprite.rect().height - (y0 - y3) * unitsPerPixel;
+    quad[0].position.y += dy;
+    quad[1].position.x += dx;
+    quad[1].position.y += dy;
+    quad[2].position.x += dx;
+    const engine::Vector4 uv = sprite.outerUV();
+    quad[0].uv0 = {uv.x, uv.w};
+    quad[1].uv0 = {uv.z, uv.w};
+    quad[2].uv0 = {uv.z, uv.y};
+    quad[3].uv0 = {uv.x, uv.y};
+}
+}  // namespace
 
 bool EmojiText::Bounds::Contains(Vector3 p) const {
     Vector3 e = size * 0.5f;
@@ -35,77 +57,77 @@ void EmojiText::OnPopulateMesh(engine::ui::VertexHelper& vh) {
     mVertexsList->clear();
     SetFontTextureRebuiltCallbackDisabled(true);
 
-    const engine::Rect r = rectTransform()->rect();
+    const engine::Rect rect = rectTransform()->rect();
     engine::ui::TextGenerator& generator = cachedTextGenerator();
-    generator.Populate(mStringBuilder, GetGenerationSettings({r.width, r.height}));
+    generator.Populate(mStringBuilder, GetGenerationSettings({rect.width, rect.height}));
 
     // Snap the text as a whole to screen pixels by its alignment's reference point.
-    const Vector2 ref{r.x + r.width * engine::ui::AnchorX(alignment()), r.y + r.height * engine::ui::AnchorY(alignment())};
+    const Vector2 ref{rect.x + rect.width * engine::ui::AnchorX(alignment()),
+                      rect.y + rect.height * engine::ui::AnchorY(alignment())};
     const Vector2 offset = PixelAdjustPoint(ref) - ref;
 
     const std::vector<UIVertex>& verts = generator.verts();
-    const int n = std::max(0, static_cast<int>(verts.size()) - 4);  // the trailing quad is not drawn
+    const int count = std::max(0, static_cast<int>(verts.size()) - 4);  // the trailing quad is not drawn
     vh.Clear();
-
+    // Snapped, the quads move as laid out, placeholders included, and no emoji is drawn.
     if (offset != Vector2{0, 0}) {
-        // Snapped: the quads move as laid out, placeholders included, and no emoji is drawn.
-        for (int i = 0; i < n; ++i) {
-            UIVertex& v = mTempVerts[i & 3];
-            v = verts[i];
-            v.position = v.position * unitsPerPixel;
-            v.position.x += offset.x;
-            v.position.y += offset.y;
-            if ((i & 3) == 3) AddUIVertexQuadEx(mTempVerts);
-        }
+        CacheSnappedQuads(verts, count, unitsPerPixel, offset);
     } else {
-        UIAtlasDesc* atlas = atalsDesc();
-        int i = 0;
-        while (i < n) {
-            auto emoji = atlas ? mEmojiDic.find(i / 4) : mEmojiDic.end();
-            if (emoji != mEmojiDic.end()) {
-                const EmojiInfo& info = emoji->second;
-                engine::Sprite* sprite = atlas->GetSprite(EmojiSpriteName(info.id, EmojiFrame(engine::Time::time(), info.frameCount)));
-                const float x0 = verts[i].position.x, x1 = verts[i + 1].position.x;
-                const float y0 = verts[i].position.y, y3 = verts[i + 3].position.y;
-                for (int c = 0; c < 4; ++c) {
-                    mTempVerts[c] = verts[i + c];
-                    mTempVerts[c].position = (mTempVerts[c].position + mOffset) * unitsPerPixel;
-                    mTempVerts[c].color = {0, 0, 0, 0};
-                }
-                if (sprite) {
-                    // The quad takes the sprite's size, its bottom-left corner kept.
-                    const float dx = sprite->rect().width - (x1 - x0) * unitsPerPixel;
-                    const float dy = sprite->rect().height - (y0 - y3) * unitsPerPixel;
-                    mTempVerts[0].position.y += dy;
-                    mTempVerts[1].position.x += dx;
-                    mTempVerts[1].position.y += dy;
-                    mTempVerts[2].position.x += dx;
-                    const engine::Vector4 uv = sprite->outerUV();
-                    mTempVerts[0].uv0 = {uv.x, uv.w};
-                    mTempVerts[1].uv0 = {uv.z, uv.w};
-                    mTempVerts[2].uv0 = {uv.z, uv.y};
-                    mTempVerts[3].uv0 = {uv.x, uv.y};
-                } else {
-                    // A frame the atlas lacks: the quad keeps its place in the list (the
-                    // underlines count quads) but shrinks to its corner and shows nothing.
-                    for (int c = 0; c < 3; ++c) mTempVerts[c].position = mTempVerts[3].position;
-                    for (UIVertex& v : mTempVerts) v.uv0 = {0, 0};
-                }
-                AddVertexCache(mTempVerts, info.frameCount, info.id);
-                i += 4;
-            } else {
-                UIVertex& v = mTempVerts[i & 3];
-                v = verts[i];
-                v.position = v.position * unitsPerPixel;
-                if ((i & 3) == 3) AddUIVertexQuadEx(mTempVerts);
-                ++i;
-            }
-        }
+        CacheQuadsWithEmoji(verts, count, unitsPerPixel);
     }
 
     PopulateUnderLine();
     AddQuad(vh);
     SetFontTextureRebuiltCallbackDisabled(false);
+}
+
+void EmojiText::CacheGlyphVertex(const UIVertex& laidOut, int index, float unitsPerPixel, Vector2 offset) {
+    UIVertex& vertex = mTempVerts[index & 3];
+    vertex = laidOut;
+    vertex.position = vertex.position * unitsPerPixel;
+    vertex.position.x += offset.x;
+    vertex.position.y += offset.y;
+    if ((index & 3) == 3) AddUIVertexQuadEx(mTempVerts);
+}
+
+void EmojiText::CacheSnappedQuads(const std::vector<UIVertex>& verts, int count, float unitsPerPixel, Vector2 offset) {
+    for (int i = 0; i < count; ++i) CacheGlyphVertex(verts[i], i, unitsPerPixel, offset);
+}
+
+void EmojiText::CacheQuadsWithEmoji(const std::vector<UIVertex>& verts, int count, float unitsPerPixel) {
+    UIAtlasDesc* atlas = atalsDesc();
+    int i = 0;
+    while (i < count) {
+        auto emoji = atlas ? mEmojiDic.find(i / 4) : mEmojiDic.end();
+        if (emoji != mEmojiDic.end()) {
+            CacheEmojiQuad(std::span<const UIVertex, 4>(verts.data() + i, 4), emoji->second, *atlas, unitsPerPixel);
+            i += 4;
+        } else {
+            CacheGlyphVertex(verts[i], i, unitsPerPixel, {0, 0});
+            ++i;
+        }
+    }
+}
+
+void EmojiText::CacheEmojiQuad(std::span<const UIVertex, 4> placeholder, const EmojiInfo& info, UIAtlasDesc& atlas,
+                               float unitsPerPixel) {
+    const int frame = EmojiFrame(engine::Time::time(), info.frameCount);
+    engine::Sprite* sprite = atlas.GetSprite(EmojiSpriteName(info.id, frame));
+    std::array<UIVertex, 4>& quad = mTempVerts;
+    for (int corner = 0; corner < 4; ++corner) {
+        quad[corner] = placeholder[corner];
+        quad[corner].position = (quad[corner].position + mOffset) * unitsPerPixel;
+        quad[corner].color = {0, 0, 0, 0};
+    }
+    if (sprite) {
+        FitQuadToSprite(quad, placeholder, *sprite, unitsPerPixel);
+    } else {
+        // A frame the atlas lacks: the quad keeps its place in the list (the underlines count
+        // quads) but shrinks to its corner and shows nothing.
+        for (int corner = 0; corner < 3; ++corner) quad[corner].position = quad[3].position;
+        for (UIVertex& vertex : quad) vertex.uv0 = {0, 0};
+    }
+    AddVertexCache(quad, info.frameCount, info.id);
 }
 
 void EmojiText::PopulateUnderLine() {

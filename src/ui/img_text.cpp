@@ -1,6 +1,7 @@
 #include "ui/img_text.h"
 
 #include "assets/asset_manager.h"
+#include "assets/shader_desc.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "ui/glyph_sprite.h"

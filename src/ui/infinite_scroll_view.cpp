@@ -186,50 +186,69 @@ void InfiniteScrollView::SetMaxItemCount(int count) {
     }
     if (!_slotsTaken || retaken) TakeSnapshot();
     if (mActiveItemCount == -1) mActiveItemCount = mChildCount;
-    if (!_indicesMade || retaken) {
-        _indicesMade = true;
-        itemCurrIndexArr.resize(mChildCount);
-        for (int s = 0; s < mChildCount; ++s) itemCurrIndexArr[s] = mCornerReverse ? mChildCount - s : s + 1;
-    }
+    if (!_indicesMade || retaken) NumberSlots();
     const uint64_t calls = ++_countCalls;
     const int shown = std::min(count, mChildCount);
     if (retaken) {
-        // Slots numbered anew cannot keep the rows they showed: the list starts again from its
-        // first items, with as many slots as the count takes.
-        for (int s = 0; s < mChildCount; ++s)
-            ShowSlot(Slot(s), s < shown);
-        mActiveItemCount = shown;
-        mMaxItemCount = count;
-        _Reset(shown);
+        RestartOnNewSlots(count, shown);
     } else if (mActiveItemCount < count && mActiveItemCount != mChildCount) {
-        // Fewer slots were in use, so the list is at its first items and slot s shows row s;
-        // a slot shown again still holds whatever it showed before it was hidden, so it is told.
-        // A jump may have put the slots in use after the hidden ones: every slot in use goes to
-        // the sibling place of its number, in order, ahead of the rest.
-        const int from = std::max(mActiveItemCount, 0);
-        mActiveItemCount = shown;
-        mMaxItemCount = count;
-        for (int s = 0; s < shown; ++s)
-            if (RectTransform* slot = Slot(s)) slot->SetSiblingIndex(s);
-        const uint64_t resets = _resets;
-        for (int s = from; s < shown; ++s) {
-            ShowSlot(Slot(s), true);
-            if (s < static_cast<int>(itemCurrIndexArr.size())) itemCurrIndexArr[s] = s + 1;
-            CallSlot(s, s + 1);
-            if (_resets != resets || _countCalls != calls) return;  // the callback changed the list
-        }
+        if (!ShowMoreSlots(count, shown, calls)) return;
     } else if (count < mChildCount ? count <= mActiveItemCount : count < mFirstItemIndex + mActiveItemCount) {
-        // Fewer items than slots, or fewer than the slots show now (shrunk while scrolled near
-        // the end): back to the first items, so that no slot shows a row past the new end.
-        for (int s = shown; s < mChildCount; ++s)
-            ShowSlot(Slot(s), false);
-        mActiveItemCount = shown;
-        mFirstItemIndex = 0;
-        mMaxItemCount = count;
-        _Reset(shown);
+        BackToFirstItems(count, shown);
     }
     // A slot callback of the reset set another count: that call's list stands.
     if (_countCalls != calls) return;
+    CollectActiveChildren();
+    mMaxItemCount = count;
+    if (mLayoutGroupType == LayoutGroupType::Grid) ShowGridRowsThatExist();
+}
+
+void InfiniteScrollView::NumberSlots() {
+    _indicesMade = true;
+    itemCurrIndexArr.resize(mChildCount);
+    for (int s = 0; s < mChildCount; ++s) itemCurrIndexArr[s] = mCornerReverse ? mChildCount - s : s + 1;
+}
+
+void InfiniteScrollView::RestartOnNewSlots(int count, int shown) {
+    // Slots numbered anew cannot keep the rows they showed: the list starts again from its
+    // first items, with as many slots as the count takes.
+    for (int s = 0; s < mChildCount; ++s) ShowSlot(Slot(s), s < shown);
+    mActiveItemCount = shown;
+    mMaxItemCount = count;
+    _Reset(shown);
+}
+
+bool InfiniteScrollView::ShowMoreSlots(int count, int shown, uint64_t calls) {
+    // Fewer slots were in use, so the list is at its first items and slot s shows row s;
+    // a slot shown again still holds whatever it showed before it was hidden, so it is told.
+    // A jump may have put the slots in use after the hidden ones: every slot in use goes to
+    // the sibling place of its number, in order, ahead of the rest.
+    const int from = std::max(mActiveItemCount, 0);
+    mActiveItemCount = shown;
+    mMaxItemCount = count;
+    for (int s = 0; s < shown; ++s)
+        if (RectTransform* slot = Slot(s)) slot->SetSiblingIndex(s);
+    const uint64_t resets = _resets;
+    for (int s = from; s < shown; ++s) {
+        ShowSlot(Slot(s), true);
+        if (s < static_cast<int>(itemCurrIndexArr.size())) itemCurrIndexArr[s] = s + 1;
+        CallSlot(s, s + 1);
+        if (_resets != resets || _countCalls != calls) return false;  // the callback changed the list
+    }
+    return true;
+}
+
+void InfiniteScrollView::BackToFirstItems(int count, int shown) {
+    // Fewer items than slots, or fewer than the slots show now (shrunk while scrolled near
+    // the end): back to the first items, so that no slot shows a row past the new end.
+    for (int s = shown; s < mChildCount; ++s) ShowSlot(Slot(s), false);
+    mActiveItemCount = shown;
+    mFirstItemIndex = 0;
+    mMaxItemCount = count;
+    _Reset(shown);
+}
+
+void InfiniteScrollView::CollectActiveChildren() {
     RectTransform* content = mContentTran.Get();
     mActiveChildrenList.clear();
     for (int i = 0; i < mActiveItemCount && i < content->childCount(); ++i) {
@@ -238,8 +257,6 @@ void InfiniteScrollView::SetMaxItemCount(int count) {
         if (mCornerReverse) mActiveChildrenList.insert(mActiveChildrenList.begin(), child);
         else mActiveChildrenList.emplace_back(child);
     }
-    mMaxItemCount = count;
-    if (mLayoutGroupType == LayoutGroupType::Grid) ShowGridRowsThatExist();
 }
 
 void InfiniteScrollView::ShowGridRowsThatExist() {

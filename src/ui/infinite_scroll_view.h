@@ -153,6 +153,19 @@ private:
     // Whether the content's children are no longer the snapshot's slots.
     bool PoolChanged() const;
     engine::ui::RectTransform* Slot(int s) const;
+    // The steps of a count change. The index array's first numbering: slot s shows row s + 1,
+    // counted from the other end when the corner is reversed.
+    void NumberSlots();
+    // A retaken pool shows the count's first rows from the start.
+    void RestartOnNewSlots(int count, int shown);
+    // More rows than the slots in use: the hidden slots up to `shown` come back and are told
+    // their rows. False when a slot callback changed the list meanwhile (count call `calls`).
+    bool ShowMoreSlots(int count, int shown, uint64_t calls);
+    // Fewer rows than shown: the slots past `shown` hide and the list starts again from its
+    // first row.
+    void BackToFirstItems(int count, int shown);
+    // The active list: the content's first A children in sibling order, reversed with the corner.
+    void CollectActiveChildren();
     void ShowGridRowsThatExist();
     // Shows or hides a slot's object; the content is laid out again when that changes.
     void ShowSlot(engine::ui::RectTransform* slot, bool shown);

@@ -47,7 +47,7 @@ void PageView::Report(bool changed) {
     if (!changed || !_onPageChange) return;
     // The script may destroy the view from its callback: the callback is called through a copy,
     // and it is the last thing the view does.
-    ClickEventTriggerListener::EventIntDelegate callback = _onPageChange;
+    EventDelegates::EventIntDelegate callback = _onPageChange;
     callback(_currentPageIndex);
 }
 

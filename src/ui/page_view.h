@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "ui/click_event_trigger_listener.h"
+#include "ui/event_delegates.h"
 #include "ui/event_interfaces.h"
 #include "ui/scroll_rect.h"
 
@@ -44,7 +44,7 @@ public:
     bool isGliding() const { return !_isDraging && !_stopMove; }
 
     // Called with the new 0-based page index.
-    ClickEventTriggerListener::EventIntDelegate _onPageChange;
+    EventDelegates::EventIntDelegate _onPageChange;
     // Glide speed: the glide takes 1 / _smooting seconds.
     float _smooting = 4;
     // How far a release is thrown beyond the drag, as a multiple of the dragged distance.

@@ -7,7 +7,7 @@
 //      kinds derived from it: a look-up for a text graphic also finds the shell's rich text, one
 //      for an image graphic finds the shell's images built on it, one for a graphic finds every
 //      graphic (NoDrawingRayCast included), one for an input field finds the shell's own field.
-//      The look-ups live in transform_extension_lookup.h, one per kind.
+//      The look-ups live in transform_extension_lookup.h and its family headers, one per kind.
 //   2. Missing component: the operation does nothing, or gives its default result (0, false,
 //      null, the empty text, or 0 for each out value).
 //   3. Only the operations that say so add a component when it is missing.
@@ -33,29 +33,33 @@
 
 #include "engine/math.h"
 #include "engine/transform.h"
-#include "render/renderer.h"
-#include "render/shader.h"
-#include "render/sprite.h"
 #include "tween/tween.h"
-#include "ui/click_event_trigger_listener.h"
-#include "ui/drag_event_trigger_listener.h"
-#include "ui/post_effector.h"
+#include "ui/event_delegates.h"
+
+namespace engine {
+class Material;
+class RuntimeAnimatorController;
+class Sprite;
+class Texture;
+}  // namespace engine
 
 namespace engine::ui {
 class Canvas;
 }
 
+class PostEffector;
 struct lua_State;
 
 class TransformExtension {
 public:
     TransformExtension() = delete;
 
-    using EventVoidDelegate = ClickEventTriggerListener::EventVoidDelegate;
-    using EventIntDelegate = ClickEventTriggerListener::EventIntDelegate;
-    using EventPosDelegate = ClickEventTriggerListener::EventPosDelegate;
-    using EventStringDelegate = ClickEventTriggerListener::EventStringDelegate;
-    using DragPosDelegate = DragEventTriggerListener::EventPosDelegate;
+    // The listeners' forms (ClickEventTriggerListener's and DragEventTriggerListener's).
+    using EventVoidDelegate = EventDelegates::EventVoidDelegate;
+    using EventIntDelegate = EventDelegates::EventIntDelegate;
+    using EventPosDelegate = EventDelegates::EventPosDelegate;
+    using EventStringDelegate = EventDelegates::EventStringDelegate;
+    using DragPosDelegate = EventDelegates::EventPosDelegate;
 
     // ---- Pose (transform_extension_objects.cpp) ----
     // Angles in degrees; local values relative to the parent, world values in scene space.

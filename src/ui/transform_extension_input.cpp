@@ -4,14 +4,26 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "ui/layout_group.h"
 #include "ui/layout_rebuilder.h"
 #include "ui/no_drawing_ray_cast.h"
 #include "ui/transform_extension.h"
-#include "ui/transform_extension_lookup.h"
+#include "ui/transform_extension_lookup_controls.h"
+#include "ui/transform_extension_lookup_graphics.h"
+#include "ui/transform_extension_lookup_listeners.h"
+#include "ui/transform_extension_lookup_physics.h"
+#include "ui/transform_extension_lookup_views.h"
 
 using TransformLookup::Require;
+
+// The operations hand the scripts' handlers straight to the listeners' fields: one form each.
+static_assert(std::is_same_v<EventDelegates::EventVoidDelegate, ClickEventTriggerListener::EventVoidDelegate>);
+static_assert(std::is_same_v<EventDelegates::EventIntDelegate, ClickEventTriggerListener::EventIntDelegate>);
+static_assert(std::is_same_v<EventDelegates::EventPosDelegate, ClickEventTriggerListener::EventPosDelegate>);
+static_assert(std::is_same_v<EventDelegates::EventStringDelegate, ClickEventTriggerListener::EventStringDelegate>);
+static_assert(std::is_same_v<EventDelegates::EventPosDelegate, DragEventTriggerListener::EventPosDelegate>);
 
 namespace {
 

@@ -4,10 +4,16 @@
 #include "assets/asset_manager.h"
 #include "tween/shortcuts.h"
 #include "ui/async_image_download.h"
+#include "ui/image_etc.h"
 #include "ui/mesh_effect.h"
 #include "ui/text_gradient.h"
 #include "ui/transform_extension.h"
-#include "ui/transform_extension_lookup.h"
+#include "ui/transform_extension_lookup_controllers.h"
+#include "ui/transform_extension_lookup_controls.h"
+#include "ui/transform_extension_lookup_emoji_text.h"
+#include "ui/transform_extension_lookup_glyphs.h"
+#include "ui/transform_extension_lookup_graphics.h"
+#include "ui/transform_extension_lookup_scene.h"
 
 using TransformLookup::Require;
 

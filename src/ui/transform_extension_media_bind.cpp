@@ -1,4 +1,8 @@
 #include "lua/class.h"
+#include "render/assets.h"
+#include "render/shader.h"
+#include "render/sprite.h"
+#include "render/texture.h"
 #include "ui/transform_extension.h"
 
 namespace GameClient {

@@ -1,7 +1,13 @@
 // Pose, hierarchy, UI rectangle, colour, canvas, follow and miscellaneous operations.
 #include "ui/layout_group.h"
 #include "ui/transform_extension.h"
-#include "ui/transform_extension_lookup.h"
+#include "ui/transform_extension_lookup_behaviours.h"
+#include "ui/transform_extension_lookup_canvas.h"
+#include "ui/transform_extension_lookup_controls.h"
+#include "ui/transform_extension_lookup_glyphs.h"
+#include "ui/transform_extension_lookup_graphics.h"
+#include "ui/transform_extension_lookup_physics.h"
+#include "ui/transform_extension_lookup_scene.h"
 
 using TransformLookup::Require;
 

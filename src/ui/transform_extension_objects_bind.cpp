@@ -1,5 +1,6 @@
 #include "lua/class.h"
 #include "ui/canvas.h"
+#include "ui/post_effector.h"
 #include "ui/transform_extension.h"
 
 namespace GameClient {

@@ -9,8 +9,11 @@
 #include "assets/asset_manager.h"
 #include "engine/log.h"
 #include "tween/shortcuts.h"
+#include "ui/image_etc.h"
 #include "ui/transform_extension.h"
-#include "ui/transform_extension_lookup.h"
+#include "ui/transform_extension_lookup_canvas.h"
+#include "ui/transform_extension_lookup_glyphs.h"
+#include "ui/transform_extension_lookup_graphics.h"
 
 using TransformLookup::Require;
 namespace tw = engine::tween;

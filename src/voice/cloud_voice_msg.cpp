@@ -72,92 +72,108 @@ ImPlayPercentNotify::ImPlayPercentNotify(uint32_t p) : percent(Int(p, 1)), ext(T
 
 ImTextToVoiceResp::ImTextToVoiceResp(uint32_t p) : result(Int(p, 1)), msg(Text(p, 2)), content(Text(p, 3)), ext(Text(p, 4)) {}
 
+// The records the answers become, as a table: the id, the class name (the log line's tag), the
+// log line's format, whether the line is written before or after the record is queued, and how
+// the record is read. A record's members come in the order of its format (LogLine).
+namespace {
+
+std::string LogLine(const ImThirdLoginResp& r, std::string_view format) {
+    return FormatText(format, {Dec(r.result), r.msg, Dec(r.userId), r.nickName, r.iconUrl, SecretText(r.thirdUserId),
+                               r.thirdUseName});
+}
+std::string LogLine(const ImReconnectionNotify& r, std::string_view format) {
+    return FormatText(format, {Dec(r.userid)});
+}
+std::string LogLine(const ImGetThirdBindInfoResp& r, std::string_view format) {
+    return FormatText(format, {Dec(r.result), r.msg, Dec(r.CVId), r.nickName, r.iconUrl, r.level, r.vip, r.ext});
+}
+std::string LogLine(const ImNetStateNotify& r, std::string_view format) {
+    return FormatText(format, {NameOf(r.netState)});
+}
+std::string LogLine(const ImChannelLoginResp& r, std::string_view format) {
+    return FormatText(format, {Dec(r.result), r.msg, r.announcement});
+}
+std::string LogLine(const ImRecordStopResp& r, std::string_view format) {
+    return FormatText(format, {Dec(r.time), r.strfilepath, r.ext, Dec(r.result), r.msg});
+}
+std::string LogLine(const ImRecordFinishPlayResp& r, std::string_view format) {
+    return FormatText(format, {Dec(r.result), r.describe, r.ext});
+}
+std::string LogLine(const ImSpeechStopResp& r, std::string_view format) {
+    return FormatText(format, {Dec(r.result), r.msg, r.text, r.ext, r.url});
+}
+std::string LogLine(const ImUploadFileResp& r, std::string_view format) {
+    return FormatText(format, {Dec(r.result), r.msg, r.fileid, r.fileurl, Dec(r.percent)});
+}
+std::string LogLine(const ImDownLoadFileResp& r, std::string_view format) {
+    return FormatText(format, {Dec(r.result), r.msg, r.filename, r.fileid, Dec(r.percent)});
+}
+std::string LogLine(const ImRecordVolumeNotify& r, std::string_view format) {
+    return FormatText(format, {r.v_ext, Dec(r.v_volume)});
+}
+std::string LogLine(const ImPlayPercentNotify& r, std::string_view format) {
+    return FormatText(format, {Dec(r.percent), r.ext});
+}
+std::string LogLine(const ImTextToVoiceResp& r, std::string_view format) {
+    return FormatText(format, {Dec(r.result), r.msg, r.content, r.ext});
+}
+
+// Upload and download progress (result 0, percent other than 100) is read and dropped.
+bool IsQueued(const CloudVoiceMsgBase&) { return true; }
+bool IsQueued(const ImUploadFileResp& r) { return r.result != 0 || r.percent == 100; }
+bool IsQueued(const ImDownLoadFileResp& r) { return r.result != 0 || r.percent == 100; }
+
+struct RecordKind {
+    ProtocolEnum id;
+    const char* name;
+    const char* format;
+    LogAt at;
+    std::shared_ptr<CloudVoiceMsgBase> (*read)(uint32_t parser, const RecordKind& kind);
+};
+
+template <class R>
+std::shared_ptr<CloudVoiceMsgBase> Read(uint32_t parser, const RecordKind& kind) {
+    auto r = std::make_shared<R>(parser);
+    if (!IsQueued(*r)) return r;
+    return Publish(r, kind.id, kind.name, LogLine(*r, kind.format), kind.at);
+}
+
+using P = ProtocolEnum;
+constexpr LogAt kBefore = LogAt::BeforeQueuing, kAfter = LogAt::AfterQueuing;
+
+constexpr RecordKind kRecords[] = {
+    {P::IM_THIRD_LOGIN_RESP, "ImThirdLoginResp",
+     "result:{0},msg:{1},userId:{2},nickName:{3},iconUrl:{4},thirdUserId:{5},thirdUseName:{6}", kAfter,
+     Read<ImThirdLoginResp>},
+    {P::IM_RECONNECTION_NOTIFY, "ImReconnectionNotify", "userid:{0}", kAfter, Read<ImReconnectionNotify>},
+    {P::IM_GET_THIRDBINDINFO_RESP, "ImGetThirdBindInfoResp",
+     "result:{0},msg:{1},CVId:{2},nickName:{3},iconUrl:{4},level,{5},vip:{6},ext:{7}", kAfter,
+     Read<ImGetThirdBindInfoResp>},
+    {P::IM_NET_STATE_NOTIFY, "ImNetStateNotify", "netState:{0}", kBefore, Read<ImNetStateNotify>},
+    {P::IM_CHANNEL_LOGIN_RESP, "ImChannelLoginResp", "result:{0},msg:{1},announcement:{2}", kBefore,
+     Read<ImChannelLoginResp>},
+    {P::IM_RECORD_STOP_RESP, "ImRecordStopResp", "time:{0},strfilepath:{1},ext:{2},result:{3},msg:{4}", kAfter,
+     Read<ImRecordStopResp>},
+    {P::IM_RECORD_FINISHPLAY_RESP, "ImRecordFinishPlayResp", "result:{0},describe:{1},ext:{2}", kAfter,
+     Read<ImRecordFinishPlayResp>},
+    {P::IM_SPEECH_STOP_RESP, "ImSpeechStopResp", "result:{0},msg:{1},text:{2},ext:{3},url:{4}", kAfter,
+     Read<ImSpeechStopResp>},
+    {P::IM_UPLOAD_FILE_RESP, "ImUploadFileResp", "result:{0},msg:{1},fileid:{2},fileurl:{3},percent:{4}", kAfter,
+     Read<ImUploadFileResp>},
+    {P::IM_DOWNLOAD_FILE_RESP, "ImDownLoadFileResp", "result:{0},msg:{1},filename:{2},fileid:{3},percent:{4}", kAfter,
+     Read<ImDownLoadFileResp>},
+    {P::IM_RECORD_VOLUME_NOTIFY, "ImRecordVolumeNotify", "v_ext:{0},v_volume:{1}", kBefore, Read<ImRecordVolumeNotify>},
+    {P::IM_RECORD_PLAY_PERCENT_NOTIFY, "ImPlayPercentNotify", "percent:{0},ext:{1}", kAfter, Read<ImPlayPercentNotify>},
+    {P::IM_TEXT_TO_VOICE_RESP, "ImTextToVoiceResp", "result:{0},msg:{1},content:{2},ext:{3}", kAfter,
+     Read<ImTextToVoiceResp>},
+};
+
+}  // namespace
+
 }  // namespace CloudVoiceIM
 
 std::shared_ptr<CloudVoiceMsgBase> CloudVoiceMsgBase::GetMsg(uint32_t CmdId, uint32_t parser) {
-    using namespace CloudVoiceIM;
-    using P = ProtocolEnum;
-    constexpr LogAt kBefore = LogAt::BeforeQueuing, kAfter = LogAt::AfterQueuing;
-    switch (static_cast<P>(CmdId)) {
-        case P::IM_THIRD_LOGIN_RESP: {
-            auto r = std::make_shared<ImThirdLoginResp>(parser);
-            return Publish(r, P::IM_THIRD_LOGIN_RESP, "ImThirdLoginResp",
-                           FormatText("result:{0},msg:{1},userId:{2},nickName:{3},iconUrl:{4},thirdUserId:{5},thirdUseName:{6}",
-                                      {Dec(r->result), r->msg, Dec(r->userId), r->nickName, r->iconUrl,
-                                       SecretText(r->thirdUserId), r->thirdUseName}),
-                           kAfter);
-        }
-        case P::IM_RECONNECTION_NOTIFY: {
-            auto r = std::make_shared<ImReconnectionNotify>(parser);
-            return Publish(r, P::IM_RECONNECTION_NOTIFY, "ImReconnectionNotify", FormatText("userid:{0}", {Dec(r->userid)}), kAfter);
-        }
-        case P::IM_GET_THIRDBINDINFO_RESP: {
-            auto r = std::make_shared<ImGetThirdBindInfoResp>(parser);
-            return Publish(r, P::IM_GET_THIRDBINDINFO_RESP, "ImGetThirdBindInfoResp",
-                           FormatText("result:{0},msg:{1},CVId:{2},nickName:{3},iconUrl:{4},level,{5},vip:{6},ext:{7}",
-                                      {Dec(r->result), r->msg, Dec(r->CVId), r->nickName, r->iconUrl, r->level, r->vip, r->ext}),
-                           kAfter);
-        }
-        case P::IM_NET_STATE_NOTIFY: {
-            auto r = std::make_shared<ImNetStateNotify>(parser);
-            return Publish(r, P::IM_NET_STATE_NOTIFY, "ImNetStateNotify", FormatText("netState:{0}", {NameOf(r->netState)}), kBefore);
-        }
-        case P::IM_CHANNEL_LOGIN_RESP: {
-            auto r = std::make_shared<ImChannelLoginResp>(parser);
-            return Publish(r, P::IM_CHANNEL_LOGIN_RESP, "ImChannelLoginResp",
-                           FormatText("result:{0},msg:{1},announcement:{2}", {Dec(r->result), r->msg, r->announcement}), kBefore);
-        }
-        case P::IM_RECORD_STOP_RESP: {
-            auto r = std::make_shared<ImRecordStopResp>(parser);
-            return Publish(r, P::IM_RECORD_STOP_RESP, "ImRecordStopResp",
-                           FormatText("time:{0},strfilepath:{1},ext:{2},result:{3},msg:{4}",
-                                      {Dec(r->time), r->strfilepath, r->ext, Dec(r->result), r->msg}),
-                           kAfter);
-        }
-        case P::IM_RECORD_FINISHPLAY_RESP: {
-            auto r = std::make_shared<ImRecordFinishPlayResp>(parser);
-            return Publish(r, P::IM_RECORD_FINISHPLAY_RESP, "ImRecordFinishPlayResp",
-                           FormatText("result:{0},describe:{1},ext:{2}", {Dec(r->result), r->describe, r->ext}), kAfter);
-        }
-        case P::IM_SPEECH_STOP_RESP: {
-            auto r = std::make_shared<ImSpeechStopResp>(parser);
-            return Publish(r, P::IM_SPEECH_STOP_RESP, "ImSpeechStopResp",
-                           FormatText("result:{0},msg:{1},text:{2},ext:{3},url:{4}", {Dec(r->result), r->msg, r->text, r->ext, r->url}),
-                           kAfter);
-        }
-        case P::IM_UPLOAD_FILE_RESP: {
-            auto r = std::make_shared<ImUploadFileResp>(parser);
-            if (r->result == 0 && r->percent != 100) return r;  // progress: read and dropped
-            return Publish(r, P::IM_UPLOAD_FILE_RESP, "ImUploadFileResp",
-                           FormatText("result:{0},msg:{1},fileid:{2},fileurl:{3},percent:{4}",
-                                      {Dec(r->result), r->msg, r->fileid, r->fileurl, Dec(r->percent)}),
-                           kAfter);
-        }
-        case P::IM_DOWNLOAD_FILE_RESP: {
-            auto r = std::make_shared<ImDownLoadFileResp>(parser);
-            if (r->result == 0 && r->percent != 100) return r;  // progress: read and dropped
-            return Publish(r, P::IM_DOWNLOAD_FILE_RESP, "ImDownLoadFileResp",
-                           FormatText("result:{0},msg:{1},filename:{2},fileid:{3},percent:{4}",
-                                      {Dec(r->result), r->msg, r->filename, r->fileid, Dec(r->percent)}),
-                           kAfter);
-        }
-        case P::IM_RECORD_VOLUME_NOTIFY: {
-            auto r = std::make_shared<ImRecordVolumeNotify>(parser);
-            return Publish(r, P::IM_RECORD_VOLUME_NOTIFY, "ImRecordVolumeNotify",
-                           FormatText("v_ext:{0},v_volume:{1}", {r->v_ext, Dec(r->v_volume)}), kBefore);
-        }
-        case P::IM_RECORD_PLAY_PERCENT_NOTIFY: {
-            auto r = std::make_shared<ImPlayPercentNotify>(parser);
-            return Publish(r, P::IM_RECORD_PLAY_PERCENT_NOTIFY, "ImPlayPercentNotify",
-                           FormatText("percent:{0},ext:{1}", {Dec(r->percent), r->ext}), kAfter);
-        }
-        case P::IM_TEXT_TO_VOICE_RESP: {
-            auto r = std::make_shared<ImTextToVoiceResp>(parser);
-            return Publish(r, P::IM_TEXT_TO_VOICE_RESP, "ImTextToVoiceResp",
-                           FormatText("result:{0},msg:{1},content:{2},ext:{3}", {Dec(r->result), r->msg, r->content, r->ext}),
-                           kAfter);
-        }
-        default:
-            return nullptr;
-    }
+    for (const auto& kind : CloudVoiceIM::kRecords)
+        if (static_cast<uint32_t>(kind.id) == CmdId) return kind.read(parser, kind);
+    return nullptr;
 }

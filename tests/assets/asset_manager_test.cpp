@@ -7,6 +7,7 @@
 
 #include "assets_fixture.h"
 #include "assets/ui_atlas_desc.h"
+#include "assets/ui_prefab_desc.h"
 #include "bundles/asset_bundle.h"
 #include "bundles/resources.h"
 #include "render/sprite.h"

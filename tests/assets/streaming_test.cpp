@@ -1,4 +1,5 @@
 #include "assets_fixture.h"
+#include "assets/streaming_asset_info.h"
 #include "bundle_fixtures/images.h"
 #include "common/task_hooks.h"
 

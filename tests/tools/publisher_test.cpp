@@ -276,3 +276,26 @@ TEST(PublisherProgramTest, StopsAfterItsLifeAndRefusesABadSecret) {
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 8);
     EXPECT_NE(publisher.Stderr().find("maximum life"), std::string::npos);
 }
+
+// The extra pairs file is read before anything is served: a bad one is a usage error naming
+// the fault, and the publisher never starts listening.
+TEST(PublisherProgramTest, RefusesAnExtraPairsFileItCannotUse) {
+    TempDir dir;
+    dir.Write("secret.txt", std::string(kKey) + "\n");
+    std::filesystem::create_directories(dir / "res");
+    struct Case {
+        const char* text;
+        const char* says;
+    } cases[] = {{R"({"info":"2"})", "info"}, {"{", "publisher: "}, {R"({"n":1})", "publisher: "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        dir.Write("extra.json", c.text);
+        toolstest::ProgramResult r = toolstest::RunProgram(
+            PUBLISHER_PROGRAM, {"--secret-file", dir / "secret.txt", "--resources", dir / "res", "--version", "1",
+                                "--extra", dir / "extra.json", "--max-life", "1"});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("publisher: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}

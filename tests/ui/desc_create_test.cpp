@@ -6,6 +6,7 @@
 
 #include "assets/model_prefab_desc.h"
 #include "assets/particle_desc.h"
+#include "assets/ui_prefab_desc.h"
 #include "render/animator.h"
 #include "render/particle_system.h"
 #include "render/renderer.h"

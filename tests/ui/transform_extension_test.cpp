@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "tween/tween_manager.h"
+#include "ui/click_event_trigger_listener.h"
 #include "ui/circle_image.h"
 #include "ui/image_etc.h"
 #include "ui/image_text.h"

@@ -8,6 +8,7 @@
 
 #include "ops_fixture.h"
 #include "render/camera.h"
+#include "render/renderer.h"
 #include "ui/billboard.h"
 #include "ui/camera_extension.h"
 #include "ui/follow_target.h"

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "voice_fixture.h"
@@ -31,6 +34,11 @@ std::shared_ptr<Collected<R>> Collect(ProtocolEnum id) {
 }
 
 constexpr int32_t kLogin = 1, kChannel = 6, kTools = 9;
+
+template <class R>
+bool IsA(const Record& r) {
+    return dynamic_cast<const R*>(r.get()) != nullptr;
+}
 
 }  // namespace
 
@@ -340,6 +348,81 @@ TEST_F(VoiceDispatch, BadPacketsReadAsEmptyAndNeverAsMore) {
 
     EXPECT_TRUE(Has("CloudVoiceImInterface.CallBack: IM_TOOLS; 131071"));
     EXPECT_TRUE(Messages("Error").empty());
+}
+
+// Every answer id with a record: its packet (field n holding the integer n or the text "sn",
+// so that a member read from another field shows) becomes a record of its class for the id's
+// listeners, and the record's line lists its members in its own format, written before or
+// after the record was queued as the record says.
+TEST_F(VoiceDispatch, EachAnswerIdBuildsItsRecordAndLogsItsMembersInItsFormat) {
+    StartedSdk();
+    struct Case {
+        uint32_t id;
+        const char* fields;  // kind of field 1, 2, ...: I integer, S text, - left empty
+        bool (*isItsRecord)(const Record&);
+        const char* line;
+        bool loggedBeforeQueuing;
+    };
+    const Case cases[] = {
+        {69635, "ISISSSS", &IsA<ImThirdLoginResp>,
+         "ImThirdLoginResp,logMsg:result:1,msg:s2,userId:3,nickName:s4,iconUrl:s5,thirdUserId:(2 bytes),thirdUseName:s7", false},
+        {69651, "I", &IsA<ImReconnectionNotify>, "ImReconnectionNotify,logMsg:userid:1", false},
+        {69653, "ISISSSSS", &IsA<ImGetThirdBindInfoResp>,
+         "ImGetThirdBindInfoResp,logMsg:result:1,msg:s2,CVId:3,nickName:s4,iconUrl:s5,level,s6,vip:s7,ext:s8", false},
+        {69654, "I", &IsA<ImNetStateNotify>, "ImNetStateNotify,logMsg:netState:NetConnect", true},
+        {90120, "IS-S", &IsA<ImChannelLoginResp>, "ImChannelLoginResp,logMsg:result:1,msg:s2,announcement:s4", true},
+        {102402, "ISSIS", &IsA<ImRecordStopResp>,
+         "ImRecordStopResp,logMsg:time:1,strfilepath:s2,ext:s3,result:4,msg:s5", false},
+        {102404, "ISS", &IsA<ImRecordFinishPlayResp>, "ImRecordFinishPlayResp,logMsg:result:1,describe:s2,ext:s3", false},
+        {102409, "ISSSS", &IsA<ImSpeechStopResp>, "ImSpeechStopResp,logMsg:result:1,msg:s2,text:s3,ext:s4,url:s5", false},
+        {102417, "ISSSI", &IsA<ImUploadFileResp>,
+         "ImUploadFileResp,logMsg:result:1,msg:s2,fileid:s3,fileurl:s4,percent:5", false},
+        {102419, "ISSSI", &IsA<ImDownLoadFileResp>,
+         "ImDownLoadFileResp,logMsg:result:1,msg:s2,filename:s3,fileid:s4,percent:5", false},
+        {102421, "SI", &IsA<ImRecordVolumeNotify>, "ImRecordVolumeNotify,logMsg:v_ext:s1,v_volume:2", true},
+        {102422, "IS", &IsA<ImPlayPercentNotify>, "ImPlayPercentNotify,logMsg:percent:1,ext:s2", false},
+        {102436, "ISSS", &IsA<ImTextToVoiceResp>, "ImTextToVoiceResp,logMsg:result:1,msg:s2,content:s3,ext:s4", false},
+    };
+
+    // The record lines as the SDK's thread writes them, each with the events queued by then:
+    // none before its record is queued, one after (every earlier record was drained).
+    struct Logged {
+        std::string line;
+        size_t queued;
+    };
+    std::mutex mutex;
+    std::vector<Logged> logged;
+    engine::Debug::SetSink([&](const engine::LogMessage& m) {
+        const std::string prefix = "###CloudVoiceLogPrint [Debug]###";
+        if (m.message.rfind(prefix, 0) != 0) return;
+        std::deque<InvokeEventClass> queued;
+        CloudVoiceImInterface::eventQueue().GetData(queued);
+        for (auto& e : queued) CloudVoiceImInterface::eventQueue().Enqueue(e);
+        std::lock_guard guard(mutex);
+        logged.push_back({m.message.substr(prefix.size()), queued.size()});
+    });
+
+    std::map<uint32_t, std::vector<Record>> heard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EventListenerManager::AddListener(static_cast<ProtocolEnum>(c.id),
+                                          [&heard, id = c.id](const Record& r) { heard[id].push_back(r); });
+        PacketBuilder packet;
+        for (uint8_t n = 1; c.fields[n - 1]; ++n) {
+            if (c.fields[n - 1] == 'I') packet.I(n, n);
+            if (c.fields[n - 1] == 'S') packet.S(n, ("s" + std::to_string(n)).c_str());
+        }
+        ASSERT_EQ(packet.Notify(kTools, c.id), 0);
+        Settle();
+
+        ASSERT_EQ(heard[c.id].size(), 1u);
+        EXPECT_TRUE(c.isItsRecord(heard[c.id][0]));
+        std::lock_guard guard(mutex);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0].line, c.line);
+        EXPECT_EQ(logged[0].queued, c.loggedBeforeQueuing ? 0u : 1u);
+        logged.clear();
+    }
 }
 
 TEST_F(VoiceDispatch, AChannelLoginWithoutChannelsHasAnEmptyList) {

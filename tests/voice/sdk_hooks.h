@@ -1,5 +1,7 @@
 // The stand-in SDK's entries as the tests reach them: by name, through the same resolver the
-// bridge uses, so the tests talk to the very library the bridge loaded.
+// bridge uses, so the tests talk to the very library the bridge loaded. That library is the
+// test build of the SDK, which adds the hooks of test_hooks.h to the shipped entries; it lies
+// in a folder of its own, as the shipped library has no hooks.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,9 @@
 #include "native/resolver.h"
 
 namespace cvimtest {
+
+// Set before main, so that the bridge, too, loads the test build.
+inline const bool kTestHooksBuild = (native::Module::Get("CvImSdk").UseFolder(CVIMSDK_TEST_HOOKS_DIR), true);
 
 inline native::Entry<int32_t(CloudVoiceCallBack, uint32_t, uint32_t, const char*, int32_t)> Init{"CvImSdk", "CloudVoice_IM_Init"};
 inline native::Entry<void()> Release{"CvImSdk", "CloudVoice_IM_Release"};

@@ -162,7 +162,8 @@ PackedArchive PackScriptArchive(const std::string& folder, uint32_t seed, const 
     try {
         GameClient::GameTool::EncryptData(enciphered, static_cast<int64_t>(enciphered.size()), seed);
     } catch (const native::NotSupportedError& e) {
-        throw ArchiveError(std::string("cannot encipher: ") + e.what() + "; libtolvane.so must lie beside the program");
+        throw ArchiveError(std::string("cannot encipher: ") + e.what() +
+                           "; libtolvane.so must lie beside the program or in the lib/ folder of its installation");
     }
     engine::BundleWriter writer(kScriptBundleName);
     engine::BundleStatus s = writer.AddAsset(kScriptAssetName, "TextAsset", "{}", std::move(enciphered));

@@ -10,6 +10,9 @@
 #include "bundles/bundle_format.h"
 #include "bundles/prefab.h"
 #include "engine/log.h"
+#include "fuzz_targets.h"
+
+namespace shellfuzz::bundle_reader {
 
 namespace {
 
@@ -34,17 +37,17 @@ void Reseal(std::vector<uint8_t>& f) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+void SetUp() {
     engine::Debug::SetLogEnabled(false);  // refusals are expected by the million
-    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void Run(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     Exercise(bytes);
     if (size >= engine::kBundleHeaderBytes + engine::kBundleTrailerBytes) {
         Reseal(bytes);
         Exercise(std::move(bytes));
     }
-    return 0;
 }
+
+}  // namespace shellfuzz::bundle_reader

@@ -1,4 +1,5 @@
-// The C interface of the game-core stand-in. Every entry is exported by name with C linkage.
+// The library's sources define their entries through the public header, so a definition whose
+// signature drifts from its declaration does not compile.
 #pragma once
 
-#define TOLVANE_API extern "C" __attribute__((visibility("default")))
+#include "native/tolvane/tolvane.h"

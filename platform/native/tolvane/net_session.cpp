@@ -469,112 +469,137 @@ void Session::PushBatch(std::vector<Event>& batch) {
     batch.clear();
 }
 
-void Session::RunLoop() {
-    uint64_t seq;
-    bool running;
-    {
-        std::lock_guard lock(_mutex);
-        if (_stopped) return;
-        running = _loopRunning;
-        _loopRunning = true;
-        seq = _stopSeq;
-    }
-    if (running) {
-        Log("NetWork: UpdateThread: the loop runs on another thread already");
-        return;
-    }
-    std::vector<pollfd> fds;
+// The loop's working sets, rebuilt on every pass into the same vectors, so that a pass reuses
+// the memory of the passes before it.
+struct Session::LoopState {
     struct Polled {
         ConnPtr c;
         bool connecting;  // as the set was built; only this loop ends a connect
     };
+    uint64_t seq = 0;         // _stopSeq when the loop began
+    int timeoutMs = -1;       // until the nearest connect deadline; -1 waits for an event
+    std::vector<pollfd> fds;  // the wake-up descriptor first, then one for each of `polled`
     std::vector<Polled> polled;
     std::vector<ConnPtr> closing, expired;
     std::vector<Event> batch;
-    for (;;) {
-        int timeoutMs = -1;
-        fds.clear();
-        polled.clear();
-        closing.clear();
-        expired.clear();
-        {
-            std::lock_guard lock(_mutex);
-            if (_stopped || _stopSeq != seq) break;
-            fds.push_back({_wakeFd, POLLIN, 0});
-            const auto now = Clock::now();
-            for (auto& [id, c] : _conns) {
-                if (c->closeRequested) {
-                    closing.push_back(c);
-                    continue;
-                }
-                short events = 0;
-                if (c->connecting) {
-                    if (now >= c->deadline) {
-                        expired.push_back(c);
-                        continue;
-                    }
-                    auto left = std::chrono::ceil<std::chrono::milliseconds>(c->deadline - now).count();
-                    if (timeoutMs < 0 || left < timeoutMs) timeoutMs = static_cast<int>(left);
-                    events = POLLOUT;
-                } else {
-                    if (c->queuedIn < kMaxQueuedInBytes) events |= POLLIN;
-                    if (c->WantsWrite()) events |= POLLOUT;
-                }
-                // A connection with nothing to write whose reading waits for the main thread is
-                // left out: polling it would only report a hang-up we must not act on yet, at
-                // once and again and again.
-                if (!events) continue;
-                fds.push_back({c->fd, events, 0});
-                polled.push_back({c, c->connecting});
-            }
-        }
-        if (!closing.empty() || !expired.empty()) {
-            for (auto& c : closing) {
-                bool connecting;
-                {
-                    std::lock_guard lock(_mutex);
-                    connecting = c->connecting;
-                }
-                CloseFromLoop(c, connecting ? Connected(c->id, false) : Disconnected(c->id, "local"), batch);
-            }
-            for (auto& c : expired) {
-                Log("NetWork: ConnectAsyn to " + c->peer + " timed out");
-                CloseFromLoop(c, Connected(c->id, false), batch);
-            }
-            PushBatch(batch);
-            continue;
-        }
-        int rc = ::poll(fds.data(), fds.size(), timeoutMs);
-        if (rc < 0) {
-            if (errno == EINTR) continue;
-            Log(std::string("NetWork: poll failed: ") + std::strerror(errno));
-            break;
-        }
-        if (fds[0].revents) DrainWake();
-        for (size_t i = 1; i < fds.size(); ++i) {
-            const short re = fds[i].revents;
-            if (!re) continue;
-            const ConnPtr& c = polled[i - 1].c;
-            if (polled[i - 1].connecting) {
-                FinishConnect(c, batch);
-                continue;  // frames queued meanwhile go out on the next pass
-            }
-            if ((fds[i].events & POLLIN) && (re & (POLLIN | POLLHUP | POLLERR))) Read(c, batch);
-            if (c->fd >= 0 && (re & (POLLOUT | POLLERR | POLLHUP))) {
-                if (int err = Flush(*c)) {
-                    Log("NetWork: connection " + std::to_string(c->id) + " to " + c->peer +
-                        ": write failed: " + std::strerror(err));
-                    CloseFromLoop(c, Disconnected(c->id, "error"), batch);
-                }
-            }
-        }
-        PushBatch(batch);
+};
+
+bool Session::EnterLoop(LoopState& s) {
+    bool running;
+    {
+        std::lock_guard lock(_mutex);
+        if (_stopped) return false;
+        running = _loopRunning;
+        _loopRunning = true;
+        s.seq = _stopSeq;
     }
+    if (running) {
+        Log("NetWork: UpdateThread: the loop runs on another thread already");
+        return false;
+    }
+    return true;
+}
+
+void Session::LeaveLoop() {
     {
         std::lock_guard lock(_mutex);
         _loopRunning = false;
     }
     _loopLeft.notify_all();
+}
+
+bool Session::CollectPollSet(LoopState& s) {
+    s.timeoutMs = -1;
+    s.fds.clear();
+    s.polled.clear();
+    s.closing.clear();
+    s.expired.clear();
+    std::lock_guard lock(_mutex);
+    if (_stopped || _stopSeq != s.seq) return false;
+    s.fds.push_back({_wakeFd, POLLIN, 0});
+    const auto now = Clock::now();
+    for (auto& [id, c] : _conns) {
+        if (c->closeRequested) {
+            s.closing.push_back(c);
+            continue;
+        }
+        short events = 0;
+        if (c->connecting) {
+            if (now >= c->deadline) {
+                s.expired.push_back(c);
+                continue;
+            }
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(c->deadline - now).count();
+            if (s.timeoutMs < 0 || left < s.timeoutMs) s.timeoutMs = static_cast<int>(left);
+            events = POLLOUT;
+        } else {
+            if (c->queuedIn < kMaxQueuedInBytes) events |= POLLIN;
+            if (c->WantsWrite()) events |= POLLOUT;
+        }
+        // A connection with nothing to write whose reading waits for the main thread is
+        // left out: polling it would only report a hang-up we must not act on yet, at
+        // once and again and again.
+        if (!events) continue;
+        s.fds.push_back({c->fd, events, 0});
+        s.polled.push_back({c, c->connecting});
+    }
+    return true;
+}
+
+void Session::CloseAskedAndExpired(LoopState& s) {
+    for (auto& c : s.closing) {
+        bool connecting;
+        {
+            std::lock_guard lock(_mutex);
+            connecting = c->connecting;
+        }
+        CloseFromLoop(c, connecting ? Connected(c->id, false) : Disconnected(c->id, "local"), s.batch);
+    }
+    for (auto& c : s.expired) {
+        Log("NetWork: ConnectAsyn to " + c->peer + " timed out");
+        CloseFromLoop(c, Connected(c->id, false), s.batch);
+    }
+    PushBatch(s.batch);
+}
+
+void Session::ServeReady(LoopState& s) {
+    if (s.fds[0].revents) DrainWake();
+    for (size_t i = 1; i < s.fds.size(); ++i) {
+        const short re = s.fds[i].revents;
+        if (!re) continue;
+        const ConnPtr& c = s.polled[i - 1].c;
+        if (s.polled[i - 1].connecting) {
+            FinishConnect(c, s.batch);
+            continue;  // frames queued meanwhile go out on the next pass
+        }
+        if ((s.fds[i].events & POLLIN) && (re & (POLLIN | POLLHUP | POLLERR))) Read(c, s.batch);
+        if (c->fd >= 0 && (re & (POLLOUT | POLLERR | POLLHUP))) {
+            if (int err = Flush(*c)) {
+                Log("NetWork: connection " + std::to_string(c->id) + " to " + c->peer +
+                    ": write failed: " + std::strerror(err));
+                CloseFromLoop(c, Disconnected(c->id, "error"), s.batch);
+            }
+        }
+    }
+    PushBatch(s.batch);
+}
+
+void Session::RunLoop() {
+    LoopState s;
+    if (!EnterLoop(s)) return;
+    while (CollectPollSet(s)) {
+        if (!s.closing.empty() || !s.expired.empty()) {
+            CloseAskedAndExpired(s);
+            continue;
+        }
+        if (::poll(s.fds.data(), s.fds.size(), s.timeoutMs) < 0) {
+            if (errno == EINTR) continue;
+            Log(std::string("NetWork: poll failed: ") + std::strerror(errno));
+            break;
+        }
+        ServeReady(s);
+    }
+    LeaveLoop();
 }
 
 }  // namespace tolvane::net

@@ -100,6 +100,19 @@ private:
     void FinishConnect(const ConnPtr& c, std::vector<Event>& batch);
     void PushBatch(std::vector<Event>& batch);
 
+    // The steps of RunLoop.
+    struct LoopState;
+    // Claims the loop for the calling thread: false when the session is stopped or another
+    // loop runs.
+    bool EnterLoop(LoopState& s);
+    // Builds the next pass's poll set; false when the loop is to end (a stop came).
+    bool CollectPollSet(LoopState& s);
+    // Ends the connections Disconnect asked to close and the connects past their deadline.
+    void CloseAskedAndExpired(LoopState& s);
+    // Serves what poll reported: finished connects, reads, then writes.
+    void ServeReady(LoopState& s);
+    void LeaveLoop();
+
     static constexpr size_t kReadChunk = 64 * 1024;
     int _wakeFd = -1;
     std::unique_ptr<uint8_t[]> _readChunk;  // the loop's: one loop runs at a time

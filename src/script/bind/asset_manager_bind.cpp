@@ -6,6 +6,12 @@
 
 #include "assets/asset_bundle_loader.h"
 #include "assets/asset_manager.h"
+#include "assets/model_prefab_desc.h"
+#include "assets/particle_desc.h"
+#include "assets/shader_desc.h"
+#include "assets/streaming_asset_info.h"
+#include "assets/ui_prefab_desc.h"
+#include "bundles/prefab.h"
 #include "lua/class.h"
 #include "script/bind/assets_bind.h"
 

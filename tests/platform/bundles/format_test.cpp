@@ -2,6 +2,7 @@
 // it must refuse cleanly.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -136,6 +137,10 @@ TEST(BundleFormat, LyingLengthsAndOffsetsAreRefusedPastTheChecksum) {
     const auto file = SampleFile();
     const auto place = testsupport::IndexFieldsOf(file, 1);
     const uint64_t dataLength = testsupport::GetU64(file, 16);
+    // The meta section of SampleFile: its name, one dependency, then two type names.
+    const size_t depCount = kBundleHeaderBytes + 2 + std::strlen("ui/sample.ab");
+    const size_t dep = depCount + 2 + 2, typeCount = dep + std::strlen("ui/common.ab");
+    const size_t type = typeCount + 2 + 2;
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
@@ -161,6 +166,12 @@ TEST(BundleFormat, LyingLengthsAndOffsetsAreRefusedPastTheChecksum) {
         {"string length past the meta", [&](auto& f) { testsupport::PutU16(f, 24, 0xFFFF); }, BundleError::Corrupt},
         {"bundle name escaping", [&](auto& f) { f[24 + 2] = '.'; f[24 + 3] = '.'; f[24 + 4] = '/'; }, BundleError::BadName},
         {"asset name with a slash", [&](auto& f) { f[place.typeIndex - 1] = '/'; }, BundleError::BadName},
+        {"dependency name escaping", [&](auto& f) { f[dep] = '.'; f[dep + 1] = '.'; }, BundleError::BadName},
+        {"dependencies over the cap", [&](auto& f) { testsupport::PutU16(f, depCount, BundleLimits::kMaxDependencies + 1); },
+         BundleError::TooLarge},
+        {"type name with a space", [&](auto& f) { f[type + 4] = ' '; }, BundleError::BadName},
+        {"types over the cap", [&](auto& f) { testsupport::PutU16(f, typeCount, BundleLimits::kMaxTypes + 1); },
+         BundleError::TooLarge},
     };
     for (auto& c : cases) {
         auto bad = file;

@@ -156,9 +156,16 @@ TEST_F(LoaderThreadTest, OperationsCompleteInTheOrderTheyWereStartedWhateverThei
         EXPECT_FALSE(fast->isDone()) << "completed ahead of the operation started before it";
     }
     go = true;
-    EXPECT_TRUE(FramesUntil([&] { return slow->isDone(); }));
+    bool overtaken = false;
+    EXPECT_TRUE(FramesUntil([&] {
+        overtaken |= fast->isDone() && !slow->isDone();
+        return slow->isDone();
+    }));
     writer.join();
-    EXPECT_TRUE(fast->isDone());  // in the same pump: its work was done long ago
+    EXPECT_FALSE(overtaken) << "completed ahead of the operation started before it";
+    // Its work was done long ago: it completes in that pump, or in the next one when the slow
+    // one's completion used up the frame's loading budget.
+    EXPECT_TRUE(FramesUntil([&] { return fast->isDone(); }, 2));
     EXPECT_NE(fast->assetBundle(), nullptr);
 }
 

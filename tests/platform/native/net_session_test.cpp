@@ -181,6 +181,26 @@ TEST_F(Session, AStopBeforeTheLoopStartsIsKeptAndStartClearsIt) {
     EXPECT_EQ(next.wait_for(2s), std::future_status::ready);
 }
 
+TEST_F(Session, ASecondLoopReturnsAtOnceAndLeavesTheRunningOneServing) {
+    const int id = Connect();
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(Send(id, 1, "first"));
+    ASSERT_TRUE(PumpUntil([&] { return receives.size() == 1; })) << "the fixture's loop is not running";
+
+    auto second = std::async(std::launch::async, [&] { NetUpdateThread(h); });
+    ASSERT_EQ(second.wait_for(2s), std::future_status::ready);
+    EXPECT_TRUE(log.Contains("the loop runs on another thread already"));
+
+    // The first loop still owns the sockets: it writes, reads, and ends a connection asked to.
+    ASSERT_TRUE(Send(id, 2, "second"));
+    ASSERT_TRUE(PumpUntil([&] { return receives.size() == 2; }));
+    EXPECT_EQ(receives[1].args[2], "second");
+    NetDisconnect(h, id);
+    ASSERT_TRUE(PumpUntil([&] { return disconnects.size() == 1; }));
+    NetStopThread(h);
+    io.join();
+}
+
 TEST_F(Session, AStoppedSessionRefusesAndARestartedOneDropsTheOldConnections) {
     int old = Connect();
     ASSERT_GT(old, 0);

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "native/resolver.h"
 
 namespace {
@@ -34,6 +35,23 @@ TEST(Resolver, AMissingEntryNamesItselfAndIsLookedUpAgainNextCall) {
 TEST(Resolver, AMissingLibraryIsNotSupportedToo) {
     native::Entry<int()> entry{"no_such_library_here", "Anything"};
     EXPECT_THROW(entry(), native::NotSupportedError);
+}
+
+// The voice SDK beside the program is the shipped build, without test hooks; its test build lies
+// in a folder of its own, and a module pointed at a folder loads from there only.
+TEST(Resolver, AModulePointedAtAFolderLoadsItsLibraryFromThereOnly) {
+    native::Module shipped("CvImSdk");
+    EXPECT_NE(shipped.Resolve("CloudVoice_IM_Init"), nullptr);
+    EXPECT_EQ(shipped.Resolve("cloudvoice_test_reset"), nullptr);
+
+    native::Module tests("CvImSdk");
+    tests.UseFolder(CVIMSDK_TEST_HOOKS_DIR);
+    EXPECT_NE(tests.Resolve("cloudvoice_test_reset"), nullptr);
+    EXPECT_NE(tests.Resolve("CloudVoice_IM_Init"), shipped.Resolve("CloudVoice_IM_Init"));
+
+    testsupport::TempDir empty;
+    tests.UseFolder(empty.str());
+    EXPECT_EQ(tests.Resolve("CloudVoice_IM_Init"), nullptr);
 }
 
 // The real stand-in library, loaded from beside the test program.

@@ -1,3 +1,6 @@
+#include <functional>
+
+#include "ui/canvas_update_registry.h"
 #include "ui/image.h"
 #include "ui/layout_group.h"
 #include "ui/layout_rebuilder.h"
@@ -123,4 +126,103 @@ TEST_F(LayoutTest, GraphicsReportTheirPreferredSizesToTheLayout) {
     EXPECT_FLOAT_EQ(RT(icon)->rect().width, 64);
     EXPECT_FLOAT_EQ(RT(label)->rect().width, 40);
     EXPECT_FLOAT_EQ(Placed(label).x, 64);
+}
+
+// Every setter marks what its value drives (a graphic's vertices or material, a layout root's
+// rebuild), and writing the value a component already holds marks nothing, even where the setter
+// first clamps what it is given.
+TEST_F(LayoutTest, SettersMarkWhatTheirValueDrivesOnlyWhenTheValueChanges) {
+    Canvas* canvas = MakeCanvas();
+    auto* list = MakeRect("list", canvas->transform(), {300, 300});
+    auto* vertical = list->AddComponent<VerticalLayoutGroup>();
+    auto* element = Item(list->transform(), 10, 10)->GetComponent<LayoutElement>();
+    auto* image = MakeRect("image", list->transform())->AddComponent<Image>();
+    auto* text = MakeRect("text", list->transform())->AddComponent<Text>();
+    auto* gridObject = MakeRect("grid", canvas->transform());
+    auto* grid = gridObject->AddComponent<GridLayoutGroup>();
+    auto* fitter = gridObject->AddComponent<ContentSizeFitter>();
+
+    enum : int { kVertices = 1, kMaterial = 2, kLayout = 4 };
+    auto marks = [](Graphic* graphic, GameObject* root) {
+        return [=] {
+            int m = CanvasUpdateRegistry::IsLayoutQueued(RT(root)) ? kLayout : 0;
+            if (graphic && graphic->verticesDirty()) m |= kVertices;
+            if (graphic && graphic->materialDirty()) m |= kMaterial;
+            return m;
+        };
+    };
+    const auto imageMarks = marks(image, list), textMarks = marks(text, list);
+    const auto listMarks = marks(nullptr, list), gridMarks = marks(nullptr, gridObject);
+    struct Case {
+        const char* name;
+        std::function<void()> set;  // a value other than the one held before
+        std::function<int()> marks;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Image.preserveAspect", [&] { image->SetPreserveAspect(true); }, imageMarks, kVertices},
+        {"Image.fillCenter", [&] { image->SetFillCenter(false); }, imageMarks, kVertices},
+        {"Image.fillMethod", [&] { image->SetFillMethod(Image::FillMethod::Vertical); }, imageMarks, kVertices},
+        {"Image.fillClockwise", [&] { image->SetFillClockwise(false); }, imageMarks, kVertices},
+        {"Image.fillOrigin", [&] { image->SetFillOrigin(2); }, imageMarks, kVertices},
+        {"Image.fillAmount", [&] { image->SetFillAmount(0.5f); }, imageMarks, kVertices},
+        {"Image.fillAmount clamped to 1", [&] { image->SetFillAmount(7); }, imageMarks, kVertices},
+        {"Image.type", [&] { image->SetType(Image::Type::Filled); }, imageMarks, kVertices | kMaterial | kLayout},
+        {"Text.fontSize", [&] { text->SetFontSize(30); }, textMarks, kVertices | kLayout},
+        {"Text.fontStyle", [&] { text->SetFontStyle(FontStyle::Bold); }, textMarks, kVertices | kLayout},
+        {"Text.lineSpacing", [&] { text->SetLineSpacing(2); }, textMarks, kVertices | kLayout},
+        {"Text.supportRichText", [&] { text->SetSupportRichText(false); }, textMarks, kVertices | kLayout},
+        {"Text.alignment", [&] { text->SetAlignment(TextAnchor::LowerRight); }, textMarks, kVertices | kLayout},
+        {"Text.alignByGeometry", [&] { text->SetAlignByGeometry(true); }, textMarks, kVertices | kLayout},
+        {"Text.horizontalOverflow", [&] { text->SetHorizontalOverflow(HorizontalWrapMode::Overflow); }, textMarks,
+         kVertices | kLayout},
+        {"Text.verticalOverflow", [&] { text->SetVerticalOverflow(VerticalWrapMode::Overflow); }, textMarks,
+         kVertices | kLayout},
+        {"Text.text", [&] { text->SetText("abc"); }, textMarks, kVertices | kLayout},
+        {"LayoutElement.minWidth", [&] { element->SetMinWidth(5); }, listMarks, kLayout},
+        {"LayoutElement.minHeight", [&] { element->SetMinHeight(5); }, listMarks, kLayout},
+        {"LayoutElement.preferredWidth", [&] { element->SetPreferredWidth(50); }, listMarks, kLayout},
+        {"LayoutElement.preferredHeight", [&] { element->SetPreferredHeight(50); }, listMarks, kLayout},
+        {"LayoutElement.flexibleWidth", [&] { element->SetFlexibleWidth(1); }, listMarks, kLayout},
+        {"LayoutElement.flexibleHeight", [&] { element->SetFlexibleHeight(1); }, listMarks, kLayout},
+        {"LayoutElement.layoutPriority", [&] { element->SetLayoutPriority(3); }, listMarks, kLayout},
+        {"LayoutElement.ignoreLayout", [&] { element->SetIgnoreLayout(true); }, listMarks, kLayout},
+        {"LayoutGroup.padding", [&] { vertical->SetPadding({1, 2, 3, 4}); }, listMarks, kLayout},
+        {"LayoutGroup.childAlignment", [&] { vertical->SetChildAlignment(TextAnchor::MiddleCenter); }, listMarks,
+         kLayout},
+        {"VerticalLayoutGroup.spacing", [&] { vertical->SetSpacing(4); }, listMarks, kLayout},
+        {"VerticalLayoutGroup.childForceExpandWidth", [&] { vertical->SetChildForceExpandWidth(false); }, listMarks,
+         kLayout},
+        {"VerticalLayoutGroup.childForceExpandHeight", [&] { vertical->SetChildForceExpandHeight(false); }, listMarks,
+         kLayout},
+        {"VerticalLayoutGroup.childControlWidth", [&] { vertical->SetChildControlWidth(false); }, listMarks, kLayout},
+        {"VerticalLayoutGroup.childControlHeight", [&] { vertical->SetChildControlHeight(false); }, listMarks, kLayout},
+        {"VerticalLayoutGroup.childScaleWidth", [&] { vertical->SetChildScaleWidth(true); }, listMarks, kLayout},
+        {"VerticalLayoutGroup.childScaleHeight", [&] { vertical->SetChildScaleHeight(true); }, listMarks, kLayout},
+        {"VerticalLayoutGroup.reverseArrangement", [&] { vertical->SetReverseArrangement(true); }, listMarks, kLayout},
+        {"GridLayoutGroup.startCorner", [&] { grid->SetStartCorner(GridLayoutGroup::Corner::LowerRight); }, gridMarks,
+         kLayout},
+        {"GridLayoutGroup.startAxis", [&] { grid->SetStartAxis(GridLayoutGroup::Axis::Vertical); }, gridMarks, kLayout},
+        {"GridLayoutGroup.cellSize", [&] { grid->SetCellSize({20, 30}); }, gridMarks, kLayout},
+        {"GridLayoutGroup.spacing", [&] { grid->SetSpacing({3, 3}); }, gridMarks, kLayout},
+        {"GridLayoutGroup.constraint", [&] { grid->SetConstraint(GridLayoutGroup::Constraint::FixedRowCount); },
+         gridMarks, kLayout},
+        {"GridLayoutGroup.constraintCount", [&] { grid->SetConstraintCount(4); }, gridMarks, kLayout},
+        {"GridLayoutGroup.constraintCount clamped to 1", [&] { grid->SetConstraintCount(-5); }, gridMarks, kLayout},
+        {"ContentSizeFitter.horizontalFit", [&] { fitter->SetHorizontalFit(ContentSizeFitter::FitMode::MinSize); },
+         gridMarks, kLayout},
+        {"ContentSizeFitter.verticalFit", [&] { fitter->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize); },
+         gridMarks, kLayout},
+    };
+    // A rebuild that resizes a fitted rectangle marks it again for the next pass: two passes settle.
+    auto settle = [this] { Step(), Step(); };
+    for (const Case& c : cases) {
+        settle();
+        ASSERT_EQ(c.marks(), 0) << c.name;
+        c.set();
+        EXPECT_EQ(c.marks(), c.expected) << c.name;
+        settle();
+        c.set();
+        EXPECT_EQ(c.marks(), 0) << c.name << ": the same value again";
+    }
 }

@@ -110,6 +110,35 @@ TEST_F(TextTest, TheImagePlaceholderReservesItsBoxAsTheQuadOfItsFirstCharacter) 
     EXPECT_FLOAT_EQ(Quad(g, 0)[0].y, -(26 - 16.0f));
 }
 
+TEST_F(TextTest, ThePlaceholderTagTakesItsKnownAttributesAndAnythingElseStaysPlainText) {
+    struct Case {
+        std::u16string text;
+        int at;       // the tag's first character
+        float width;  // its quad's width; 10 (a plain '<' at 20 px) when the tag is plain text
+    };
+    const Case cases[] = {
+        {u"<quad/>", 0, 20},  // the current size, one size wide
+        {u"<quad>", 0, 20},
+        {u"<size=40><quad/>", 9, 40},
+        {u"<quad size=10 width=3 height=7 x=1 y=2 material=0/>", 0, 30},
+        {u"<quad   size=12   />", 0, 12},
+        {u"<quadsize=10/>", 0, 10},
+        {u"<quad foo=1/>", 0, 10},
+        {u"<quad size/>", 0, 10},
+        {u"<quad size=x/>", 0, 10},
+        {u"<quad size=-1/>", 0, 10},
+        {u"<quad width=-1/>", 0, 10},
+    };
+    TextGenerator g;
+    for (const Case& c : cases) {
+        g.Populate(c.text, Settings({2000, 100}));
+        auto box = Quad(g, c.at);
+        EXPECT_FLOAT_EQ(box[1].x - box[0].x, c.width) << Utf16ToUtf8(c.text);
+        const bool placeholder = c.width != 10;
+        EXPECT_EQ(Degenerate(Quad(g, c.at + 1)), placeholder) << Utf16ToUtf8(c.text);
+    }
+}
+
 TEST_F(TextTest, WrappingBreaksBetweenWordsAndTruncationDropsLinesThatDoNotFit) {
     TextGenerator g;
     std::u16string text = u"aaa bbb cccccccc";  // words of 30, 30 and 80 px
@@ -137,6 +166,55 @@ TEST_F(TextTest, LinesAlignInTheRectangle) {
     EXPECT_EQ(Quad(g, 1)[2], (Vector3{100, -100, 0}));
     g.Populate(u"\u4e2d\u6587", Settings({100, 100}));  // wide characters advance a whole size
     EXPECT_EQ(Quad(g, 1)[1].x, 40);
+}
+
+TEST_F(TextTest, LinesTakeTheHeightOfTheirOwnSizesAndFollowAtTheLineSpacing) {
+    TextGenerator g;
+    // The size tag's own characters are laid out at the size before it; the b after it at 40.
+    g.Populate(u"a\n<size=40>b\n", Settings({1000, 1000}));
+    ASSERT_EQ(g.lineCount(), 3);
+    EXPECT_EQ(g.lines()[0].height, 20);
+    EXPECT_EQ(g.lines()[1].height, 40);
+    EXPECT_EQ(g.lines()[2].height, 20);  // empty: the base size's line, not the open tag's
+    EXPECT_EQ(g.lines()[2].topY, -60);
+    EXPECT_FLOAT_EQ(g.rectExtents().height, 80);
+
+    auto spaced = Settings({1000, 1000});
+    spaced.lineSpacing = 1.5f;
+    g.Populate(u"a\nb\nc", spaced);
+    EXPECT_EQ(g.lines()[1].topY, -30);
+    EXPECT_EQ(g.lines()[2].topY, -60);
+    EXPECT_FLOAT_EQ(g.rectExtents().height, 80);  // the last line counts its own height only
+    spaced.generationExtents.y = 75;               // the third line would end at 80
+    g.Populate(u"a\nb\nc", spaced);
+    EXPECT_EQ(g.lineCount(), 2);
+}
+
+TEST_F(TextTest, TheExtentsBoxTheInkOfTheLinesAsAligned) {
+    TextGenerator g;
+    // Trailing spaces are no ink: both lines centre by their letters.
+    g.Populate(u"ab  \nabcd", Settings({100, 100}, TextAnchor::MiddleCenter));
+    EXPECT_EQ(Quad(g, 0)[0].x, 40);
+    EXPECT_EQ(Quad(g, 5)[0].x, 30);
+    EXPECT_EQ(g.rectExtents(), (Rect{30, -70, 40, 40}));
+    // The end position follows the last character; an empty text has it at the anchor.
+    EXPECT_EQ(g.characters().back().cursorPos, (Vector2{70, -50}));
+    g.Populate(u"", Settings({100, 100}, TextAnchor::MiddleRight));
+    EXPECT_EQ(g.characterCount(), 1);
+    EXPECT_EQ(g.characters()[0].cursorPos, (Vector2{100, -40}));
+    EXPECT_EQ(g.vertexCount(), 4);
+}
+
+TEST_F(TextTest, LayingOutPutsEachGlyphIntoTheFontTextureAtItsOwnSize) {
+    TextGenerator g;
+    auto s = Settings({1000, 100});
+    s.scaleFactor = 1.25f;
+    g.Populate(u"a<size=10>b</size>", s);
+    EXPECT_TRUE(font->HasCharacterInTexture(u'a', 25));
+    EXPECT_TRUE(font->HasCharacterInTexture(u'b', 13));  // 12.5 px, to the nearest pixel
+    EXPECT_FALSE(font->HasCharacterInTexture(u'b', 12));
+    EXPECT_FALSE(font->HasCharacterInTexture(u'b', 25));
+    EXPECT_FALSE(font->HasCharacterInTexture(u'<', 25));  // tag characters are not drawn
 }
 
 TEST_F(TextTest, TheTextGraphicDrawsTheLayoutScaledToLocalUnitsWithoutTheTrailingQuad) {

@@ -1,0 +1,15 @@
+// The forms in which the UI components hold script functions (or native callables), the same
+// as the pointer listeners' (transform_extension_input.cpp checks that they stay one type). A
+// header that holds a handler or passes one on includes this one rather than a listener's.
+#pragma once
+
+#include <string>
+
+#include "lua/callback.h"
+
+struct EventDelegates {
+    using EventVoidDelegate = luabind::Callback<void()>;
+    using EventIntDelegate = luabind::Callback<void(int)>;
+    using EventPosDelegate = luabind::Callback<void(float, float)>;
+    using EventStringDelegate = luabind::Callback<void(const std::string&)>;
+};
