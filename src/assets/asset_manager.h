@@ -65,7 +65,7 @@ class AssetManager : public Singleton<AssetManager> {
 public:
     using Singleton::GetInstance;
 
-    // The shell uses GetInstance(); tests and tools may own a manager of their own (one at a
+    // The shell uses GetInstance(); a tool may own a manager of its own (one at a
     // time: the running-task count and the loaded-bundle count are process-wide).
     AssetManager();
     // Unloads what the manager still has loaded.

@@ -2,7 +2,8 @@
 // which is flushed, synced and then renamed over the target, so a reader sees the old file or
 // the new one, never half of one. Failures raise FileWriteError and leave no temporary behind.
 //
-// The writer is a seam: tests inject a failure at any of its steps.
+// The writer is a seam: a caller can make any of its steps fail, to show what a failed write
+// leaves.
 #pragma once
 
 #include <cstdint>

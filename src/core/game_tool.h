@@ -51,7 +51,7 @@ public:
     // Whole seconds since 1970-01-01 00:00 UTC, to the nearest (a half to the even neighbour).
     // 64 bits wide: right past 2038.
     static int64_t GetTimeStamp();
-    // The same rounding of a time given in seconds since 1970 (for tests).
+    // The same rounding of a time given in seconds since 1970.
     static int64_t RoundTimeStamp(double secondsSince1970);
     // Resolves a host name; the last address of each family wins; an error raises.
     static void GetIpAddress(const std::string& hostName, std::optional<std::string>& ipv4,

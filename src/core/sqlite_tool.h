@@ -77,8 +77,8 @@ public:
     // raise SqliteError at once.
     bool IsReadOnly() const { return _readOnly; }
 
-    // How long a statement waits for another connection's lock (3 seconds unless set; tests
-    // shorten it). Applies to connections opened afterwards.
+    // How long a statement waits for another connection's lock (3 seconds unless set; a caller
+    // may shorten it). Applies to connections opened afterwards.
     static void SetLockWait(int milliseconds);
 
     // Runs one statement; true when it reports an affected-row count of 0 or more. SQL

@@ -1,6 +1,6 @@
 // The monotonic time the network heartbeat reads and sleeps by. The heartbeat uses the steady
-// system clock unless a test hands it one that moves only when told, so that a five-second
-// interval costs a test no real time.
+// system clock unless it is handed one that moves only when told, so that a five-second
+// interval can pass in no real time.
 #pragma once
 
 #include <chrono>

@@ -91,7 +91,7 @@ public:
     // Module name to file: every '.' becomes '/', then ".lua" (ui.login.view: ui/login/view.lua).
     static std::string ModuleFileName(const std::string& moduleName);
 
-    // The asset management the archive is loaded through: the process's one unless a test
+    // The asset management the archive is loaded through: the process's one unless the caller
     // hands in its own.
     void UseAssetManager(AssetManager* assets) { _assets = assets; }
     static constexpr const char* kSignatureAssetName = "data.sig";

@@ -64,7 +64,7 @@ public:
                          const std::string&) {}
 
     size_t PendingEventCount() const { return _sdkEventList.size(); }
-    // Takes the oldest event (the delivery step, and tests).
+    // Takes the oldest event (the delivery step).
     std::optional<SdkEvent> PopEvent();
 
 private:

@@ -20,7 +20,7 @@ struct LaunchRequestLimits {
     // The web request's defaults with the deadline and a body cap of `maxBodyBytes`.
     engine::web::Limits For(uint64_t maxBodyBytes) const;
 
-    // The limits the launch's requests take (main thread); tests shorten the deadline.
+    // The limits the launch's requests take (main thread); a caller may shorten the deadline.
     static void SetDefaults(const LaunchRequestLimits& limits);
     static const LaunchRequestLimits& Defaults();
 };

@@ -90,7 +90,7 @@ public:
     // Off: a grid cannot be dragged past its first or last line.
     void SetEdgeDragable(bool value) { mEdgeDragable = value; }
 
-    // State, for the operations that read it and for tests.
+    // State, for the operations that read it.
     int maxItemCount() const { return mMaxItemCount; }
     int activeItemCount() const { return mActiveItemCount; }
     bool isInit() const { return mIsInit; }

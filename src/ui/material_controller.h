@@ -68,7 +68,7 @@ public:
     void DoCommonMaterialFloat(const std::string& name, int id, float duration, float value, float target);
     void DoCommonMaterialInt(const std::string& name, int id, float duration, int value, int target);
 
-    // What the controller holds, for tests and tools.
+    // What the controller holds, for tools and reports.
     const std::vector<MaterialInfo>& materialInfoList() const { return _materialInfoList; }
     int CurrentIndex(int slot) const { return _curMaterialIndexs.at(static_cast<size_t>(slot)); }
     engine::Material* CurrentMaterial(int slot) const { return _curMaterials.at(static_cast<size_t>(slot)).Get(); }

@@ -49,7 +49,7 @@ public:
     void ApplyRule(engine::Material* material, engine::Material* parent);
     void ClearRule(engine::Material* material);
 
-    // Materials waiting in the pool of a name (tests and the debug report).
+    // Materials waiting in the pool of a name (the debug report).
     size_t PooledCount(const std::string& name) const;
 
 private:
