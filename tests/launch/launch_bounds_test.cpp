@@ -1,6 +1,7 @@
 // Launches against a server that trickles or sends more than a reply of its kind may hold: the
 // launch never waits without end, never holds a reply past its cap, and never writes one whole
 // into its log. Each request that fails so goes the way of any failed request of its step.
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,11 +62,14 @@ TEST_F(LaunchBoundsTest, ATricklingServerListEndsAtItsDeadlineInTheRetryBox) {
 // A server list of many megabytes is cut off at its cap, and no log line holds more than a short excerpt
 // of any reply: a good reply's session token never reaches the log.
 TEST_F(LaunchBoundsTest, AnOversizedServerListIsRefusedAtItsCapAndNoReplyIsLoggedWhole) {
-    bool huge = true;
-    publisher->server().SetHandler(kServerList, [&](const testsupport::HttpRequestInfo&) {
-        if (!huge) return PublisherReplyWith(R"(,"token":"s3cr3t-s3ss10n-t0k3n")");
-        return PublisherReplyWith(R"(,"pad":")" + std::string(size_t{20} << 20, 'p') + "\"");
-    });
+    // Both replies are made before the launch, so the server answers at once even on a slow
+    // (sanitized) build, well within the request's deadline; the switch is read on its thread.
+    const testsupport::HttpReply hugeReply =
+        PublisherReplyWith(R"(,"pad":")" + std::string(size_t{20} << 20, 'p') + "\"");
+    const testsupport::HttpReply goodReply = PublisherReplyWith(R"(,"token":"s3cr3t-s3ss10n-t0k3n")");
+    std::atomic<bool> huge{true};
+    publisher->server().SetHandler(kServerList,
+                                   [&](const testsupport::HttpRequestInfo&) { return huge ? hugeReply : goodReply; });
     launcher->Begin();
     ASSERT_TRUE(RunUntil([&] { return Find("OKButton") != nullptr; }, 5000, 60)) << launcher->Path();
     EXPECT_EQ(LogCount("GetServerInfo: the server list request failed: Body larger than the size cap of 65536 bytes"),
