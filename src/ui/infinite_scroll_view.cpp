@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "ui/layout_rebuilder.h"
 
 using engine::Vector2;
@@ -14,6 +15,9 @@ namespace {
 RectTransform* AsRect(engine::Transform* t) { return dynamic_cast<RectTransform*>(t); }
 float Height(const RectTransform* r) { return r ? r->rect().height : 0.0f; }
 float Width(const RectTransform* r) { return r ? r->rect().width : 0.0f; }
+// Held counts applied in a row at the end of one operation, each set by a callback that the
+// previous one called: beyond this the callbacks are taken to set counts for ever.
+constexpr int kHeldCountRounds = 64;
 }  // namespace
 
 void InfiniteScrollView::Awake() {
@@ -157,20 +161,74 @@ RectTransform* InfiniteScrollView::Slot(int s) const {
 }
 
 void InfiniteScrollView::CallSlot(int s, int oneBased) {
+    // A row at or past a held count is one the script has just taken out of its list: the slot
+    // is passed over, and told its row once the count is applied, if it still shows one.
+    const bool passed = _heldCount && *_heldCount >= 0 && oneBased > *_heldCount;
+    if (s >= 0 && s < static_cast<int>(_untold.size())) _untold[s] = passed;
+    if (passed) return;
     if (s < 0 || s >= static_cast<int>(mActionList.size()) || !mActionList[s]) return;
     // A copy: the callback may clear or replace the list while it runs.
     SlotAction action = mActionList[s];
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(_callbackDepth);
     action(oneBased);
 }
 
 void InfiniteScrollView::NotifySlot(int s, int dataIndex) {
     if (s < 0 || s >= static_cast<int>(itemCurrIndexArr.size())) return;
-    if (itemCurrIndexArr[s] == dataIndex + 1) return;
+    const bool untold = s < static_cast<int>(_untold.size()) && _untold[s];
+    if (itemCurrIndexArr[s] == dataIndex + 1 && !untold) return;
     itemCurrIndexArr[s] = dataIndex + 1;
     CallSlot(s, dataIndex + 1);
 }
 
 void InfiniteScrollView::SetMaxItemCount(int count) {
+    if (!Usable()) return;
+    // From inside a slot callback the list is in the middle of an operation: the count waits
+    // for its end.
+    if (_callbackDepth > 0) {
+        _heldCount = count;
+        return;
+    }
+    ApplyCount(count);
+    ApplyHeldCount();
+}
+
+void InfiniteScrollView::ApplyHeldCount() {
+    if (_callbackDepth > 0) return;
+    for (int round = 0; round < kHeldCountRounds; ++round) {
+        if (!_heldCount) return;
+        const int count = *_heldCount;
+        _heldCount.reset();
+        ApplyCount(count);
+        TellUntold();
+    }
+    if (_heldCount) {
+        engine::Debug::LogWarning("[InfiniteScrollView.SetMaxItemCount]: slot callbacks kept setting the count; " +
+                                  std::to_string(*_heldCount) + " is dropped and " +
+                                  std::to_string(mMaxItemCount) + " stays");
+        _heldCount.reset();
+        TellUntold();
+        _heldCount.reset();
+    }
+}
+
+void InfiniteScrollView::TellUntold() {
+    // The count applied did not reset the list (a reset tells every slot in use): the slots
+    // passed over that still show a row within the list are told it now.
+    for (int s = 0; s < static_cast<int>(_untold.size()) && s < static_cast<int>(itemCurrIndexArr.size()); ++s) {
+        if (!_untold[s]) continue;
+        RectTransform* slot = Slot(s);
+        const int row = itemCurrIndexArr[s];
+        if (!slot || !slot->gameObject()->activeSelf() || row < 1 || row > mMaxItemCount) continue;
+        CallSlot(s, row);
+    }
+}
+
+void InfiniteScrollView::ApplyCount(int count) {
     if (!Usable()) return;
     if (!mIsInit) Init();
     // The slots are the snapshot's, and C is its size: one count for the index array, the slot
@@ -187,17 +245,14 @@ void InfiniteScrollView::SetMaxItemCount(int count) {
     if (!_slotsTaken || retaken) TakeSnapshot();
     if (mActiveItemCount == -1) mActiveItemCount = mChildCount;
     if (!_indicesMade || retaken) NumberSlots();
-    const uint64_t calls = ++_countCalls;
     const int shown = std::min(count, mChildCount);
     if (retaken) {
         RestartOnNewSlots(count, shown);
     } else if (mActiveItemCount < count && mActiveItemCount != mChildCount) {
-        if (!ShowMoreSlots(count, shown, calls)) return;
+        ShowMoreSlots(count, shown);
     } else if (count < mChildCount ? count <= mActiveItemCount : count < mFirstItemIndex + mActiveItemCount) {
         BackToFirstItems(count, shown);
     }
-    // A slot callback of the reset set another count: that call's list stands.
-    if (_countCalls != calls) return;
     CollectActiveChildren();
     mMaxItemCount = count;
     if (mLayoutGroupType == LayoutGroupType::Grid) ShowGridRowsThatExist();
@@ -206,6 +261,7 @@ void InfiniteScrollView::SetMaxItemCount(int count) {
 void InfiniteScrollView::NumberSlots() {
     _indicesMade = true;
     itemCurrIndexArr.resize(mChildCount);
+    _untold.assign(mChildCount, 0);
     for (int s = 0; s < mChildCount; ++s) itemCurrIndexArr[s] = mCornerReverse ? mChildCount - s : s + 1;
 }
 
@@ -218,26 +274,24 @@ void InfiniteScrollView::RestartOnNewSlots(int count, int shown) {
     _Reset(shown);
 }
 
-bool InfiniteScrollView::ShowMoreSlots(int count, int shown, uint64_t calls) {
+void InfiniteScrollView::ShowMoreSlots(int count, int shown) {
     // Fewer slots were in use, so the list is at its first items and slot s shows row s;
     // a slot shown again still holds whatever it showed before it was hidden, so it is told.
     // A jump may have put the slots in use after the hidden ones: every slot in use goes to
     // the sibling place of its number, in order, ahead of the rest.
-    // The count in use grows slot by slot, so that a callback that sets another count finds
-    // the slots shown so far and no more: that count then shows or hides the rest itself.
+    // The count in use grows slot by slot, so that the slots in use are always the ones shown
+    // so far: a callback's ResetSV starts the list again from there, which is where this puts
+    // the list anyway, and the rest of the slots are still shown for the count.
     const int from = std::max(mActiveItemCount, 0);
     mMaxItemCount = count;
     for (int s = 0; s < shown; ++s)
         if (RectTransform* slot = Slot(s)) slot->SetSiblingIndex(s);
-    const uint64_t resets = _resets;
     for (int s = from; s < shown; ++s) {
         ShowSlot(Slot(s), true);
         mActiveItemCount = s + 1;
         if (s < static_cast<int>(itemCurrIndexArr.size())) itemCurrIndexArr[s] = s + 1;
         CallSlot(s, s + 1);
-        if (_resets != resets || _countCalls != calls) return false;  // the callback changed the list
     }
-    return true;
 }
 
 void InfiniteScrollView::BackToFirstItems(int count, int shown) {
@@ -286,6 +340,7 @@ void InfiniteScrollView::ResetSV() {
     // pool.
     if (!Usable() || mActiveItemCount < 0) return;
     _Reset(mActiveItemCount);
+    ApplyHeldCount();
 }
 
 bool InfiniteScrollView::_Reset(int count) {
@@ -306,6 +361,7 @@ bool InfiniteScrollView::_Reset(int count) {
             previous = slot;
         }
         if (s < static_cast<int>(itemCurrIndexArr.size())) itemCurrIndexArr[s] = s + 1;
+        if (s < static_cast<int>(_untold.size())) _untold[s] = 0;
         if (s < count) {
             if (slot) {
                 mActiveChildrenList.emplace_back(slot);
@@ -331,6 +387,7 @@ void InfiniteScrollView::Refresh() {
     int active = std::min(mActiveItemCount, static_cast<int>(itemCurrIndexArr.size()));
     for (int s = 0; s < active && _resets == resets; ++s) CallSlot(s, itemCurrIndexArr[s]);
     TakeSlots();
+    ApplyHeldCount();
 }
 
 void InfiniteScrollView::ForceRebuildLayoutImmediate() {
@@ -565,6 +622,18 @@ bool InfiniteScrollView::HandleGridY(Vector2 velocity) {
 void InfiniteScrollView::OnScrollValueChanged() {
     if (!Usable()) return;
     if (!mIsInit) Init();
+    HandleScroll();
+    // A count set by a slot callback on the way: once it is applied, the moves go on under it
+    // (a larger count lets the list move on past the old end), unless it reset the list.
+    for (int round = 0; round < kHeldCountRounds && _heldCount && _callbackDepth == 0; ++round) {
+        const uint64_t resets = _resets;
+        ApplyHeldCount();
+        if (_resets != resets || !Usable()) return;
+        HandleScroll();
+    }
+}
+
+void InfiniteScrollView::HandleScroll() {
     // Before the first count there are no active slots to move (the count reads -1).
     if (mActiveItemCount <= 0 || mChildCount <= 0) return;
     std::erase_if(mActiveChildrenList, [](const engine::Ref<RectTransform>& r) { return !r; });
@@ -614,9 +683,15 @@ InfiniteScrollView::Run InfiniteScrollView::RunOf(Axis axis) const {
             static_cast<float>(r.padding.bottom)};
 }
 
-void InfiniteScrollView::ShowItemInTop(int index) { ShowItemAtStart(index, Axis::Y); }
+void InfiniteScrollView::ShowItemInTop(int index) {
+    ShowItemAtStart(index, Axis::Y);
+    ApplyHeldCount();
+}
 
-void InfiniteScrollView::ShowItemInLeft(int index) { ShowItemAtStart(index, Axis::X); }
+void InfiniteScrollView::ShowItemInLeft(int index) {
+    ShowItemAtStart(index, Axis::X);
+    ApplyHeldCount();
+}
 
 bool InfiniteScrollView::CanJump() const {
     // Before the first count there is no list to jump in, and an empty one has no item.
@@ -664,6 +739,11 @@ void InfiniteScrollView::ShowItemAtStart(int index, Axis axis) {
 }
 
 void InfiniteScrollView::ShowItemInBottom(int index) {
+    ShowItemAtEnd(index);
+    ApplyHeldCount();
+}
+
+void InfiniteScrollView::ShowItemAtEnd(int index) {
     if (!CanJump()) return;
     if (!mIsInit) Init();
     mScrollRect->StopMovement();

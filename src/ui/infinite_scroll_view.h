@@ -13,8 +13,14 @@
 // by the next SetMaxItemCount when the children have changed (an item inserted, a pool built
 // after a first count of 0), which then starts the list again from its first items.
 //
-// A slot callback may change the list: a reset it causes (a lower count, ResetSV) ends the move
-// or jump that called it, and the reset's state stands.
+// A slot callback may change the list. A ResetSV it calls ends the move or jump that called it,
+// and the reset's state stands. A count it sets is held until the outermost operation that
+// called the callback (a count change, a reset, a refresh, a jump, a scroll change) has done its
+// work, and is applied then, the latest count set winning; meanwhile no slot is told a row at or
+// past the held count. A held count that shuts out rows the slots show resets the list; one that
+// does not leaves the list where it is, tells the slots that were passed over, and a scroll
+// change goes on moving under it. A count set from inside a slot callback is therefore never
+// the count in use while that callback runs.
 //
 // Without a scroll area, a content, a layout group on it or a content size fitter on it, the
 // component is inert: every operation does nothing. Main thread only.
@@ -22,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/component.h"
@@ -134,10 +141,15 @@ private:
     bool _indicesMade = false;
     bool _slotsTaken = false;
     uint64_t _valueChangedListener = 0;
-    // Counts of resets and of count changes, so that an operation that calls slot callbacks can
-    // tell whether one of them changed the list under it.
+    // The count of resets, so that an operation that calls slot callbacks can tell whether one
+    // of them reset the list under it.
     uint64_t _resets = 0;
-    uint64_t _countCalls = 0;
+    // Slot callbacks running now (they nest when a callback resets the list).
+    int _callbackDepth = 0;
+    // The latest count set from inside a slot callback, not yet applied.
+    std::optional<int> _heldCount;
+    // Per slot: its row was passed over (not told) while a count was held.
+    std::vector<char> _untold;
 
     enum class Axis { X, Y };
     // The list's run along one axis: one item and its spacing, the spacing, and the paddings
@@ -159,8 +171,8 @@ private:
     // A retaken pool shows the count's first rows from the start.
     void RestartOnNewSlots(int count, int shown);
     // More rows than the slots in use: the hidden slots up to `shown` come back and are told
-    // their rows. False when a slot callback changed the list meanwhile (count call `calls`).
-    bool ShowMoreSlots(int count, int shown, uint64_t calls);
+    // their rows.
+    void ShowMoreSlots(int count, int shown);
     // Fewer rows than shown: the slots past `shown` hide and the list starts again from its
     // first row.
     void BackToFirstItems(int count, int shown);
@@ -171,6 +183,14 @@ private:
     void ShowSlot(engine::ui::RectTransform* slot, bool shown);
     void NotifySlot(int s, int dataIndex);
     void CallSlot(int s, int oneBased);
+    // SetMaxItemCount's work, outside slot callbacks.
+    void ApplyCount(int count);
+    // At the end of an outermost operation: applies the count held by slot callbacks (again,
+    // while the callbacks it calls set more) and tells the slots passed over meanwhile.
+    void ApplyHeldCount();
+    void TellUntold();
+    // One scroll change's moves.
+    void HandleScroll();
     // False when a slot callback reset the list again meanwhile (that reset's state stands).
     bool _Reset(int count);
     void OnScrollValueChanged();
@@ -197,4 +217,5 @@ private:
     // Top and left are one jump: the item's leading edge at the start of the view, or the end
     // of the list at the end of the view when the item is near it.
     void ShowItemAtStart(int index, Axis axis);
+    void ShowItemAtEnd(int index);
 };

@@ -4,6 +4,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -617,6 +618,41 @@ TEST_F(ListViewTest, ACountSetByASlotCallbackCountsTheRowBeingToldAndTheSlotsSho
     EXPECT_EQ(Shown(), Rows(8)) << Describe();
 }
 
+// A list that loads more rows when its last one shows: the count a callback sets waits for the
+// jump or the move that told it, so the slots stay in the order of their rows, and the list then
+// moves on under the larger count.
+TEST_F(ListViewTest, ACountRaisedByASlotCallbackWaitsForTheJumpOrMoveThatToldIt) {
+    MakeHorizontal(6);
+    list->SetMaxItemCount(20);
+    Listen();
+    list->ResetSV();
+    Step();
+    std::vector<int> countsSeen;
+    onTold = [&](int, int d) {
+        if (d != list->maxItemCount()) return;
+        countsSeen.push_back(list->maxItemCount());
+        list->SetMaxItemCount(list->maxItemCount() + 20);
+        countsSeen.push_back(list->maxItemCount());  // still the count in use
+    };
+    list->ShowItemInLeft(15);  // rows 15 to 20: row 20 loads 20 more
+    Step();
+    EXPECT_EQ(countsSeen, (std::vector<int>{20, 20}));
+    EXPECT_EQ(list->maxItemCount(), 40);
+    EXPECT_EQ(list->GetFirstItemIndex(), 14);
+    EXPECT_EQ(Shown(), Rows(6)) << Describe();
+
+    // Dragged on to the end: row 40 loads more mid-move, and the move carries on past 40.
+    BeginDrag();
+    for (int i = 1; i <= 30; ++i) {
+        DragTo({-150.0f * i, 0});
+        ASSERT_EQ(Shown(), Rows(6)) << i << "\n" << Describe();
+    }
+    EndDrag();
+    EXPECT_GE(list->maxItemCount(), 60);
+    EXPECT_GT(list->GetFirstItemIndex() + 6, 40);
+    EXPECT_EQ(Shown(), Rows(6)) << Describe();
+}
+
 TEST_F(ListViewTest, BeforeTheFirstCountResetsAndJumpsDoNothing) {
     MakeVertical(8);
     Listen();
@@ -681,18 +717,21 @@ TEST_F(ListViewTest, SlotsWithoutSizeAreNotRecycled) {
     EndDrag();
 }
 
-// Random use of a list: counts up and down, items inserted, the view resized, jumps (in lists,
-// which jump by item), resets and drags with their flings, for 10,000 steps. After every step each visible slot was told the row
+// Random use of a list: counts up and down, items inserted, the view resized, jumps, resets and
+// drags with their flings, for 10,000 steps; in the second form of each seed the slot callbacks
+// also set counts now and then (a list that loads more rows when its last one shows, or drops
+// some), mid-drag, mid-jump and mid-reset. After every step each visible slot was told the row
 // its place on screen shows, every row lies within the list, and a list shows as many slots as
 // it has rows for.
 namespace {
-struct ListViewRandomTest : ListViewTest, testing::WithParamInterface<int> {};
+struct ListViewRandomTest : ListViewTest, testing::WithParamInterface<std::tuple<int, bool>> {};
 }  // namespace
 
 TEST_P(ListViewRandomTest, EveryVisibleSlotShowsTheRowOfItsPlace) {
-    const int seed = GetParam();
+    const auto [seed, countsFromCallbacks] = GetParam();
     std::mt19937 rng(seed);
     auto roll = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto randomCount = [&] { return roll(0, 4) == 0 ? roll(0, 12) : roll(0, 300); };
     // Seeds by kind: vertical lists (the second with rows of their own heights), a horizontal
     // list and a grid.
     const int kind = seed % 4;
@@ -700,9 +739,16 @@ TEST_P(ListViewRandomTest, EveryVisibleSlotShowsTheRowOfItsPlace) {
     if (grid) MakeGrid(9);
     else if (horizontal) MakeHorizontal(6);
     else MakeVertical(8, {5, 0, 20, 15});
-    if (kind == 1)
-        onTold = [this](int s, int d) { RT(slots[s])->SetSizeDelta({200, 60.0f + (d * 37 % 5) * 20.0f}); };
     int count = roll(0, 60);
+    bool inCallback = false;
+    onTold = [&](int s, int d) {
+        if (kind == 1) RT(slots[s])->SetSizeDelta({200, 60.0f + (d * 37 % 5) * 20.0f});
+        if (!countsFromCallbacks || inCallback || roll(0, 99) >= 3) return;
+        inCallback = true;
+        count = randomCount();
+        list->SetMaxItemCount(count);
+        inCallback = false;
+    };
     list->SetMaxItemCount(count);
     Listen();
     list->ResetSV();
@@ -729,7 +775,7 @@ TEST_P(ListViewRandomTest, EveryVisibleSlotShowsTheRowOfItsPlace) {
             dragging = true;
             did = "press";
         } else if (what < 45) {
-            count = roll(0, 4) == 0 ? roll(0, 12) : roll(0, 300);
+            count = randomCount();
             list->SetMaxItemCount(count);
             Step(kFrame);
             did = "count " + std::to_string(count);
@@ -764,6 +810,7 @@ TEST_P(ListViewRandomTest, EveryVisibleSlotShowsTheRowOfItsPlace) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", step " << step << ": " << did);
         const std::vector<int> shown = Shown();
         ASSERT_EQ(shown, Rows(static_cast<int>(shown.size()))) << Describe();
+        ASSERT_EQ(list->maxItemCount(), count);
         for (int d : shown) ASSERT_TRUE(d >= 1 && d <= count) << d << " of " << count;
         const int slotsInUse = std::min(count, list->GetItemCountPerPage());
         if (grid) ASSERT_LE(static_cast<int>(shown.size()), slotsInUse);
@@ -771,4 +818,4 @@ TEST_P(ListViewRandomTest, EveryVisibleSlotShowsTheRowOfItsPlace) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ListViewRandomTest, testing::Values(4, 5, 6, 7, 8, 9, 10, 11));
+INSTANTIATE_TEST_SUITE_P(Seeds, ListViewRandomTest, testing::Combine(testing::Range(4, 16), testing::Bool()));
