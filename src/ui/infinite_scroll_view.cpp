@@ -660,6 +660,25 @@ bool InfiniteScrollView::ShowRange(int first, bool putLast) {
     const uint64_t resets = _resets;
     mFirstItemIndex = first;
     mActiveChildrenList.clear();
+    if (mLayoutGroupType == LayoutGroupType::Grid) {
+        // A grid starts a line at `first`: the slots take the sibling places of their rows in
+        // order, as a reset puts them (the start corner lays the siblings out from the right),
+        // those of rows past the end of a short last line are hidden, and the rest are told
+        // their rows.
+        const int a = mActiveItemCount;
+        for (int d = first; d < first + a; ++d)
+            if (RectTransform* slot = Slot(d % mChildCount)) slot->SetSiblingIndex(d - first);
+        for (int d = first; d < first + a; ++d) {
+            const int s = d % mChildCount;
+            RectTransform* slot = Slot(s);
+            if (slot) mActiveChildrenList.emplace_back(slot);
+            ShowSlot(slot, d < mMaxItemCount);
+            if (d >= mMaxItemCount) continue;
+            NotifySlot(s, d);
+            if (_resets != resets) return false;
+        }
+        return true;
+    }
     for (int d = first; d < first + mActiveItemCount; ++d) {
         int s = d % mChildCount;
         if (RectTransform* slot = Slot(s)) {
@@ -698,6 +717,13 @@ bool InfiniteScrollView::CanJump() const {
     return Usable() && mActiveItemCount >= 0 && mMaxItemCount > 0;
 }
 
+InfiniteScrollView::Lines InfiniteScrollView::LinesOf() const {
+    // A list jumps by item; a grid by whole lines, so that its first row starts a line as the
+    // line moves of scrolling keep it.
+    const int per = mLayoutGroupType == LayoutGroupType::Grid ? GridLine() : 1;
+    return {per, (mMaxItemCount + per - 1) / per, (mActiveItemCount + per - 1) / per};
+}
+
 void InfiniteScrollView::ShowItemAtStart(int index, Axis axis) {
     if (!CanJump()) return;
     if (!mIsInit) Init();
@@ -705,14 +731,15 @@ void InfiniteScrollView::ShowItemAtStart(int index, Axis axis) {
     TakeSlots();
     if (mActiveItemCount <= 0 || mChildCount <= 0) return;
     const bool x = axis == Axis::X;
-    const int n = mMaxItemCount, a = mActiveItemCount;
+    // In lines: n of the list, a of the slots in use, k the item's.
+    const auto [per, n, a] = LinesOf();
     const auto [step, gap, p0, p1] = RunOf(axis);
     float view = ViewLength(axis);
     float total = n * step - gap + p0 + p1;
     if (total < view) return;
     mExtentX = static_cast<float>(mResetInfo.padding.left);
     mExtentY = static_cast<float>(mResetInfo.padding.top);
-    int k = std::clamp(index, 0, n - 1);
+    int k = std::clamp(index, 0, mMaxItemCount - 1) / per;
     float edge = k * step + p0;
     int first = k;
     if (total < edge + a * step - gap + p1) {
@@ -728,11 +755,11 @@ void InfiniteScrollView::ShowItemAtStart(int index, Axis axis) {
     Vector2 size = mContentTran->sizeDelta();
     float length = (first + a) * step - gap + p0 + p1;
     mContentTran->SetSizeDelta(x ? Vector2{length, size.y} : Vector2{size.x, length});
-    if (!ShowRange(first, x) || !Usable()) return;
+    if (!ShowRange(first * per, x) || !Usable()) return;
     // The content moves left to bring later items in, and up.
     Vector2 at = mContentTran->anchoredPosition();
     mContentTran->SetAnchoredPosition(x ? Vector2{-edge, at.y} : Vector2{at.x, edge});
-    // The extent starts at the leading padding: the rows before the first are added to it, as
+    // The extent starts at the leading padding: the lines before the first are added to it, as
     // in the content size above.
     (x ? mExtentX : mExtentY) += first * step;
     StoreExtent(axis);
@@ -749,7 +776,7 @@ void InfiniteScrollView::ShowItemAtEnd(int index) {
     mScrollRect->StopMovement();
     TakeSlots();
     if (mActiveItemCount <= 0 || mChildCount <= 0 || mMaxItemCount <= 0) return;
-    const int n = mMaxItemCount, a = mActiveItemCount;
+    const auto [per, n, a] = LinesOf();
     const auto [step, gap, p0, p1] = RunOf(Axis::Y);
     float view = ViewLength(Axis::Y);
     float total = n * step - gap + p0 + p1;
@@ -757,12 +784,12 @@ void InfiniteScrollView::ShowItemAtEnd(int index) {
     mExtentX = static_cast<float>(mResetInfo.padding.left);
     mExtentY = p0;
     // Past the last item would show slots beyond the list.
-    int j = std::clamp(index, 0, n - 1) + 1 - a;
+    int j = std::clamp(index, 0, mMaxItemCount - 1) / per + 1 - a;
     float shift = j < 0 ? j * step : 0;
     int first = std::max(0, std::min(j, n));
     float height = (first + a) * step - gap + p0 + p1;
     mContentTran->SetSizeDelta({mContentTran->sizeDelta().x, height});
-    if (!ShowRange(first, false) || !Usable()) return;
+    if (!ShowRange(first * per, false) || !Usable()) return;
     mContentTran->SetAnchoredPosition({mContentTran->anchoredPosition().x, shift + height - view});
     mExtentY += first * step;
     StoreExtent(Axis::Y);

@@ -81,7 +81,8 @@ public:
     // Nothing before the first SetMaxItemCount.
     void ResetSV();
     // Jumps so that the 0-based data item shows at the top, the bottom or the left end; an
-    // index out of range is clamped to [0, N - 1]. Nothing before the first SetMaxItemCount or
+    // index out of range is clamped to [0, N - 1]. A grid jumps by whole lines: the item's line
+    // shows at that end. Nothing before the first SetMaxItemCount or
     // while the list is empty. The leading padding becomes the recorded one plus the rows
     // before the first shown, matching the content size the jump sets.
     void ShowItemInTop(int index);
@@ -217,5 +218,11 @@ private:
     // Top and left are one jump: the item's leading edge at the start of the view, or the end
     // of the list at the end of the view when the item is near it.
     void ShowItemAtStart(int index, Axis axis);
+    // The jumps' units along the scroll axis: items per line (1 in a list), lines of the list
+    // and lines the slots in use take.
+    struct Lines {
+        int per, count, active;
+    };
+    Lines LinesOf() const;
     void ShowItemAtEnd(int index);
 };

@@ -653,6 +653,64 @@ TEST_F(ListViewTest, ACountRaisedByASlotCallbackWaitsForTheJumpOrMoveThatToldIt)
     EXPECT_EQ(Shown(), Rows(6)) << Describe();
 }
 
+// A grid jumps by whole lines: the item's line shows at the top or the bottom, its first row
+// starts a line, and scrolling on from there keeps every row in its column.
+TEST_F(ListViewTest, AGridJumpsByWholeLines) {
+    MakeGrid(9);
+    list->SetMaxItemCount(40);  // 14 lines, the last with one item
+    Listen();
+    list->ResetSV();
+    Step();
+    struct Case {
+        bool top;
+        int index, first;
+    };
+    // The last three lines start at item 33.
+    for (const Case& c : {Case{true, 10, 9}, Case{true, 39, 33}, Case{false, 20, 12}, Case{false, 1, 0},
+                          Case{true, 31, 30}, Case{false, 39, 33}}) {
+        SCOPED_TRACE(testing::Message() << (c.top ? "top " : "bottom ") << c.index);
+        if (c.top) list->ShowItemInTop(c.index);
+        else list->ShowItemInBottom(c.index);
+        Step();
+        EXPECT_EQ(list->GetFirstItemIndex(), c.first);
+        const std::vector<int> shown = Shown();
+        EXPECT_EQ(shown, Rows(static_cast<int>(shown.size()))) << Describe();
+        EXPECT_EQ(static_cast<int>(shown.size()), std::min(9, 40 - c.first));
+        GameObject* item = slots[c.index % 9];
+        if (c.top && c.first == c.index / 3 * 3) EXPECT_NEAR(Top(item), Top(view), 1e-3);
+        if (!c.top && c.first > 0) EXPECT_NEAR(Bottom(item), Bottom(view), 1e-3);
+        BeginDrag();
+        DragTo({0, -130});
+        DragTo({0, 60});
+        EndDrag();
+        for (int f = 0; f < 10; ++f) Step(kFrame);
+        EXPECT_EQ(list->GetFirstItemIndex() % 3, 0);
+        EXPECT_EQ(Shown(), Rows(static_cast<int>(Shown().size()))) << Describe();
+    }
+}
+
+// From the right-hand start corner a jump lays the rows out as a reset does: the item's line at
+// the top, its rows from the right.
+TEST_F(ListViewTest, AGridFromTheRightJumpsToTheLineOfItsItem) {
+    MakeGrid(9, GridLayoutGroup::Corner::UpperRight);
+    list->SetMaxItemCount(40);
+    Listen();
+    list->ResetSV();
+    Step();
+    list->ShowItemInTop(10);
+    Step();
+    EXPECT_EQ(list->GetFirstItemIndex(), 9);
+    std::map<int, GameObject*> byRow;
+    for (GameObject* go : slots) byRow[told[go]] = go;
+    for (int row = 10; row <= 18; ++row) {
+        GameObject* go = byRow[row];
+        ASSERT_NE(go, nullptr) << row;
+        const int line = (row - 10) / 3, column = 2 - (row - 10) % 3;
+        EXPECT_NEAR(Top(go), Top(view) - line * 110, 1e-3) << row << "\n" << Describe();
+        EXPECT_NEAR(Left(go), Left(view) + column * 100, 1e-3) << row;
+    }
+}
+
 TEST_F(ListViewTest, BeforeTheFirstCountResetsAndJumpsDoNothing) {
     MakeVertical(8);
     Listen();
@@ -717,8 +775,8 @@ TEST_F(ListViewTest, SlotsWithoutSizeAreNotRecycled) {
     EndDrag();
 }
 
-// Random use of a list: counts up and down, items inserted, the view resized, jumps, resets and
-// drags with their flings, for 10,000 steps; in the second form of each seed the slot callbacks
+// Random use of a list: counts up and down, items inserted, the view resized, jumps (by item in
+// lists, by line in grids), resets and drags with their flings, for 10,000 steps; in the second form of each seed the slot callbacks
 // also set counts now and then (a list that loads more rows when its last one shows, or drops
 // some), mid-drag, mid-jump and mid-reset. After every step each visible slot was told the row
 // its place on screen shows, every row lies within the list, and a list shows as many slots as
@@ -791,7 +849,7 @@ TEST_P(ListViewRandomTest, EveryVisibleSlotShowsTheRowOfItsPlace) {
             RT(view)->SetSizeDelta(size);
             Step(kFrame);
             did = "resize";
-        } else if (what < 62 && !grid) {  // the jumps are those of a list, by item
+        } else if (what < 62) {
             const int index = roll(-5, count + 5);
             if (horizontal) list->ShowItemInLeft(index);
             else if (what < 57) list->ShowItemInTop(index);
