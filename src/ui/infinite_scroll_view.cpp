@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <typeinfo>
 
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "ui/layout_rebuilder.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/ui/layout_rebuilder.h"
 
 using engine::Vector2;
 using engine::ui::RectTransform;
