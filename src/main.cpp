@@ -75,7 +75,13 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     app.add_option("--resources", o.resources, "the built-in resources folder")
         ->capture_default_str()->check(CLI::ExistingDirectory);
     app.add_option("--frames", o.frames, "stop after N frames (default: run until the application quits)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos)
+                    return "takes a whole number of frames, 0 or more, not '" + v.substr(0, 20) + "'";
+                return "";
+            },
+            "N"));
     app.add_option_function<std::string>(
            "--until", [&o](const std::string& v) {
                if (std::string why = ParseUntil(v, o); !why.empty()) throw CLI::ValidationError("--until", why);
