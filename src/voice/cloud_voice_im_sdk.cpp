@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/log.h"
+#include "platform/engine/log.h"
 #include "voice/cloud_voice_log_print.h"
 
 namespace CloudVoiceIM {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bundle_fixtures/images.h"
-#include "bundles/bundle_writer.h"
+#include "platform/bundles/bundle_writer.h"
 
 namespace {
 
