@@ -16,17 +16,17 @@
 #include <stdexcept>
 #include <string>
 
-#include "android/activity.h"
 #include "app/game_client.h"
 #include "build_settings.h"
 #include "core/command_line.h"
 #include "core/game_config.h"
 #include "core/game_state.h"
 #include "core/game_tool.h"
-#include "engine/instance_set.h"
+#include "platform/android/activity.h"
+#include "platform/engine/instance_set.h"
+#include "platform/engine/scene.h"
+#include "platform/web/web_request.h"
 #include "startup/init_module.h"
-#include "engine/scene.h"
-#include "web/web_request.h"
 
 namespace {
 

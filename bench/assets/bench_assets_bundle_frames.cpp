@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "assets/asset_manager.h"
-#include "bundles/bundle_writer.h"
-#include "bundles/image_encode.h"
+#include "bench/core/timing.h"
 #include "core/asset_config.h"
-#include "core/timing.h"
-#include "engine/player.h"
+#include "platform/bundles/bundle_writer.h"
+#include "platform/bundles/image_encode.h"
+#include "platform/engine/player.h"
 #include "scratch_folders.h"
 
 using namespace GameClient;

@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "assets/asset_manager.h"
+#include "bench/core/timing.h"
 #include "core/asset_config.h"
 #include "core/resource_path.h"
-#include "core/timing.h"
-#include "engine/application.h"
+#include "platform/engine/application.h"
 
 using namespace GameClient;
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "assets/asset_manager.h"
-#include "bundles/asset_bundle.h"
-#include "bundles/bundle_writer.h"
+#include "bench/core/timing.h"
 #include "core/asset_config.h"
-#include "core/timing.h"
-#include "engine/player.h"
+#include "platform/bundles/asset_bundle.h"
+#include "platform/bundles/bundle_writer.h"
+#include "platform/engine/player.h"
 #include "scratch_folders.h"
 
 using namespace GameClient;

@@ -10,7 +10,7 @@
 
 #include "assets/asset_manager.h"
 #include "assets/asset_tasks.h"
-#include "core/timing.h"
+#include "bench/core/timing.h"
 #include "scratch_folders.h"
 
 using namespace GameClient;

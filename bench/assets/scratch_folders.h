@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/asset_config.h"
-#include "engine/application.h"
+#include "platform/engine/application.h"
 
 namespace bench {
 

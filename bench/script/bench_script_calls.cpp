@@ -12,9 +12,9 @@
 #include <lua.h>
 #include <unistd.h>
 
+#include "bench/core/timing.h"
 #include "core/game_config.h"
-#include "core/timing.h"
-#include "engine/application.h"
+#include "platform/engine/application.h"
 #include "script/script_manager.h"
 
 namespace {

@@ -28,15 +28,15 @@
 
 #include "../core/timing.h"
 #include "assets/asset_path_cache.h"
+#include "common/task_hooks.h"
 #include "core/app_interface.h"
 #include "core/asset_config.h"
-#include "core/game_config.h"
 #include "core/file_writer.h"
-#include "engine/scene.h"
+#include "core/game_config.h"
 #include "filelist_maker/file_list_maker.h"
 #include "http/http_server.h"
+#include "platform/engine/scene.h"
 #include "startup/res_download_mgr.h"
-#include "common/task_hooks.h"
 
 extern char** environ;
 

@@ -19,10 +19,10 @@
 #include "../core/timing.h"
 #include "assets/asset_manager.h"
 #include "common/temp_dir.h"
-#include "engine/log.h"
-#include "engine/scene.h"
 #include "launch/demo_install.h"
 #include "launch/launcher.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
 #include "publisher/publisher.h"
 
 using GameClient::GameStateID;

@@ -12,9 +12,9 @@
 
 #include <unistd.h>
 
+#include "bench/core/timing.h"
 #include "core/asset_config.h"
-#include "core/timing.h"
-#include "engine/application.h"
+#include "platform/engine/application.h"
 #include "ui/async_image_download.h"
 #include "ui/image_cache_key.h"
 

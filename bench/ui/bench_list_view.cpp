@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/scene.h"
 #include "frame_budget.h"
-#include "render/font.h"
-#include "ui/canvas.h"
-#include "ui/image.h"
+#include "platform/engine/scene.h"
+#include "platform/render/font.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/text.h"
 #include "ui/infinite_scroll_view.h"
-#include "ui/layout_group.h"
-#include "ui/scroll_rect.h"
-#include "ui/text.h"
 
 using namespace engine;
 using namespace engine::ui;

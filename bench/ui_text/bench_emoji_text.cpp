@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "core/timing.h"
+#include "bench/core/timing.h"
 #include "frame_budget.h"
-#include "render/font.h"
-#include "ui/canvas.h"
+#include "platform/render/font.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "ui/emoji_text.h"
 #include "ui/emoji_text_modifyer.h"
-#include "ui/rect_transform.h"
 
 using namespace engine;
 

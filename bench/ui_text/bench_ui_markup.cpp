@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "core/timing.h"
+#include "bench/core/timing.h"
 #include "ui/markup_scan.h"
 
 namespace {

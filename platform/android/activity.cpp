@@ -1,6 +1,6 @@
-#include "android/activity.h"
+#include "platform/android/activity.h"
 
-#include "engine/player.h"
+#include "platform/engine/player.h"
 
 namespace engine::android {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "android/java.h"
+#include "platform/android/java.h"
 
 namespace engine::android {
 

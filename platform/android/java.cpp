@@ -1,4 +1,4 @@
-#include "android/java.h"
+#include "platform/android/java.h"
 
 namespace engine::android {
 

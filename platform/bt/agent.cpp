@@ -1,11 +1,11 @@
-#include "bt/agent.h"
+#include "platform/bt/agent.h"
 
 #include <stdexcept>
 
-#include "bt/exec_context.h"
-#include "bt/tree.h"
-#include "bt/workspace.h"
-#include "engine/log.h"
+#include "platform/bt/exec_context.h"
+#include "platform/bt/tree.h"
+#include "platform/bt/workspace.h"
+#include "platform/engine/log.h"
 
 namespace engine::bt {
 

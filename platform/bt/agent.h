@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "bt/agent_meta.h"
-#include "bt/blackboard.h"
-#include "bt/status.h"
-#include "bt/value.h"
+#include "platform/bt/agent_meta.h"
+#include "platform/bt/blackboard.h"
+#include "platform/bt/status.h"
+#include "platform/bt/value.h"
 
 namespace engine::bt {
 

@@ -1,8 +1,8 @@
-#include "bt/agent_meta.h"
+#include "platform/bt/agent_meta.h"
 
 #include <stdexcept>
 
-#include "bt/agent.h"
+#include "platform/bt/agent.h"
 
 namespace engine::bt {
 

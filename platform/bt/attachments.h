@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "bt/enum_names.h"
-#include "bt/typed_leaves.h"
+#include "platform/bt/enum_names.h"
+#include "platform/bt/typed_leaves.h"
 
 namespace engine::bt {
 

@@ -1,13 +1,13 @@
 // Agents, their blackboards and their meta information for scripts.
-#include "bt/bind_support.h"
-#include "bt/tree.h"
-#include "bt/workspace.h"
+#include "platform/bt/bind_support.h"
+#include "platform/bt/tree.h"
+#include "platform/bt/workspace.h"
 
 namespace engine::bt {
 
 namespace {
 
-using luabind::Class;
+using scriptbind::Class;
 
 void RegisterAgent(lua_State* L, const std::string& name) {
     Class<Agent>(L, name)
@@ -30,7 +30,7 @@ void RegisterAgent(lua_State* L, const std::string& name) {
                     Require(a->Set(property, value, error), error);
                 })
         .Method("RegisterMethod",
-                [](Agent* a, const std::string& method, luabind::FunctionRef fn) {
+                [](Agent* a, const std::string& method, scriptbind::FunctionRef fn) {
                     a->RegisterMethod(method, fn ? ScriptMethod(std::move(fn), method) : Method{});
                 })
         .Method("HasMethod", &Agent::HasMethod)

@@ -1,13 +1,13 @@
 // The enumerations as script classes.
-#include "bt/attachments.h"
-#include "bt/bind_support.h"
-#include "bt/composites.h"
-#include "bt/decorators.h"
-#include "bt/definition.h"
-#include "bt/operand.h"
-#include "bt/operators.h"
-#include "bt/status.h"
-#include "bt/workspace_config.h"
+#include "platform/bt/attachments.h"
+#include "platform/bt/bind_support.h"
+#include "platform/bt/composites.h"
+#include "platform/bt/decorators.h"
+#include "platform/bt/definition.h"
+#include "platform/bt/operand.h"
+#include "platform/bt/operators.h"
+#include "platform/bt/status.h"
+#include "platform/bt/workspace_config.h"
 
 namespace engine::bt {
 

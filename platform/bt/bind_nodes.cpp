@@ -1,17 +1,17 @@
 // The tree and node classes for scripts: what a loaded definition holds, read-only.
-#include "bt/attachments.h"
-#include "bt/bind_support.h"
-#include "bt/composites.h"
-#include "bt/decorators.h"
-#include "bt/fsm.h"
-#include "bt/leaves.h"
-#include "bt/tree.h"
+#include "platform/bt/attachments.h"
+#include "platform/bt/bind_support.h"
+#include "platform/bt/composites.h"
+#include "platform/bt/decorators.h"
+#include "platform/bt/fsm.h"
+#include "platform/bt/leaves.h"
+#include "platform/bt/tree.h"
 
 namespace engine::bt {
 
 namespace {
 
-using luabind::Class;
+using scriptbind::Class;
 
 // A node class that adds nothing to its base's members.
 template <class N, class Base>

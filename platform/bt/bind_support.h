@@ -8,20 +8,20 @@
 #include <variant>
 #include <vector>
 
-#include "bt/agent.h"
-#include "bt/enum_names.h"
-#include "bt/value.h"
-#include "lua/class.h"
-#include "lua/reference.h"
+#include "platform/bt/agent.h"
+#include "platform/bt/enum_names.h"
+#include "platform/bt/value.h"
+#include "platform/lua/class.h"
+#include "platform/lua/reference.h"
 
-namespace luabind {
+namespace scriptbind {
 
 // A Value is a boolean, a number or a string to scripts. Integers arrive as Int64 and numbers
 // with a fraction as Double; typed code converts them with ConvertTo.
 template <>
 struct Stack<engine::bt::Value> {
     static void Push(lua_State* L, const engine::bt::Value& v) {
-        std::visit([L](const auto& x) { luabind::Push(L, x); }, v);
+        std::visit([L](const auto& x) { scriptbind::Push(L, x); }, v);
     }
     static engine::bt::Value Get(lua_State* L, int index) {
         switch (lua_type(L, index)) {
@@ -39,14 +39,14 @@ struct Stack<engine::bt::Value> {
     }
 };
 
-}  // namespace luabind
+}  // namespace scriptbind
 
 namespace engine::bt {
 
 // An enumeration as a class of read-only values: bt.Status.Running, and bt.Status.Name(3).
 template <class E>
 void RegisterEnum(lua_State* L, const std::string& name) {
-    luabind::Class<E> cls(L, name);
+    scriptbind::Class<E> cls(L, name);
     for (size_t i = 0; i < EnumCount<E>(); ++i) {
         E value = static_cast<E>(i);
         cls.StaticProperty(EnumNames<E>::kNames[i], [value] { return value; });
@@ -57,7 +57,7 @@ void RegisterEnum(lua_State* L, const std::string& name) {
 // An agent method served by a script function, called as fn(agent, args...). Its first result
 // is the method's value (nil for none). A script error (logged with its traceback by the
 // binding layer) or a result that is no value makes the call fail. Main thread only.
-Method ScriptMethod(luabind::FunctionRef function, std::string name);
+Method ScriptMethod(scriptbind::FunctionRef function, std::string name);
 
 // Turns a false result with its error into a script error.
 inline void Require(bool ok, const std::string& error) {

@@ -1,17 +1,17 @@
 // The task classes for scripts: one agent's run state, read-only, for debuggers and tests.
-#include "bt/bind_support.h"
-#include "bt/composites.h"
-#include "bt/decorators.h"
-#include "bt/fsm.h"
-#include "bt/leaves.h"
-#include "bt/tree.h"
-#include "bt/typed_leaves.h"
+#include "platform/bt/bind_support.h"
+#include "platform/bt/composites.h"
+#include "platform/bt/decorators.h"
+#include "platform/bt/fsm.h"
+#include "platform/bt/leaves.h"
+#include "platform/bt/tree.h"
+#include "platform/bt/typed_leaves.h"
 
 namespace engine::bt {
 
 namespace {
 
-using luabind::Class;
+using scriptbind::Class;
 
 template <class T, class Base>
 void Plain(lua_State* L, const std::string& name) {

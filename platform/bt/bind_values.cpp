@@ -1,13 +1,13 @@
 // The classes that differ only by value type: typed property descriptors, comparison and
 // computation operators. One template each, registered once per type.
-#include "bt/bind_support.h"
-#include "bt/operators.h"
+#include "platform/bt/bind_support.h"
+#include "platform/bt/operators.h"
 
 namespace engine::bt {
 
 namespace {
 
-using luabind::Class;
+using scriptbind::Class;
 
 template <class T>
 void RegisterTypedProperty(lua_State* L, const std::string& name) {

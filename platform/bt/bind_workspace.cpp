@@ -1,14 +1,14 @@
 // The workspace, its configuration and its random source for scripts.
-#include "bt/bind_support.h"
-#include "bt/lua_definition.h"
-#include "bt/tree.h"
-#include "bt/workspace.h"
+#include "platform/bt/bind_support.h"
+#include "platform/bt/lua_definition.h"
+#include "platform/bt/tree.h"
+#include "platform/bt/workspace.h"
 
 namespace engine::bt {
 
 namespace {
 
-using luabind::Class;
+using scriptbind::Class;
 
 void RegisterWorkspace(lua_State* L, const std::string& name) {
     Class<Workspace>(L, name)
@@ -28,7 +28,7 @@ void RegisterWorkspace(lua_State* L, const std::string& name) {
                 [](Workspace* ws, const std::string& bytes, std::string& error) { return ws->LoadText(bytes, error); })
         .Method("LoadJson",
                 [](Workspace* ws, const std::string& text, std::string& error) { return ws->LoadJson(text, error); })
-        .Method("LoadTable", [](Workspace* ws, luabind::TableRef table,
+        .Method("LoadTable", [](Workspace* ws, scriptbind::TableRef table,
                                 std::string& error) { return LoadDefinitionTable(*ws, table, error); })
         .Method("GetTree", &Workspace::FindTree)
         .Method("Unload", &Workspace::Unload)

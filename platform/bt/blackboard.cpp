@@ -1,4 +1,4 @@
-#include "bt/blackboard.h"
+#include "platform/bt/blackboard.h"
 
 namespace engine::bt {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bt/value.h"
+#include "platform/bt/value.h"
 
 namespace engine::bt {
 

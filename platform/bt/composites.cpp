@@ -1,8 +1,8 @@
-#include "bt/composites.h"
+#include "platform/bt/composites.h"
 
 #include <numeric>
 
-#include "bt/workspace.h"
+#include "platform/bt/workspace.h"
 
 namespace engine::bt {
 

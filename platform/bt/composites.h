@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "bt/enum_names.h"
-#include "bt/node.h"
+#include "platform/bt/enum_names.h"
+#include "platform/bt/node.h"
 
 namespace engine::bt {
 

@@ -1,8 +1,8 @@
-#include "bt/decorators.h"
+#include "platform/bt/decorators.h"
 
-#include "bt/agent.h"
-#include "bt/tree.h"
-#include "engine/log.h"
+#include "platform/bt/agent.h"
+#include "platform/bt/tree.h"
+#include "platform/engine/log.h"
 
 namespace engine::bt {
 

@@ -22,8 +22,8 @@
 
 #include <string>
 
-#include "bt/enum_names.h"
-#include "bt/node.h"
+#include "platform/bt/enum_names.h"
+#include "platform/bt/node.h"
 
 namespace engine::bt {
 

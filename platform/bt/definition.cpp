@@ -1,4 +1,4 @@
-#include "bt/definition.h"
+#include "platform/bt/definition.h"
 
 #include <vector>
 

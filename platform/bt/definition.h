@@ -14,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bt/enum_names.h"
-#include "bt/workspace_config.h"
+#include "platform/bt/enum_names.h"
+#include "platform/bt/workspace_config.h"
 
 namespace engine::bt {
 

@@ -1,10 +1,10 @@
-#include "bt/exec_context.h"
+#include "platform/bt/exec_context.h"
 
 #include <string>
 
-#include "bt/agent.h"
-#include "bt/tree.h"
-#include "engine/log.h"
+#include "platform/bt/agent.h"
+#include "platform/bt/tree.h"
+#include "platform/engine/log.h"
 
 namespace engine::bt {
 

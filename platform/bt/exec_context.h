@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/time.h"
+#include "platform/engine/time.h"
 
 namespace engine::bt {
 

@@ -1,4 +1,4 @@
-#include "bt/fsm.h"
+#include "platform/bt/fsm.h"
 
 namespace engine::bt {
 

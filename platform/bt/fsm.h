@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "bt/node.h"
-#include "bt/operand.h"
-#include "bt/typed_leaves.h"
+#include "platform/bt/node.h"
+#include "platform/bt/operand.h"
+#include "platform/bt/typed_leaves.h"
 
 namespace engine::bt {
 

@@ -1,7 +1,7 @@
-#include "bt/leaves.h"
+#include "platform/bt/leaves.h"
 
-#include "bt/tree.h"
-#include "bt/workspace.h"
+#include "platform/bt/tree.h"
+#include "platform/bt/workspace.h"
 
 namespace engine::bt {
 

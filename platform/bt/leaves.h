@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "bt/node.h"
-#include "bt/operand.h"
+#include "platform/bt/node.h"
+#include "platform/bt/operand.h"
 
 namespace engine::bt {
 

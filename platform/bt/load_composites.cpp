@@ -1,6 +1,6 @@
 // Reading the composites.
-#include "bt/composites.h"
-#include "bt/loader_internal.h"
+#include "platform/bt/composites.h"
+#include "platform/bt/loader_internal.h"
 
 namespace engine::bt::load {
 

@@ -1,6 +1,6 @@
 // Reading the decorators.
-#include "bt/decorators.h"
-#include "bt/loader_internal.h"
+#include "platform/bt/decorators.h"
+#include "platform/bt/loader_internal.h"
 
 namespace engine::bt::load {
 

@@ -1,6 +1,6 @@
 // Reading state machines: their states and transitions.
-#include "bt/fsm.h"
-#include "bt/loader_internal.h"
+#include "platform/bt/fsm.h"
+#include "platform/bt/loader_internal.h"
 
 namespace engine::bt::load {
 

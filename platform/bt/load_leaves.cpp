@@ -1,6 +1,6 @@
 // Reading the leaves: actions, the typed leaves, waits, the no-op and subtrees.
-#include "bt/leaves.h"
-#include "bt/loader_internal.h"
+#include "platform/bt/leaves.h"
+#include "platform/bt/loader_internal.h"
 
 namespace engine::bt::load {
 

@@ -1,11 +1,11 @@
-#include "bt/loader.h"
+#include "platform/bt/loader.h"
 
 #include <cmath>
 
-#include "bt/attachments.h"
-#include "bt/loader_internal.h"
-#include "bt/tree.h"
-#include "bt/workspace.h"
+#include "platform/bt/attachments.h"
+#include "platform/bt/loader_internal.h"
+#include "platform/bt/tree.h"
+#include "platform/bt/workspace.h"
 
 namespace engine::bt {
 

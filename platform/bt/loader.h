@@ -53,8 +53,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bt/agent.h"
-#include "bt/definition.h"
+#include "platform/bt/agent.h"
+#include "platform/bt/definition.h"
 
 namespace engine::bt {
 

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bt/loader.h"
-#include "bt/operand.h"
-#include "bt/typed_leaves.h"
+#include "platform/bt/loader.h"
+#include "platform/bt/operand.h"
+#include "platform/bt/typed_leaves.h"
 
 namespace engine::bt::load {
 

@@ -1,10 +1,10 @@
-#include "bt/lua_definition.h"
+#include "platform/bt/lua_definition.h"
 
 #include <lauxlib.h>
 
-#include "bt/bind_support.h"
-#include "bt/loader.h"
-#include "bt/workspace.h"
+#include "platform/bt/bind_support.h"
+#include "platform/bt/loader.h"
+#include "platform/bt/workspace.h"
 
 namespace engine::bt {
 
@@ -30,7 +30,7 @@ public:
             }
             case LUA_TFUNCTION: {
                 size_t n = _functions.size();
-                _functions.push_back(ScriptMethod(luabind::FunctionRef::FromStack(_L, index), "function"));
+                _functions.push_back(ScriptMethod(scriptbind::FunctionRef::FromStack(_L, index), "function"));
                 return json{{kFunctionKey, n}};
             }
             case LUA_TTABLE: return Table(index, path);
@@ -120,7 +120,7 @@ nlohmann::json ReadDefinitionTable(lua_State* L, int index, int maxNesting, std:
     }
 }
 
-LoadResult LoadDefinitionTable(Workspace& workspace, const luabind::TableRef& table, std::string& error) {
+LoadResult LoadDefinitionTable(Workspace& workspace, const scriptbind::TableRef& table, std::string& error) {
     lua_State* L = table.State();
     if (!L || !table) {
         error = "no definition table given";

@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bt/agent.h"
-#include "bt/definition.h"
-#include "lua/reference.h"
+#include "platform/bt/agent.h"
+#include "platform/bt/definition.h"
+#include "platform/lua/reference.h"
 
 namespace engine::bt {
 
@@ -26,6 +26,6 @@ class Workspace;
 nlohmann::json ReadDefinitionTable(lua_State* L, int index, int maxNesting, std::vector<Method>& functions);
 
 // Reads `table` and loads it into `workspace`.
-LoadResult LoadDefinitionTable(Workspace& workspace, const luabind::TableRef& table, std::string& error);
+LoadResult LoadDefinitionTable(Workspace& workspace, const scriptbind::TableRef& table, std::string& error);
 
 }  // namespace engine::bt

@@ -1,6 +1,6 @@
-#include "bt/node.h"
+#include "platform/bt/node.h"
 
-#include "bt/attachments.h"
+#include "platform/bt/attachments.h"
 
 namespace engine::bt {
 

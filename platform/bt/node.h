@@ -18,8 +18,8 @@
 #include <memory>
 #include <vector>
 
-#include "bt/exec_context.h"
-#include "bt/status.h"
+#include "platform/bt/exec_context.h"
+#include "platform/bt/status.h"
 
 namespace engine::bt {
 

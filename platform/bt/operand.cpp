@@ -1,4 +1,4 @@
-#include "bt/operand.h"
+#include "platform/bt/operand.h"
 
 namespace engine::bt {
 

@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
-#include "bt/agent.h"
-#include "bt/enum_names.h"
-#include "bt/exec_context.h"
-#include "bt/value.h"
+#include "platform/bt/agent.h"
+#include "platform/bt/enum_names.h"
+#include "platform/bt/exec_context.h"
+#include "platform/bt/value.h"
 
 namespace engine::bt {
 

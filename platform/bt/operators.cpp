@@ -1,4 +1,4 @@
-#include "bt/operators.h"
+#include "platform/bt/operators.h"
 
 namespace engine::bt {
 

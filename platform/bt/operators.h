@@ -15,8 +15,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "bt/enum_names.h"
-#include "bt/value.h"
+#include "platform/bt/enum_names.h"
+#include "platform/bt/value.h"
 
 namespace engine::bt {
 

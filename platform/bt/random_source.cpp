@@ -1,4 +1,4 @@
-#include "bt/random_source.h"
+#include "platform/bt/random_source.h"
 
 namespace engine::bt {
 

@@ -1,14 +1,14 @@
-#include "bt/registry.h"
+#include "platform/bt/registry.h"
 
 #include <stdexcept>
 
-#include "bt/bind_support.h"
+#include "platform/bt/bind_support.h"
 
 namespace engine::bt {
 
 namespace {
 
-std::vector<luabind::RegisterFunction> MakeFunctions() {
+std::vector<scriptbind::RegisterFunction> MakeFunctions() {
     ClassList list;
     AddEnumClasses(list);
     AddAgentClasses(list);
@@ -20,7 +20,7 @@ std::vector<luabind::RegisterFunction> MakeFunctions() {
     if (list.size() != kClassNames.size())
         throw std::logic_error("bt: " + std::to_string(list.size()) + " classes, " +
                                std::to_string(kClassNames.size()) + " documented");
-    std::vector<luabind::RegisterFunction> functions;
+    std::vector<scriptbind::RegisterFunction> functions;
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].name != kClassNames[i])
             throw std::logic_error("bt: class " + std::to_string(i + 1) + " is " + list[i].name + ", documented as " +
@@ -32,8 +32,8 @@ std::vector<luabind::RegisterFunction> MakeFunctions() {
 
 }  // namespace
 
-const std::vector<luabind::RegisterFunction>& GetRegistrationFunctions() {
-    static const std::vector<luabind::RegisterFunction> functions = MakeFunctions();
+const std::vector<scriptbind::RegisterFunction>& GetRegistrationFunctions() {
+    static const std::vector<scriptbind::RegisterFunction> functions = MakeFunctions();
     return functions;
 }
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lua/script_server.h"
+#include "platform/lua/script_server.h"
 
 namespace engine::bt {
 
@@ -78,6 +78,6 @@ inline constexpr std::array<std::string_view, 164> kClassNames = {
 
 // One registration function per class of kClassNames, in that order; each registers exactly
 // that class. The functions are made at the first call and reused.
-const std::vector<luabind::RegisterFunction>& GetRegistrationFunctions();
+const std::vector<scriptbind::RegisterFunction>& GetRegistrationFunctions();
 
 }  // namespace engine::bt

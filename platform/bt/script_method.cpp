@@ -1,12 +1,12 @@
 #include <lauxlib.h>
 
-#include "bt/bind_support.h"
-#include "engine/log.h"
-#include "lua/script_server.h"
+#include "platform/bt/bind_support.h"
+#include "platform/engine/log.h"
+#include "platform/lua/script_server.h"
 
 namespace engine::bt {
 
-Method ScriptMethod(luabind::FunctionRef function, std::string name) {
+Method ScriptMethod(scriptbind::FunctionRef function, std::string name) {
     return [function = std::move(function), name = std::move(name)](Agent& agent,
                                                                     const std::vector<Value>& args) -> MethodResult {
         lua_State* L = function.State();
@@ -19,14 +19,14 @@ Method ScriptMethod(luabind::FunctionRef function, std::string name) {
             if (!lua_checkstack(L, static_cast<int>(args.size()) + 3))
                 throw std::runtime_error("no stack space for the arguments");
             function.Push(L);
-            luabind::Push(L, agent.shared_from_this());
-            for (const Value& a : args) luabind::Push(L, a);
-            if (!luabind::PCall(L, static_cast<int>(args.size()) + 1, 1)) {  // logged by the error function
+            scriptbind::Push(L, agent.shared_from_this());
+            for (const Value& a : args) scriptbind::Push(L, a);
+            if (!scriptbind::PCall(L, static_cast<int>(args.size()) + 1, 1)) {  // logged by the error function
                 lua_settop(L, top);
                 return {false, std::nullopt};
             }
             MethodResult result;
-            if (!lua_isnil(L, -1)) result.value = luabind::Get<Value>(L, -1);
+            if (!lua_isnil(L, -1)) result.value = scriptbind::Get<Value>(L, -1);
             lua_settop(L, top);
             return result;
         } catch (const std::exception& e) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "bt/enum_names.h"
+#include "platform/bt/enum_names.h"
 
 namespace engine::bt {
 

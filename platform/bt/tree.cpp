@@ -1,4 +1,4 @@
-#include "bt/tree.h"
+#include "platform/bt/tree.h"
 
 namespace engine::bt {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bt/agent_meta.h"
-#include "bt/node.h"
+#include "platform/bt/agent_meta.h"
+#include "platform/bt/node.h"
 
 namespace engine::bt {
 

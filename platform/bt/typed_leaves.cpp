@@ -1,4 +1,4 @@
-#include "bt/typed_leaves.h"
+#include "platform/bt/typed_leaves.h"
 
 namespace engine::bt {
 

@@ -10,9 +10,9 @@
 // computation nodes double as the effects of effectors.
 #pragma once
 
-#include "bt/node.h"
-#include "bt/operand.h"
-#include "bt/operators.h"
+#include "platform/bt/node.h"
+#include "platform/bt/operand.h"
+#include "platform/bt/operators.h"
 
 namespace engine::bt {
 

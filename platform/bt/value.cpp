@@ -1,4 +1,4 @@
-#include "bt/value.h"
+#include "platform/bt/value.h"
 
 #include <charconv>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "bt/enum_names.h"
+#include "platform/bt/enum_names.h"
 
 namespace engine::bt {
 

@@ -1,11 +1,11 @@
-#include "bt/workspace.h"
+#include "platform/bt/workspace.h"
 
 #include <functional>
 #include <stdexcept>
 
-#include "bt/loader.h"
-#include "bt/tree.h"
-#include "engine/time.h"
+#include "platform/bt/loader.h"
+#include "platform/bt/tree.h"
+#include "platform/engine/time.h"
 
 namespace engine::bt {
 

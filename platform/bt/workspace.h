@@ -21,10 +21,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bt/agent.h"
-#include "bt/definition.h"
-#include "bt/random_source.h"
-#include "bt/workspace_config.h"
+#include "platform/bt/agent.h"
+#include "platform/bt/definition.h"
+#include "platform/bt/random_source.h"
+#include "platform/bt/workspace_config.h"
 
 namespace engine::bt {
 

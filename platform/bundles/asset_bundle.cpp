@@ -1,13 +1,13 @@
-#include "bundles/asset_bundle.h"
+#include "platform/bundles/asset_bundle.h"
 
 #include <algorithm>
 
-#include "bundles/asset_kinds.h"
-#include "bundles/asset_store.h"
-#include "bundles/build_guard.h"
-#include "bundles/bundle_contents.h"
-#include "bundles/resource_path.h"
-#include "engine/log.h"
+#include "platform/bundles/asset_kinds.h"
+#include "platform/bundles/asset_store.h"
+#include "platform/bundles/build_guard.h"
+#include "platform/bundles/bundle_contents.h"
+#include "platform/bundles/resource_path.h"
+#include "platform/engine/log.h"
 
 namespace engine {
 

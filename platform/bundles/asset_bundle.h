@@ -18,9 +18,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "bundles/async_operation.h"
-#include "bundles/bundle_file.h"
-#include "engine/object.h"
+#include "platform/bundles/async_operation.h"
+#include "platform/bundles/bundle_file.h"
+#include "platform/engine/object.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
-#include "bundles/asset_kinds.h"
+#include "platform/bundles/asset_kinds.h"
 
 #include <map>
 #include <mutex>
 #include <set>
 
-#include "bundles/builtin_kinds.h"
-#include "bundles/resource_path.h"
+#include "platform/bundles/builtin_kinds.h"
+#include "platform/bundles/resource_path.h"
 
 namespace engine {
 

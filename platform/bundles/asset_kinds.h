@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "bundles/fields.h"
-#include "engine/object.h"
+#include "platform/bundles/fields.h"
+#include "platform/engine/object.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "bundles/asset_store.h"
+#include "platform/bundles/asset_store.h"
 
 namespace engine {
 

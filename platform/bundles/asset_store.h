@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/object.h"
+#include "platform/engine/object.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
-#include "bundles/async_operation.h"
+#include "platform/bundles/async_operation.h"
 
 #include <deque>
 
-#include "bundles/asset_bundle.h"
-#include "bundles/loader_pool.h"
-#include "engine/log.h"
-#include "engine/player.h"
-#include "engine/time.h"
+#include "platform/bundles/asset_bundle.h"
+#include "platform/bundles/loader_pool.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+#include "platform/engine/time.h"
 
 namespace engine {
 

@@ -18,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/object.h"
+#include "platform/engine/object.h"
 
 namespace engine {
 

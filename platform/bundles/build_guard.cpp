@@ -1,9 +1,9 @@
-#include "bundles/build_guard.h"
+#include "platform/bundles/build_guard.h"
 
 #include <utility>
 #include <vector>
 
-#include "bundles/limits.h"
+#include "platform/bundles/limits.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
-#include "bundles/builtin_kinds.h"
+#include "platform/bundles/builtin_kinds.h"
 
 #include <cmath>
 
-#include "bundles/image_decode.h"
-#include "bundles/prefab.h"
-#include "render/assets.h"
-#include "render/shader.h"
-#include "render/sprite.h"
-#include "render/texture.h"
+#include "platform/bundles/image_decode.h"
+#include "platform/bundles/prefab.h"
+#include "platform/render/assets.h"
+#include "platform/render/shader.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
 
 namespace engine {
 

@@ -22,7 +22,7 @@
 
 #include <vector>
 
-#include "bundles/asset_kinds.h"
+#include "platform/bundles/asset_kinds.h"
 
 namespace engine {
 

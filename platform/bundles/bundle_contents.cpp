@@ -1,11 +1,11 @@
-#include "bundles/bundle_contents.h"
+#include "platform/bundles/bundle_contents.h"
 
 #include <mutex>
 #include <set>
 #include <unordered_map>
 
-#include "bundles/limits.h"
-#include "bundles/resource_path.h"
+#include "platform/bundles/limits.h"
+#include "platform/bundles/resource_path.h"
 
 namespace engine {
 

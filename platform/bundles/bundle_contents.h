@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "bundles/asset_kinds.h"
-#include "bundles/bundle_file.h"
-#include "bundles/prepared_assets.h"
+#include "platform/bundles/asset_kinds.h"
+#include "platform/bundles/bundle_file.h"
+#include "platform/bundles/prepared_assets.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "bundles/bundle_file.h"
+#include "platform/bundles/bundle_file.h"
 
 #include <zlib.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "bundles/limits.h"
-#include "bundles/resource_path.h"
+#include "platform/bundles/limits.h"
+#include "platform/bundles/resource_path.h"
 
 namespace engine {
 

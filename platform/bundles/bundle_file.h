@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bundles/bundle_format.h"
+#include "platform/bundles/bundle_format.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "bundles/bundle_source.h"
+#include "platform/bundles/bundle_source.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bundles/bundle_writer.h"
-#include "bundles/fields.h"
-#include "bundles/limits.h"
-#include "bundles/resource_path.h"
+#include "platform/bundles/bundle_writer.h"
+#include "platform/bundles/fields.h"
+#include "platform/bundles/limits.h"
+#include "platform/bundles/resource_path.h"
 
 namespace engine {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bundles/bundle_format.h"
+#include "platform/bundles/bundle_format.h"
 
 namespace engine {
 

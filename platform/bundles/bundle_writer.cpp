@@ -1,4 +1,4 @@
-#include "bundles/bundle_writer.h"
+#include "platform/bundles/bundle_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bundles/limits.h"
-#include "bundles/resource_path.h"
+#include "platform/bundles/limits.h"
+#include "platform/bundles/resource_path.h"
 
 namespace engine {
 

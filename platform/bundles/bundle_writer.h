@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bundles/bundle_format.h"
+#include "platform/bundles/bundle_format.h"
 
 namespace engine {
 

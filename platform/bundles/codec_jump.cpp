@@ -1,4 +1,4 @@
-#include "bundles/codec_jump.h"
+#include "platform/bundles/codec_jump.h"
 
 namespace engine {
 

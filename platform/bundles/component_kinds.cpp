@@ -1,4 +1,4 @@
-#include "bundles/component_kinds.h"
+#include "platform/bundles/component_kinds.h"
 
 #include <map>
 

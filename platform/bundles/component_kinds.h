@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "bundles/fields.h"
-#include "engine/component.h"
-#include "engine/transform.h"
+#include "platform/bundles/fields.h"
+#include "platform/engine/component.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 

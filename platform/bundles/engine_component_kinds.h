@@ -61,13 +61,13 @@
 #include <string_view>
 #include <vector>
 
-#include "bundles/component_kinds.h"
-#include "ui/graphic.h"
-#include "ui/image.h"
-#include "ui/input_field.h"
-#include "ui/scroll_rect.h"
-#include "ui/selectable.h"
-#include "ui/text.h"
+#include "platform/bundles/component_kinds.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 
 namespace engine {
 

@@ -1,14 +1,14 @@
 // The kinds of rendering, physics, animation and sound (engine_component_kinds.h).
 #include <string>
 
-#include "bundles/engine_component_kinds.h"
-#include "bundles/kind_fields.h"
-#include "render/animator.h"
-#include "render/audio_source.h"
-#include "render/camera.h"
-#include "render/particle_system.h"
-#include "render/renderer.h"
-#include "ui/physics.h"
+#include "platform/bundles/engine_component_kinds.h"
+#include "platform/bundles/kind_fields.h"
+#include "platform/render/animator.h"
+#include "platform/render/audio_source.h"
+#include "platform/render/camera.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/physics.h"
 
 namespace engine::kinds {
 

@@ -1,18 +1,18 @@
 // The UI layer's kinds: canvases, graphics, controls, layout and masks (engine_component_kinds.h).
 #include <string>
 
-#include "bundles/engine_component_kinds.h"
-#include "bundles/kind_fields.h"
-#include "ui/canvas.h"
-#include "ui/canvas_group.h"
-#include "ui/canvas_scaler.h"
-#include "ui/layout.h"
-#include "ui/layout_group.h"
-#include "ui/mask.h"
-#include "ui/mesh_effect.h"
-#include "ui/raycaster.h"
-#include "ui/rect_transform.h"
-#include "ui/scroll_rect.h"
+#include "platform/bundles/engine_component_kinds.h"
+#include "platform/bundles/kind_fields.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/mask.h"
+#include "platform/ui/mesh_effect.h"
+#include "platform/ui/raycaster.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 
 namespace engine::kinds {
 

@@ -1,9 +1,9 @@
-#include "bundles/fields.h"
+#include "platform/bundles/fields.h"
 
 #include <cmath>
 #include <limits>
 
-#include "bundles/limits.h"
+#include "platform/bundles/limits.h"
 
 namespace engine {
 

@@ -17,8 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/math.h"
-#include "engine/object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
 
 namespace engine {
 

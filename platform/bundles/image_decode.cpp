@@ -1,12 +1,12 @@
-#include "bundles/image_decode.h"
+#include "platform/bundles/image_decode.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include <png.h>
 
-#include "bundles/codec_jump.h"
-#include "bundles/limits.h"
+#include "platform/bundles/codec_jump.h"
+#include "platform/bundles/limits.h"
 
 namespace engine {
 

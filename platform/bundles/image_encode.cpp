@@ -1,4 +1,4 @@
-#include "bundles/image_encode.h"
+#include "platform/bundles/image_encode.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <jerror.h>
 #include <png.h>
 
-#include "bundles/codec_jump.h"
-#include "bundles/image_decode.h"
+#include "platform/bundles/codec_jump.h"
+#include "platform/bundles/image_decode.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "bundles/fields.h"
+#include "platform/bundles/fields.h"
 
 namespace engine::kinds {
 

@@ -1,4 +1,4 @@
-#include "bundles/loader_pool.h"
+#include "platform/bundles/loader_pool.h"
 
 #include <pthread.h>
 #include <sched.h>

@@ -1,9 +1,9 @@
-#include "bundles/prefab.h"
+#include "platform/bundles/prefab.h"
 
 #include <set>
 
-#include "bundles/component_kinds.h"
-#include "engine/log.h"
+#include "platform/bundles/component_kinds.h"
+#include "platform/engine/log.h"
 
 namespace engine {
 

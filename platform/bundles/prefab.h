@@ -22,11 +22,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bundles/fields.h"
-#include "engine/game_object.h"
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/transform.h"
+#include "platform/bundles/fields.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "bundles/prepared_assets.h"
+#include "platform/bundles/prepared_assets.h"
 
 namespace engine {
 

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bundles/asset_kinds.h"
-#include "bundles/fields.h"
+#include "platform/bundles/asset_kinds.h"
+#include "platform/bundles/fields.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "bundles/resource_path.h"
+#include "platform/bundles/resource_path.h"
 
-#include "bundles/limits.h"
+#include "platform/bundles/limits.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/relative_path.h"
+#include "platform/engine/relative_path.h"
 
 namespace engine {
 

@@ -1,16 +1,16 @@
-#include "bundles/resources.h"
+#include "platform/bundles/resources.h"
 
 #include <filesystem>
 #include <unordered_map>
 
-#include "bundles/asset_kinds.h"
-#include "bundles/asset_store.h"
-#include "bundles/build_guard.h"
-#include "bundles/bundle_source.h"
-#include "bundles/limits.h"
-#include "bundles/resource_path.h"
-#include "engine/application.h"
-#include "engine/log.h"
+#include "platform/bundles/asset_kinds.h"
+#include "platform/bundles/asset_store.h"
+#include "platform/bundles/build_guard.h"
+#include "platform/bundles/bundle_source.h"
+#include "platform/bundles/limits.h"
+#include "platform/bundles/resource_path.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
 
 namespace engine {
 

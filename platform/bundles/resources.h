@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "bundles/async_operation.h"
-#include "engine/object.h"
+#include "platform/bundles/async_operation.h"
+#include "platform/engine/object.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
-#include "engine/application.h"
+#include "platform/engine/application.h"
 
 #include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include "engine/instance_set.h"
-#include "engine/log.h"
+#include "platform/engine/instance_set.h"
+#include "platform/engine/log.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/component.h"
+#include "platform/engine/component.h"
 
 namespace engine {
 

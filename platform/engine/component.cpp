@@ -1,12 +1,12 @@
-#include "engine/component.h"
+#include "platform/engine/component.h"
 
 #include <algorithm>
 
-#include "engine/behaviour_list.h"
-#include "engine/instance_set.h"
-#include "engine/log.h"
-#include "engine/time.h"
-#include "engine/transform.h"
+#include "platform/engine/behaviour_list.h"
+#include "platform/engine/instance_set.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/task.h"
+#include "platform/engine/object.h"
+#include "platform/engine/task.h"
 
 namespace engine {
 
@@ -128,4 +128,4 @@ ComponentType TypeOf(std::string name) {
 }  // namespace engine
 
 // GameObject needs the complete component classes; it also defines Component::GetComponent.
-#include "engine/game_object.h"
+#include "platform/engine/game_object.h"

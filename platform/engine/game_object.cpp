@@ -1,10 +1,10 @@
-#include "engine/game_object.h"
+#include "platform/engine/game_object.h"
 
 #include <algorithm>
 
-#include "engine/behaviour_list.h"
-#include "engine/log.h"
-#include "engine/transform.h"
+#include "platform/engine/behaviour_list.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/object.h"
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
 
 namespace engine {
 

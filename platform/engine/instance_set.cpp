@@ -1,4 +1,4 @@
-#include "engine/instance_set.h"
+#include "platform/engine/instance_set.h"
 
 #include <mutex>
 #include <stdexcept>

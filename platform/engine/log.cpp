@@ -1,4 +1,4 @@
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 #include <execinfo.h>
 
@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/instance_set.h"
+#include "platform/engine/instance_set.h"
 
 namespace engine {
 

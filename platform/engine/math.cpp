@@ -1,4 +1,4 @@
-#include "engine/math.h"
+#include "platform/engine/math.h"
 
 #include <algorithm>
 

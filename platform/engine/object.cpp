@@ -1,12 +1,12 @@
-#include "engine/object.h"
+#include "platform/engine/object.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/instance_set.h"
-#include "engine/log.h"
-#include "engine/time.h"
+#include "platform/engine/instance_set.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
 
 namespace engine {
 

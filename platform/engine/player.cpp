@@ -1,4 +1,4 @@
-#include "engine/player.h"
+#include "platform/engine/player.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/application.h"
-#include "engine/behaviour_list.h"
-#include "engine/game_object.h"
-#include "engine/instance_set.h"
-#include "engine/log.h"
-#include "engine/task.h"
-#include "engine/time.h"
+#include "platform/engine/application.h"
+#include "platform/engine/behaviour_list.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/instance_set.h"
+#include "platform/engine/log.h"
+#include "platform/engine/task.h"
+#include "platform/engine/time.h"
 
 namespace engine {
 

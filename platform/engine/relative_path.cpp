@@ -1,4 +1,4 @@
-#include "engine/relative_path.h"
+#include "platform/engine/relative_path.h"
 
 namespace engine {
 

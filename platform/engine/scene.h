@@ -1,13 +1,13 @@
 // Everything needed to build and drive scene objects.
 #pragma once
 
-#include "engine/application.h"
-#include "engine/component.h"
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/player.h"
-#include "engine/task.h"
-#include "engine/time.h"
-#include "engine/transform.h"
+#include "platform/engine/application.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/player.h"
+#include "platform/engine/task.h"
+#include "platform/engine/time.h"
+#include "platform/engine/transform.h"

@@ -1,11 +1,11 @@
-#include "engine/task.h"
+#include "platform/engine/task.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "engine/instance_set.h"
-#include "engine/log.h"
-#include "engine/time.h"
+#include "platform/engine/instance_set.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
 
 namespace engine {
 

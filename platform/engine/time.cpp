@@ -1,9 +1,9 @@
-#include "engine/time.h"
+#include "platform/engine/time.h"
 
 #include <chrono>
 #include <cmath>
 
-#include "engine/instance_set.h"
+#include "platform/engine/instance_set.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/transform.h"
+#include "platform/engine/transform.h"
 
 #include <algorithm>
 

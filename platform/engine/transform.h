@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/math.h"
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
 
 namespace engine {
 

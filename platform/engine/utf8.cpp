@@ -1,4 +1,4 @@
-#include "engine/utf8.h"
+#include "platform/engine/utf8.h"
 
 #include <cstdint>
 

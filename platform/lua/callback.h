@@ -10,11 +10,11 @@
 #include <functional>
 #include <utility>
 
-#include "lua/function.h"
-#include "lua/reference.h"
-#include "lua/stack.h"
+#include "platform/lua/function.h"
+#include "platform/lua/reference.h"
+#include "platform/lua/stack.h"
 
-namespace luabind {
+namespace scriptbind {
 
 template <class Sig>
 class Callback;
@@ -63,4 +63,4 @@ struct Stack<Callback<R(A...)>> {
     static int Match(lua_State* L, int index) { return Stack<FunctionRef>::Match(L, index); }
 };
 
-}  // namespace luabind
+}  // namespace scriptbind

@@ -1,8 +1,8 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 
 #include <lauxlib.h>
 
-namespace luabind::detail {
+namespace scriptbind::detail {
 
 namespace {
 
@@ -180,4 +180,4 @@ void ClassBuilder::Hide(std::string_view name) {
     RawSetField(_L, _cls.classTable, key);
 }
 
-}  // namespace luabind::detail
+}  // namespace scriptbind::detail

@@ -1,9 +1,9 @@
 // The class builder: declares a C++ class to scripts.
 //
-//   luabind::Class<GameClient::ScriptManager>(L, "GameClient.ScriptManager")
+//   scriptbind::Class<GameClient::ScriptManager>(L, "GameClient.ScriptManager")
 //       .Singleton()
 //       .Function("GetInstance", &ScriptManager::GetInstance)
-//       .Method("CallFunction", luabind::Overload<bool (ScriptManager::*)(const std::string&)>(
+//       .Method("CallFunction", scriptbind::Overload<bool (ScriptManager::*)(const std::string&)>(
 //                                   &ScriptManager::CallFunction))
 //       .Method("IsLoadFinish", &ScriptManager::IsLoadFinish)
 //       .Hidden({"GetLuaTraceback"});
@@ -39,10 +39,10 @@
 
 #include <lua.h>
 
-#include "lua/function.h"
-#include "lua/object.h"
+#include "platform/lua/function.h"
+#include "platform/lua/object.h"
 
-namespace luabind {
+namespace scriptbind {
 
 // Picks one function of an overloaded C++ name: Overload<bool (C::*)(int)>(&C::F).
 template <class F>
@@ -238,4 +238,4 @@ void Enum(lua_State* L, std::string_view dotted, std::initializer_list<std::pair
     detail::PlaceTable(L, dotted);
 }
 
-}  // namespace luabind
+}  // namespace scriptbind

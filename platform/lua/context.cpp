@@ -1,10 +1,10 @@
-#include "lua/context.h"
+#include "platform/lua/context.h"
 
 #include <lauxlib.h>
 
-#include "lua/object.h"
+#include "platform/lua/object.h"
 
-namespace luabind::detail {
+namespace scriptbind::detail {
 
 Anchor::Anchor(lua_State* main) : _main(main), _mainThread(std::this_thread::get_id()) {}
 
@@ -47,4 +47,4 @@ int NextTypeSlot() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-}  // namespace luabind::detail
+}  // namespace scriptbind::detail

@@ -16,7 +16,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
-namespace luabind::detail {
+namespace scriptbind::detail {
 
 struct ClassInfo;
 
@@ -72,4 +72,4 @@ int TypeSlot() {
     return slot;
 }
 
-}  // namespace luabind::detail
+}  // namespace scriptbind::detail

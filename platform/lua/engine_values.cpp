@@ -1,8 +1,8 @@
-#include "lua/engine_values.h"
+#include "platform/lua/engine_values.h"
 
 #include <cmath>
 
-namespace luabind::detail {
+namespace scriptbind::detail {
 
 namespace {
 
@@ -67,4 +67,4 @@ void PushValueTable(lua_State* L, const char* metaKey, const char* const* fields
     else lua_pop(L, 1);
 }
 
-}  // namespace luabind::detail
+}  // namespace scriptbind::detail

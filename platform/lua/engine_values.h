@@ -21,10 +21,10 @@
 #include <lauxlib.h>
 #include <lua.h>
 
-#include "engine/math.h"
-#include "lua/stack.h"
+#include "platform/engine/math.h"
+#include "platform/lua/stack.h"
 
-namespace luabind {
+namespace scriptbind {
 
 namespace detail {
 
@@ -145,4 +145,4 @@ void SetValueMetatable(lua_State* L) {
     lua_setfield(L, LUA_REGISTRYINDEX, detail::ValueLayout<T>::kMetaKey);
 }
 
-}  // namespace luabind
+}  // namespace scriptbind

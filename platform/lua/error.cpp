@@ -1,8 +1,8 @@
-#include "lua/error.h"
+#include "platform/lua/error.h"
 
 #include <lauxlib.h>
 
-namespace luabind {
+namespace scriptbind {
 
 ArgumentError::ArgumentError(int index, std::string problem)
     : Error("bad argument #" + std::to_string(index) + " (" + problem + ")"),
@@ -31,4 +31,4 @@ int ErrorResult(lua_State* L, std::string_view text) {
 
 int ErrorResult(lua_State* L, const std::exception& e) { return ErrorResult(L, e.what()); }
 
-}  // namespace luabind
+}  // namespace scriptbind

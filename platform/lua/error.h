@@ -13,7 +13,7 @@
 
 #include <lua.h>
 
-namespace luabind {
+namespace scriptbind {
 
 // A failure of the binding layer itself: a class that was never registered, a reference used
 // after its state closed, a value that cannot be converted.
@@ -47,4 +47,4 @@ std::string TypeNameAt(lua_State* L, int index);
 int ErrorResult(lua_State* L, std::string_view text);
 int ErrorResult(lua_State* L, const std::exception& e);
 
-}  // namespace luabind
+}  // namespace scriptbind

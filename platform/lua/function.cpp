@@ -1,8 +1,8 @@
-#include "lua/function.h"
+#include "platform/lua/function.h"
 
-#include "lua/context.h"
+#include "platform/lua/context.h"
 
-namespace luabind::detail {
+namespace scriptbind::detail {
 
 void PushArgumentMessage(lua_State* L, const std::string& name, Site site, const ArgumentError& e) {
     const char* fn = name.c_str();
@@ -84,4 +84,4 @@ void PushOwnedRecord(lua_State* L, std::unique_ptr<RecordBase> record) {
     lua_pushcclosure(L, CallRecord, 2);
 }
 
-}  // namespace luabind::detail
+}  // namespace scriptbind::detail

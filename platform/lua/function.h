@@ -36,11 +36,11 @@
 #include <lauxlib.h>
 #include <lua.h>
 
-#include "lua/error.h"
-#include "lua/object.h"
-#include "lua/stack.h"
+#include "platform/lua/error.h"
+#include "platform/lua/object.h"
+#include "platform/lua/stack.h"
 
-namespace luabind::detail {
+namespace scriptbind::detail {
 
 // Where a bound function sits, for the wording of argument errors.
 enum class Site : uint8_t { Function, Method, Property };
@@ -319,7 +319,7 @@ struct FunctionRecord final : RecordBase {
 
     template <size_t I, class Tuple>
     static void PushOut(lua_State* L, Tuple& args) {
-        if constexpr (Lay::template At<I>::kOut) luabind::Push(L, std::get<I>(args));
+        if constexpr (Lay::template At<I>::kOut) scriptbind::Push(L, std::get<I>(args));
     }
 
     static int Score(lua_State* L, const RecordBase&, int nargs) {
@@ -408,7 +408,7 @@ struct InstanceProperty final : PropertyRecord {
         auto& self = static_cast<const InstanceProperty&>(base);
         C* object = ToPointer<C>(L, 1, PointerMode::Self);
         luaL_checkstack(L, 1, nullptr);
-        luabind::Push(L, std::invoke(self.getter, object));
+        scriptbind::Push(L, std::invoke(self.getter, object));
         return 1;
     }
     static void Set(lua_State* L, const PropertyRecord& base) {
@@ -433,7 +433,7 @@ struct StaticProperty final : PropertyRecord {
     }
     static int Get(lua_State* L, const PropertyRecord& base) {
         luaL_checkstack(L, 1, nullptr);
-        luabind::Push(L, std::invoke(static_cast<const StaticProperty&>(base).getter));
+        scriptbind::Push(L, std::invoke(static_cast<const StaticProperty&>(base).getter));
         return 1;
     }
     static void Set(lua_State* L, const PropertyRecord& base) {
@@ -455,4 +455,4 @@ void PushOwnedFunction(lua_State* L, F f) {
     PushOwnedRecord(L, std::move(record));
 }
 
-}  // namespace luabind::detail
+}  // namespace scriptbind::detail

@@ -1,4 +1,4 @@
-#include "lua/object.h"
+#include "platform/lua/object.h"
 
 #include <cxxabi.h>
 
@@ -6,9 +6,9 @@
 
 #include <lauxlib.h>
 
-#include "lua/function.h"
+#include "platform/lua/function.h"
 
-namespace luabind::detail {
+namespace scriptbind::detail {
 
 namespace {
 
@@ -321,4 +321,4 @@ void PushEngine(lua_State* L, const ClassInfo* staticCls, engine::Object* object
     lua_remove(L, -2);
 }
 
-}  // namespace luabind::detail
+}  // namespace scriptbind::detail

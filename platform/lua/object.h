@@ -23,10 +23,10 @@
 #include <lauxlib.h>
 #include <lua.h>
 
-#include "engine/object.h"
-#include "lua/context.h"
+#include "platform/engine/object.h"
+#include "platform/lua/context.h"
 
-namespace luabind::detail {
+namespace scriptbind::detail {
 
 // Anything a class keeps for as long as the state lives (bound functions, properties).
 struct Keeper {
@@ -112,4 +112,4 @@ void PushEngine(lua_State* L, const ClassInfo* staticCls, engine::Object* object
 // the storage holds, then sets `object` and `destroy`; until then the box releases nothing.
 Box* NewBox(lua_State* L, const ClassInfo& cls, size_t size);
 
-}  // namespace luabind::detail
+}  // namespace scriptbind::detail

@@ -1,8 +1,8 @@
-#include "lua/reference.h"
+#include "platform/lua/reference.h"
 
 #include <lauxlib.h>
 
-namespace luabind {
+namespace scriptbind {
 
 namespace detail {
 
@@ -11,16 +11,16 @@ bool CallWithHandler(lua_State* L, int handler, int nargs, int nresults) {
     if (status == LUA_OK) return true;
     if (status != LUA_ERRRUN) {
         const char* message = lua_tostring(L, -1);
-        engine::Debug::LogError(std::string("luabind: script call failed: ") + (message ? message : "no message"));
+        engine::Debug::LogError(std::string("scriptbind: script call failed: ") + (message ? message : "no message"));
     }
     return false;
 }
 
 lua_State* StateForUseSlow(const RefCell* cell, const char* what) {
     if (!cell->anchor->main())
-        engine::Debug::LogError(std::string("luabind: a script ") + what + " was used after its script server closed");
+        engine::Debug::LogError(std::string("scriptbind: a script ") + what + " was used after its script server closed");
     else
-        engine::Debug::LogError(std::string("luabind: a script ") + what + " was used off the main thread");
+        engine::Debug::LogError(std::string("scriptbind: a script ") + what + " was used off the main thread");
     return nullptr;
 }
 
@@ -74,4 +74,4 @@ FunctionRef FunctionRef::FromStack(lua_State* L, int index) {
     return FunctionRef(MakeCell(L, index));
 }
 
-}  // namespace luabind
+}  // namespace scriptbind

@@ -14,11 +14,11 @@
 
 #include <lua.h>
 
-#include "engine/log.h"
-#include "lua/context.h"
-#include "lua/stack.h"
+#include "platform/engine/log.h"
+#include "platform/lua/context.h"
+#include "platform/lua/stack.h"
 
-namespace luabind {
+namespace scriptbind {
 
 class Value;
 
@@ -151,7 +151,7 @@ template <class K>
 void TableRef::PushField(lua_State* L, const K& key) const {
     luaL_checkstack(L, 3, nullptr);
     lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
-    luabind::Push(L, key);
+    scriptbind::Push(L, key);
     lua_rawget(L, -2);
 }
 
@@ -163,7 +163,7 @@ std::optional<T> TableRef::Find(const K& key) const {
     PushField(L, key);
     if (lua_isnil(L, -1) || Converter<T>::Match(L, -1) == kNoMatch) return std::nullopt;
     try {
-        return luabind::Get<T>(L, -1);
+        return scriptbind::Get<T>(L, -1);
     } catch (const ArgumentError&) {
         return std::nullopt;  // matched by type, but out of range or of the wrong elements
     }
@@ -177,7 +177,7 @@ T TableRef::Get(const K& key) const {
     detail::StackRestore restore(L);
     PushField(L, key);
     try {
-        return luabind::Get<T>(L, -1);
+        return scriptbind::Get<T>(L, -1);
     } catch (const ArgumentError& e) {
         throw Error("table field: " + e.problem());
     }
@@ -190,24 +190,24 @@ void TableRef::Set(const K& key, const V& value) const {
     detail::StackRestore restore(L);
     luaL_checkstack(L, 3, nullptr);
     lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
-    luabind::Push(L, key);
-    luabind::Push(L, value);
+    scriptbind::Push(L, key);
+    scriptbind::Push(L, value);
     lua_rawset(L, -3);
 }
 
 template <class... A>
 int FunctionRef::Prepare(lua_State* L, const A&... args) const {
     if (!lua_checkstack(L, 2 + static_cast<int>(sizeof...(A)))) {
-        engine::Debug::LogError("luabind: no stack space to call a script function");
+        engine::Debug::LogError("scriptbind: no stack space to call a script function");
         return 0;
     }
     PushErrorHandler(L);
     int handler = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
     try {
-        (luabind::Push(L, args), ...);
+        (scriptbind::Push(L, args), ...);
     } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("luabind: cannot pass an argument to a script function: ") + e.what());
+        engine::Debug::LogError(std::string("scriptbind: cannot pass an argument to a script function: ") + e.what());
         return 0;
     }
     return handler;
@@ -225,9 +225,9 @@ CallResult<R> FunctionRef::Call(const A&... args) const {
         return true;
     } else {
         try {
-            return luabind::Get<R>(L, -1);
+            return scriptbind::Get<R>(L, -1);
         } catch (const ArgumentError& e) {
-            engine::Debug::LogError("luabind: result of a script function: " + e.problem());
+            engine::Debug::LogError("scriptbind: result of a script function: " + e.problem());
             return std::nullopt;
         }
     }
@@ -268,4 +268,4 @@ struct Stack<FunctionRef> {
     }
 };
 
-}  // namespace luabind
+}  // namespace scriptbind

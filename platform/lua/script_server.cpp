@@ -1,16 +1,16 @@
-#include "lua/script_server.h"
+#include "platform/lua/script_server.h"
 
 #include <algorithm>
 
 #include <lauxlib.h>
 #include <lualib.h>
 
-#include "engine/log.h"
-#include "lua/context.h"
-#include "lua/function.h"
-#include "lua/object.h"
+#include "platform/engine/log.h"
+#include "platform/lua/context.h"
+#include "platform/lua/function.h"
+#include "platform/lua/object.h"
 
-namespace luabind {
+namespace scriptbind {
 
 namespace {
 
@@ -46,7 +46,7 @@ void ReportError(lua_State* L, const std::string& text) {
     try {
         H().errorHook(text);
     } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("luabind: the error hook failed: ") + e.what());
+        engine::Debug::LogError(std::string("scriptbind: the error hook failed: ") + e.what());
     }
 }
 
@@ -127,7 +127,7 @@ int IsNull(lua_State* L) {
 
 int Panic(lua_State* L) {
     const char* message = lua_tostring(L, -1);
-    engine::Debug::LogError(std::string("luabind: unprotected script error: ") + (message ? message : "no message"));
+    engine::Debug::LogError(std::string("scriptbind: unprotected script error: ") + (message ? message : "no message"));
     return 0;  // Lua aborts
 }
 
@@ -222,7 +222,7 @@ ScriptServer::~ScriptServer() {
 
 void ScriptServer::Init(std::function<void()> onComplete, std::function<void(int, int)> onProgress) {
     if (_initialized) {
-        engine::Debug::LogError("luabind: the script server is initialised already");
+        engine::Debug::LogError("scriptbind: the script server is initialised already");
         return;
     }
     _initialized = true;
@@ -233,7 +233,7 @@ void ScriptServer::Init(std::function<void()> onComplete, std::function<void(int
         try {
             for (auto& fn : entry.list()) functions.push_back(std::move(fn));
         } catch (const std::exception& e) {
-            engine::Debug::LogError("luabind: registration list " + std::to_string(entry.order) + " failed: " + e.what());
+            engine::Debug::LogError("scriptbind: registration list " + std::to_string(entry.order) + " failed: " + e.what());
         }
     }
     int total = static_cast<int>(functions.size());
@@ -268,4 +268,4 @@ int ScriptServer::GetErrorHandlerRef() const { return _context->errorHandlerRef;
 
 void ScriptServer::ReleasePendingReferences() { _context->anchor->ReleasePending(); }
 
-}  // namespace luabind
+}  // namespace scriptbind

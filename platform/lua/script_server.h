@@ -22,9 +22,9 @@
 
 #include <lua.h>
 
-#include "lua/value.h"
+#include "platform/lua/value.h"
 
-namespace luabind {
+namespace scriptbind {
 
 namespace detail {
 struct Context;
@@ -96,4 +96,4 @@ private:
     bool _initialized = false;
 };
 
-}  // namespace luabind
+}  // namespace scriptbind

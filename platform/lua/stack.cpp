@@ -1,6 +1,6 @@
-#include "lua/stack.h"
+#include "platform/lua/stack.h"
 
-namespace luabind::detail {
+namespace scriptbind::detail {
 
 const char* IntegerName(size_t size, bool isSigned) {
     switch (size) {
@@ -11,4 +11,4 @@ const char* IntegerName(size_t size, bool isSigned) {
     }
 }
 
-}  // namespace luabind::detail
+}  // namespace scriptbind::detail

@@ -46,10 +46,10 @@
 #include <lauxlib.h>
 #include <lua.h>
 
-#include "lua/error.h"
-#include "lua/object.h"
+#include "platform/lua/error.h"
+#include "platform/lua/object.h"
 
-namespace luabind {
+namespace scriptbind {
 
 enum MatchLevel : int { kNoMatch = 0, kConvertible = 1, kExact = 2 };
 
@@ -349,7 +349,7 @@ struct Stack<std::string_view> {
 
 template <>
 struct Stack<const char*> {
-    static void Push(lua_State* L, const char* value) { luabind::Push(L, value); }
+    static void Push(lua_State* L, const char* value) { scriptbind::Push(L, value); }
     static const char* Get(lua_State* L, int index) { return detail::StringAt(L, index).data(); }
     static int Match(lua_State* L, int index) { return detail::MatchString(L, index); }
 };
@@ -377,7 +377,7 @@ struct Stack<std::vector<T>> {
         lua_createtable(L, static_cast<int>(values.size()), 0);
         lua_Integer i = 0;
         for (const auto& v : values) {
-            luabind::Push(L, v);
+            scriptbind::Push(L, v);
             lua_rawseti(L, -2, ++i);
         }
     }
@@ -391,7 +391,7 @@ struct Stack<std::vector<T>> {
         for (lua_Integer i = 1; i <= n; ++i) {
             lua_rawgeti(L, index, i);
             detail::RethrowAsElement(L, index, "element [" + std::to_string(i) + "]",
-                                     [&] { out.push_back(luabind::Get<T>(L, -1)); });
+                                     [&] { out.push_back(scriptbind::Get<T>(L, -1)); });
             lua_pop(L, 1);
         }
         return out;
@@ -410,8 +410,8 @@ struct MapStack {
         luaL_checkstack(L, 3, nullptr);
         lua_createtable(L, 0, static_cast<int>(map.size()));
         for (const auto& [k, v] : map) {
-            luabind::Push(L, k);
-            luabind::Push(L, v);
+            scriptbind::Push(L, k);
+            scriptbind::Push(L, v);
             lua_rawset(L, -3);
         }
     }
@@ -424,8 +424,8 @@ struct MapStack {
         while (lua_next(L, index)) {
             lua_pushvalue(L, -2);  // converted on a copy: lua_next needs the key as it was
             RethrowAsElement(L, index, "key", [&] {
-                K key = luabind::Get<K>(L, -1);
-                RethrowAsElement(L, index, "value", [&] { out.emplace(std::move(key), luabind::Get<V>(L, -2)); });
+                K key = scriptbind::Get<K>(L, -1);
+                RethrowAsElement(L, index, "value", [&] { out.emplace(std::move(key), scriptbind::Get<V>(L, -2)); });
             });
             lua_pop(L, 2);
         }
@@ -445,12 +445,12 @@ struct Stack<std::unordered_map<K, V, H, E, A>> : detail::MapStack<std::unordere
 template <class T>
 struct Stack<std::optional<T>> {
     static void Push(lua_State* L, const std::optional<T>& value) {
-        if (value) luabind::Push(L, *value);
+        if (value) scriptbind::Push(L, *value);
         else lua_pushnil(L);
     }
     static std::optional<T> Get(lua_State* L, int index) {
         if (lua_isnoneornil(L, index)) return std::nullopt;
-        return luabind::Get<T>(L, index);
+        return scriptbind::Get<T>(L, index);
     }
     static int Match(lua_State* L, int index) {
         return lua_isnoneornil(L, index) ? kExact : Converter<T>::Match(L, index);
@@ -520,7 +520,7 @@ struct Stack<std::shared_ptr<T>> {
     }
 };
 
-}  // namespace luabind
+}  // namespace scriptbind
 
 // The engine's value types convert as tables wherever conversions are seen.
-#include "lua/engine_values.h"
+#include "platform/lua/engine_values.h"

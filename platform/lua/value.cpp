@@ -1,8 +1,8 @@
-#include "lua/value.h"
+#include "platform/lua/value.h"
 
 #include <lauxlib.h>
 
-namespace luabind {
+namespace scriptbind {
 
 Value Value::FromStack(lua_State* L, int index) {
     switch (lua_type(L, index)) {
@@ -44,4 +44,4 @@ void Value::Push(lua_State* L) const {
         _v);
 }
 
-}  // namespace luabind
+}  // namespace scriptbind

@@ -10,10 +10,10 @@
 
 #include <lua.h>
 
-#include "lua/reference.h"
-#include "lua/stack.h"
+#include "platform/lua/reference.h"
+#include "platform/lua/stack.h"
 
-namespace luabind {
+namespace scriptbind {
 
 class Value {
 public:
@@ -76,4 +76,4 @@ std::optional<std::vector<Value>> FunctionRef::CallForResults(const A&... args) 
     return results;
 }
 
-}  // namespace luabind
+}  // namespace scriptbind

@@ -1,17 +1,17 @@
 // Time, the application, the screen and the log.
 #include <lauxlib.h>
 
-#include "engine/application.h"
-#include "engine/log.h"
-#include "engine/time.h"
-#include "lua_engine/bind_lists.h"
-#include "lua_engine/bind_support.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/lua_engine/bind_lists.h"
+#include "platform/lua_engine/bind_support.h"
 
 namespace engine::script {
 
 namespace {
 
-using luabind::Class;
+using scriptbind::Class;
 
 // Debug.Log and its kin take any value, shown as tostring would show it.
 template <void (*Write)(std::string_view)>
@@ -32,20 +32,20 @@ void BindTime(lua_State* L) {
         .StaticProperty("unscaledTime", &Time::unscaledTime)
         .StaticProperty("unscaledDeltaTime", &Time::unscaledDeltaTime)
         .StaticProperty("timeScale", &Time::timeScale, [](float s) {
-            if (!(s >= 0)) throw luabind::Error("the time scale must be a number of at least 0");
+            if (!(s >= 0)) throw scriptbind::Error("the time scale must be a number of at least 0");
             Time::SetTimeScale(s);
         })
         .StaticProperty("realtimeSinceStartup", &Time::realtimeSinceStartup);
 }
 
 void BindApplication(lua_State* L) {
-    luabind::Enum<RuntimePlatform>(L, "engine.RuntimePlatform",
+    scriptbind::Enum<RuntimePlatform>(L, "engine.RuntimePlatform",
                                    {{"Android", RuntimePlatform::Android},
                                     {"IPhonePlayer", RuntimePlatform::IPhonePlayer},
                                     {"WindowsPlayer", RuntimePlatform::WindowsPlayer},
                                     {"WindowsEditor", RuntimePlatform::WindowsEditor},
                                     {"LinuxPlayer", RuntimePlatform::LinuxPlayer}});
-    luabind::Enum<ThreadPriority>(L, "engine.ThreadPriority",
+    scriptbind::Enum<ThreadPriority>(L, "engine.ThreadPriority",
                                   {{"Low", ThreadPriority::Low},
                                    {"BelowNormal", ThreadPriority::BelowNormal},
                                    {"Normal", ThreadPriority::Normal},
@@ -59,21 +59,21 @@ void BindApplication(lua_State* L) {
         .StaticProperty("backgroundLoadingPriority", &Application::backgroundLoadingPriority,
                         [](lua_Integer p) {
                             if (p != 0 && p != 1 && p != 2 && p != 4)
-                                throw luabind::Error("thread priority " + std::to_string(p) + " is not one of 0, 1, 2, 4");
+                                throw scriptbind::Error("thread priority " + std::to_string(p) + " is not one of 0, 1, 2, 4");
                             Application::SetBackgroundLoadingPriority(static_cast<ThreadPriority>(p));
                         })
         .Function("Quit", &Application::Quit);
 }
 
 void BindScreen(lua_State* L) {
-    luabind::Enum<int>(L, "engine.SleepTimeout", {{"NeverSleep", Screen::kNeverSleep}});
+    scriptbind::Enum<int>(L, "engine.SleepTimeout", {{"NeverSleep", Screen::kNeverSleep}});
     Class<Screen>(L, "engine.Screen")
         .StaticProperty("width", &Screen::width)
         .StaticProperty("height", &Screen::height)
         .StaticProperty("dpi", &Screen::dpi)
         .StaticProperty("sleepTimeout", &Screen::sleepTimeout, &Screen::SetSleepTimeout)
         .Function("SetResolution", [](int w, int h) {
-            if (w <= 0 || h <= 0) throw luabind::Error("a resolution needs a positive width and height");
+            if (w <= 0 || h <= 0) throw scriptbind::Error("a resolution needs a positive width and height");
             Screen::SetResolution(w, h);
         });
 }

@@ -1,26 +1,26 @@
 // Assets and how they are loaded: textures, sprites, shaders and materials, fonts, meshes, text,
 // clips, animator controllers, the built-in resources folder and asset bundles.
-#include "bundles/asset_bundle.h"
-#include "bundles/resources.h"
-#include "lua_engine/bind_lists.h"
-#include "lua_engine/bind_support.h"
-#include "render/animator.h"
-#include "render/assets.h"
-#include "render/font.h"
-#include "render/shader.h"
-#include "render/sprite.h"
-#include "render/texture.h"
+#include "platform/bundles/asset_bundle.h"
+#include "platform/bundles/resources.h"
+#include "platform/lua_engine/bind_lists.h"
+#include "platform/lua_engine/bind_support.h"
+#include "platform/render/animator.h"
+#include "platform/render/assets.h"
+#include "platform/render/font.h"
+#include "platform/render/shader.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
 
 namespace engine::script {
 
 namespace {
 
-using luabind::Class;
-using luabind::Overload;
+using scriptbind::Class;
+using scriptbind::Overload;
 
 void CheckSize(int width, int height) {
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
-        throw luabind::Error("a texture needs a width and a height from 1 to 8192");
+        throw scriptbind::Error("a texture needs a width and a height from 1 to 8192");
 }
 
 // Material properties by name or by id: the id overload is bound first, so an integer picks it.
@@ -70,11 +70,11 @@ void BindShaders(lua_State* L) {
         .Method("HasProperty", [](Shader* s, const std::string& name) { return s->HasProperty(Shader::PropertyToID(name)); });
     Class<Material, Object> cls(L, "engine.Material");
     cls.Function("New", [](Shader* shader) {
-           if (!shader) throw luabind::Error("a material needs a shader");
+           if (!shader) throw scriptbind::Error("a material needs a shader");
            return Object::New<Material>(shader->name(), shader);
        })
         .Function("New", [](Material* source) {
-            if (!source) throw luabind::Error("there is no material to copy");
+            if (!source) throw scriptbind::Error("there is no material to copy");
             return Object::New<Material>(*source);
         })
         .Property("shader", &Material::shader, &Material::SetShader)
@@ -104,7 +104,7 @@ void BindFontsAndMeshes(lua_State* L) {
         .Property("uv", [](Mesh* m) { return m->uv; }, [](Mesh* m, std::vector<Vector2> v) { m->uv = std::move(v); })
         .Property("triangles", [](Mesh* m) { return m->triangles; },
                   [](Mesh* m, std::vector<int> t) {
-                      if (t.size() % 3) throw luabind::Error("triangles come in threes of vertex indices");
+                      if (t.size() % 3) throw scriptbind::Error("triangles come in threes of vertex indices");
                       m->triangles = std::move(t);
                   })
         .Property("vertexCount", [](Mesh* m) { return static_cast<int>(m->vertices.size()); })

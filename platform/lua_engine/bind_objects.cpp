@@ -1,21 +1,21 @@
 // Objects, scene objects, components and transforms.
 #include <optional>
 
-#include "bundles/prefab.h"
-#include "engine/game_object.h"
-#include "engine/transform.h"
-#include "lua_engine/bind_lists.h"
-#include "lua_engine/bind_support.h"
+#include "platform/bundles/prefab.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
+#include "platform/lua_engine/bind_lists.h"
+#include "platform/lua_engine/bind_support.h"
 
 namespace engine::script {
 
 namespace {
 
-using luabind::Class;
+using scriptbind::Class;
 
 const ComponentType& RequireType(std::string_view name) {
     if (const ComponentType* t = FindComponentType(name)) return *t;
-    throw luabind::Error("no component class is named '" + std::string(name) + "'");
+    throw scriptbind::Error("no component class is named '" + std::string(name) + "'");
 }
 
 Component* FirstOf(const std::vector<Component*>& list, const ComponentType& type) {
@@ -53,13 +53,13 @@ Component* GetComponentInParent(GameObject* go, const std::string& name) {
 }
 Component* AddComponent(GameObject* go, const std::string& name) {
     const ComponentType& type = RequireType(name);
-    if (!type.add) throw luabind::Error(type.name + " cannot be added to a scene object");
+    if (!type.add) throw scriptbind::Error(type.name + " cannot be added to a scene object");
     return type.add(*go);
 }
 
 // The component's own object, for the look-ups scripts make on components.
 GameObject* OwnerOf(Component* c) {
-    if (!c->gameObject()) throw luabind::Error("the component is on no scene object");
+    if (!c->gameObject()) throw scriptbind::Error("the component is on no scene object");
     return c->gameObject();
 }
 
@@ -76,7 +76,7 @@ void BindObject(lua_State* L) {
             if (go) go->SetDontDestroyOnLoad(true);
         })
         .Function("Instantiate", [](Prefab* prefab, Transform* parent) {
-            if (!prefab) throw luabind::Error("there is no template to instantiate");
+            if (!prefab) throw scriptbind::Error("there is no template to instantiate");
             return engine::Instantiate(prefab, parent);
         });
     ApplyOverrides(object, "engine.Object");

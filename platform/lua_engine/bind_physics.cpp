@@ -2,15 +2,15 @@
 #include <optional>
 #include <vector>
 
-#include "lua_engine/bind_lists.h"
-#include "lua_engine/bind_support.h"
-#include "nav/nav_mesh.h"
-#include "ui/physics.h"
+#include "platform/lua_engine/bind_lists.h"
+#include "platform/lua_engine/bind_support.h"
+#include "platform/nav/nav_mesh.h"
+#include "platform/ui/physics.h"
 
 namespace engine::script {
 
 namespace {
-using luabind::Class;
+using scriptbind::Class;
 }  // namespace
 
 void BindPhysics(lua_State* L) {

@@ -2,20 +2,20 @@
 // systems, audio sources; and layers by name.
 #include <lauxlib.h>
 
-#include "lua_engine/bind_lists.h"
-#include "lua_engine/bind_support.h"
-#include "render/animator.h"
-#include "render/audio_source.h"
-#include "render/camera.h"
-#include "render/layer_mask.h"
-#include "render/particle_system.h"
-#include "render/renderer.h"
+#include "platform/lua_engine/bind_lists.h"
+#include "platform/lua_engine/bind_support.h"
+#include "platform/render/animator.h"
+#include "platform/render/audio_source.h"
+#include "platform/render/camera.h"
+#include "platform/render/layer_mask.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
 
 namespace engine::script {
 
 namespace {
 
-using luabind::Class;
+using scriptbind::Class;
 
 // LayerMask.GetMask("UI", "Default", ...): names of no layer add nothing.
 int GetMask(lua_State* L) {
@@ -29,13 +29,13 @@ int GetMask(lua_State* L) {
 }
 
 void CheckLayer(std::optional<int> layer) {
-    if (layer && *layer != -1 && *layer != 0) throw luabind::Error("an animator has layer 0 only (or -1 for any)");
+    if (layer && *layer != -1 && *layer != 0) throw scriptbind::Error("an animator has layer 0 only (or -1 for any)");
 }
 
 }  // namespace
 
 void BindRenderers(lua_State* L) {
-    luabind::Enum<ShadowCastingMode>(L, "engine.ShadowCastingMode",
+    scriptbind::Enum<ShadowCastingMode>(L, "engine.ShadowCastingMode",
                                      {{"Off", ShadowCastingMode::Off},
                                       {"On", ShadowCastingMode::On},
                                       {"TwoSided", ShadowCastingMode::TwoSided},
@@ -66,7 +66,7 @@ void BindRenderers(lua_State* L) {
 }
 
 void BindCamera(lua_State* L) {
-    luabind::Enum<CameraClearFlags>(L, "engine.CameraClearFlags",
+    scriptbind::Enum<CameraClearFlags>(L, "engine.CameraClearFlags",
                                     {{"Skybox", CameraClearFlags::Skybox},
                                      {"SolidColor", CameraClearFlags::SolidColor},
                                      {"Depth", CameraClearFlags::Depth},
@@ -81,7 +81,7 @@ void BindCamera(lua_State* L) {
         .StaticProperty("main", &C::main)
         .StaticProperty("allCameras", &C::allCameras)
         .Property("clearFlags", &C::clearFlags, [](C* c, lua_Integer f) {
-            if (f < 1 || f > 4) throw luabind::Error("clear flags " + std::to_string(f) + " are not one of 1 to 4");
+            if (f < 1 || f > 4) throw scriptbind::Error("clear flags " + std::to_string(f) + " are not one of 1 to 4");
             c->SetClearFlags(static_cast<CameraClearFlags>(f));
         })
         .Property("backgroundColor", &C::backgroundColor, &C::SetBackgroundColor)
@@ -106,7 +106,7 @@ void BindCamera(lua_State* L) {
 }
 
 void BindAnimator(lua_State* L) {
-    luabind::Enum<AnimatorCullingMode>(L, "engine.AnimatorCullingMode",
+    scriptbind::Enum<AnimatorCullingMode>(L, "engine.AnimatorCullingMode",
                                        {{"AlwaysAnimate", AnimatorCullingMode::AlwaysAnimate},
                                         {"CullUpdateTransforms", AnimatorCullingMode::CullUpdateTransforms},
                                         {"CullCompletely", AnimatorCullingMode::CullCompletely}});
@@ -152,7 +152,7 @@ void BindAnimator(lua_State* L) {
 }
 
 void BindParticleSystem(lua_State* L) {
-    luabind::Enum<ParticleSystemStopBehavior>(
+    scriptbind::Enum<ParticleSystemStopBehavior>(
         L, "engine.ParticleSystemStopBehavior",
         {{"StopEmittingAndClear", ParticleSystemStopBehavior::StopEmittingAndClear},
          {"StopEmitting", ParticleSystemStopBehavior::StopEmitting}});

@@ -7,26 +7,26 @@
 #include <utility>
 #include <vector>
 
-#include "lua/class.h"
-#include "lua/reference.h"
-#include "lua_engine/component_types.h"
-#include "ui/ui_event.h"
+#include "platform/lua/class.h"
+#include "platform/lua/reference.h"
+#include "platform/lua_engine/component_types.h"
+#include "platform/ui/ui_event.h"
 
 namespace engine::script {
 
 // Declares a component class to scripts and names it for GetComponent and AddComponent.
 template <class T, class Base = void>
-luabind::Class<T, Base> ComponentClass(lua_State* L, std::string_view scriptName) {
+scriptbind::Class<T, Base> ComponentClass(lua_State* L, std::string_view scriptName) {
     RegisterComponentType<T>(std::string(scriptName));
-    return luabind::Class<T, Base>(L, scriptName);
+    return scriptbind::Class<T, Base>(L, scriptName);
 }
 
-// A script's integer as an enumeration whose values run from 0 to `last`; raises luabind::Error
+// A script's integer as an enumeration whose values run from 0 to `last`; raises scriptbind::Error
 // naming `what` for any other.
 template <class E>
 E EnumArg(lua_Integer value, E last, const char* what) {
     if (value < 0 || value > static_cast<lua_Integer>(last))
-        throw luabind::Error(std::string(what) + " " + std::to_string(value) + " is not one of 0 to " +
+        throw scriptbind::Error(std::string(what) + " " + std::to_string(value) + " is not one of 0 to " +
                              std::to_string(static_cast<int>(last)));
     return static_cast<E>(value);
 }
@@ -40,8 +40,8 @@ auto EnumSetter(void (C::*set)(E), E last, const char* what) {
 // A script function as the listener of a UI event; the event holds it until it is removed or
 // its control is destroyed. Gives the listener's id.
 template <class... Args>
-uint64_t AddScriptListener(ui::UIEvent<Args...>& event, const luabind::FunctionRef& fn) {
-    if (!fn) throw luabind::Error("a listener must be a function");
+uint64_t AddScriptListener(ui::UIEvent<Args...>& event, const scriptbind::FunctionRef& fn) {
+    if (!fn) throw scriptbind::Error("a listener must be a function");
     return event.AddListener([fn](Args... args) { fn.Call(args...); });
 }
 
@@ -55,7 +55,7 @@ void MakeValueMetatable(lua_State* L, std::string_view className);  // pushes it
 template <class T>
 void InstallValueMetatable(lua_State* L, std::string_view className) {
     MakeValueMetatable(L, className);
-    luabind::SetValueMetatable<T>(L);
+    scriptbind::SetValueMetatable<T>(L);
 }
 
 // The application's overrides of the class's functions (overrides.h), each registered in place

@@ -4,17 +4,17 @@
 // so calls chain: t:DOMove(v, 1):SetEase(engine.tween.Ease.Linear):SetLoops(2).
 #include <cmath>
 
-#include "lua_engine/bind_lists.h"
-#include "lua_engine/bind_support.h"
-#include "tween/shortcuts.h"
-#include "tween/tween.h"
+#include "platform/lua_engine/bind_lists.h"
+#include "platform/lua_engine/bind_support.h"
+#include "platform/tween/shortcuts.h"
+#include "platform/tween/tween.h"
 
 namespace engine::script {
 
 namespace {
 
-using luabind::Class;
-using luabind::FunctionRef;
+using scriptbind::Class;
+using scriptbind::FunctionRef;
 using namespace engine::tween;
 
 std::shared_ptr<Tween> Self(Tween* t) { return t->shared_from_this(); }
@@ -27,12 +27,12 @@ Tween::Callback ScriptCallback(const FunctionRef& fn) {
 }
 
 float Duration(float seconds) {
-    if (!(seconds >= 0) || std::isinf(seconds)) throw luabind::Error("a tween's duration must be a finite number of at least 0");
+    if (!(seconds >= 0) || std::isinf(seconds)) throw scriptbind::Error("a tween's duration must be a finite number of at least 0");
     return seconds;
 }
 
 std::shared_ptr<Tween> Required(std::shared_ptr<Tween> t) {
-    if (!t) throw luabind::Error("there is no tween to place");
+    if (!t) throw scriptbind::Error("there is no tween to place");
     return t;
 }
 
@@ -44,7 +44,7 @@ RotateMode Mode(std::optional<lua_Integer> mode) {
 AxisConstraint Constraint(std::optional<lua_Integer> c) {
     lua_Integer v = c.value_or(0);
     if (v != 0 && v != 2 && v != 4 && v != 8)
-        throw luabind::Error("axis constraint " + std::to_string(v) + " is not one of 0, 2, 4, 8");
+        throw scriptbind::Error("axis constraint " + std::to_string(v) + " is not one of 0, 2, 4, 8");
     return static_cast<AxisConstraint>(v);
 }
 
@@ -60,7 +60,7 @@ void AddCallbacks(Class<Tween, B>& cls) {
 }  // namespace
 
 void BindTweenEnums(lua_State* L) {
-    luabind::Enum<Ease>(L, "engine.tween.Ease",
+    scriptbind::Enum<Ease>(L, "engine.tween.Ease",
                         {{"Unset", Ease::Unset},         {"Linear", Ease::Linear},
                          {"InSine", Ease::InSine},       {"OutSine", Ease::OutSine},
                          {"InOutSine", Ease::InOutSine}, {"InQuad", Ease::InQuad},
@@ -77,14 +77,14 @@ void BindTweenEnums(lua_State* L) {
                          {"InBack", Ease::InBack},       {"OutBack", Ease::OutBack},
                          {"InOutBack", Ease::InOutBack}, {"InBounce", Ease::InBounce},
                          {"OutBounce", Ease::OutBounce}, {"InOutBounce", Ease::InOutBounce}});
-    luabind::Enum<LoopType>(L, "engine.tween.LoopType",
+    scriptbind::Enum<LoopType>(L, "engine.tween.LoopType",
                             {{"Restart", LoopType::Restart}, {"Yoyo", LoopType::Yoyo}, {"Incremental", LoopType::Incremental}});
-    luabind::Enum<RotateMode>(L, "engine.tween.RotateMode",
+    scriptbind::Enum<RotateMode>(L, "engine.tween.RotateMode",
                               {{"Fast", RotateMode::Fast},
                                {"FastBeyond360", RotateMode::FastBeyond360},
                                {"WorldAxisAdd", RotateMode::WorldAxisAdd},
                                {"LocalAxisAdd", RotateMode::LocalAxisAdd}});
-    luabind::Enum<AxisConstraint>(L, "engine.tween.AxisConstraint",
+    scriptbind::Enum<AxisConstraint>(L, "engine.tween.AxisConstraint",
                                   {{"None", AxisConstraint::None},
                                    {"X", AxisConstraint::X},
                                    {"Y", AxisConstraint::Y},
@@ -151,7 +151,7 @@ void BindTweens(lua_State* L) {
     Class<TweenManager>(L, "engine.tween.TweenManager")
         .Function("Sequence", &MakeSequence)
         .Function("DelayedCall", [](float delay, FunctionRef fn) {
-            if (!fn) throw luabind::Error("a delayed call needs a function");
+            if (!fn) throw scriptbind::Error("a delayed call needs a function");
             return DelayedCall(Duration(delay), ScriptCallback(fn));
         })
         .Function("KillAll", [](std::optional<bool> complete) { return TweenManager::KillAll(complete.value_or(false)); })

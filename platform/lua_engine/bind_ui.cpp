@@ -1,16 +1,16 @@
 // The UI layer's rectangles and canvases.
-#include "lua_engine/bind_lists.h"
-#include "lua_engine/bind_support.h"
-#include "ui/canvas.h"
-#include "ui/canvas_group.h"
-#include "ui/canvas_scaler.h"
-#include "ui/rect_transform.h"
+#include "platform/lua_engine/bind_lists.h"
+#include "platform/lua_engine/bind_support.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/rect_transform.h"
 
 namespace engine::script {
 
 namespace {
 
-using luabind::Class;
+using scriptbind::Class;
 using namespace engine::ui;
 
 std::vector<Vector3> Corners(const std::array<Vector3, 4>& corners) { return {corners.begin(), corners.end()}; }
@@ -60,7 +60,7 @@ void BindRectTransform(lua_State* L) {
 }
 
 void BindCanvas(lua_State* L) {
-    luabind::Enum<RenderMode>(L, "engine.ui.RenderMode",
+    scriptbind::Enum<RenderMode>(L, "engine.ui.RenderMode",
                               {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
                                {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
                                {"WorldSpace", RenderMode::WorldSpace}});

@@ -1,25 +1,25 @@
 // The UI layer's controls, the event system and the raycasters. A control's events take script
 // listeners through Add...Listener (giving an id), Remove...Listener(id) and
 // RemoveAll...Listeners; a listener's script error is logged and the others still run.
-#include "lua_engine/bind_lists.h"
-#include "lua_engine/bind_support.h"
-#include "ui/event_system.h"
-#include "ui/input_field.h"
-#include "ui/raycaster.h"
-#include "ui/scroll_rect.h"
-#include "ui/selectable.h"
+#include "platform/lua_engine/bind_lists.h"
+#include "platform/lua_engine/bind_support.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/raycaster.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/selectable.h"
 
 namespace engine::script {
 
 namespace {
 
-using luabind::Class;
+using scriptbind::Class;
 using namespace engine::ui;
 
 // Add<Event>Listener, Remove<Event>Listener and RemoveAll<Event>Listeners for one event.
 template <class C, class E, class B>
 void Listeners(Class<C, B>& cls, const std::string& event, E& (C::*get)()) {
-    cls.Method("Add" + event + "Listener", [get](C* c, luabind::FunctionRef fn) { return AddScriptListener((c->*get)(), fn); })
+    cls.Method("Add" + event + "Listener", [get](C* c, scriptbind::FunctionRef fn) { return AddScriptListener((c->*get)(), fn); })
         .Method("Remove" + event + "Listener", [get](C* c, uint64_t id) { (c->*get)().RemoveListener(id); })
         .Method("RemoveAll" + event + "Listeners", [get](C* c) { (c->*get)().RemoveAllListeners(); });
 }
@@ -64,7 +64,7 @@ void BindSelectables(lua_State* L) {
         .Property("textComponent", &F::textComponent, &F::SetTextComponent)
         .Property("placeholder", &F::placeholder, &F::SetPlaceholder)
         .Property("characterLimit", &F::characterLimit, [](F* f, int n) {
-            if (n < 0) throw luabind::Error("a character limit cannot be negative");
+            if (n < 0) throw scriptbind::Error("a character limit cannot be negative");
             f->SetCharacterLimit(n);
         })
         .Property("lineType", &F::lineType, EnumSetter(&F::SetLineType, F::LineType::MultiLineNewline, "line type"))

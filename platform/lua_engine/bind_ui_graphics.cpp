@@ -1,15 +1,15 @@
 // The UI layer's graphics and masks.
-#include "lua_engine/bind_lists.h"
-#include "lua_engine/bind_support.h"
-#include "ui/canvas.h"
-#include "ui/image.h"
-#include "ui/mask.h"
-#include "ui/text.h"
+#include "platform/lua_engine/bind_lists.h"
+#include "platform/lua_engine/bind_support.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/mask.h"
+#include "platform/ui/text.h"
 
 namespace engine::script {
 
 namespace {
-using luabind::Class;
+using scriptbind::Class;
 using namespace engine::ui;
 }  // namespace
 
@@ -46,7 +46,7 @@ void BindGraphics(lua_State* L) {
         .Property("fillAmount", &I::fillAmount, &I::SetFillAmount)
         .Property("fillClockwise", &I::fillClockwise, &I::SetFillClockwise)
         .Property("fillOrigin", &I::fillOrigin, [](I* image, int origin) {
-            if (origin < 0 || origin > 3) throw luabind::Error("fill origin " + std::to_string(origin) + " is not one of 0 to 3");
+            if (origin < 0 || origin > 3) throw scriptbind::Error("fill origin " + std::to_string(origin) + " is not one of 0 to 3");
             image->SetFillOrigin(origin);
         })
         .Property("alphaHitTestMinimumThreshold", &I::alphaHitTestMinimumThreshold, &I::SetAlphaHitTestMinimumThreshold)
@@ -54,18 +54,18 @@ void BindGraphics(lua_State* L) {
     ComponentClass<RawImage, MaskableGraphic>(L, "engine.ui.RawImage")
         .Property("texture", &RawImage::texture, &RawImage::SetTexture)
         .Property("uvRect", &RawImage::uvRect, &RawImage::SetUVRect);
-    luabind::Enum<TextAnchor>(L, "engine.ui.TextAnchor",
+    scriptbind::Enum<TextAnchor>(L, "engine.ui.TextAnchor",
                               {{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
                                {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
                                {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
                                {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
                                {"LowerRight", TextAnchor::LowerRight}});
-    luabind::Enum<FontStyle>(L, "engine.FontStyle",
+    scriptbind::Enum<FontStyle>(L, "engine.FontStyle",
                              {{"Normal", FontStyle::Normal}, {"Bold", FontStyle::Bold}, {"Italic", FontStyle::Italic},
                               {"BoldAndItalic", FontStyle::BoldAndItalic}});
-    luabind::Enum<HorizontalWrapMode>(L, "engine.ui.HorizontalWrapMode",
+    scriptbind::Enum<HorizontalWrapMode>(L, "engine.ui.HorizontalWrapMode",
                                       {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
-    luabind::Enum<VerticalWrapMode>(L, "engine.ui.VerticalWrapMode",
+    scriptbind::Enum<VerticalWrapMode>(L, "engine.ui.VerticalWrapMode",
                                     {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
     using T = Text;
     ComponentClass<T, MaskableGraphic>(L, "engine.ui.Text")

@@ -1,14 +1,14 @@
 // The UI layer's layout: groups, the content size fitter, layout elements and rebuilds.
-#include "lua_engine/bind_lists.h"
-#include "lua_engine/bind_support.h"
-#include "ui/layout.h"
-#include "ui/layout_group.h"
-#include "ui/layout_rebuilder.h"
+#include "platform/lua_engine/bind_lists.h"
+#include "platform/lua_engine/bind_support.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/layout_rebuilder.h"
 
 namespace engine::script {
 
 namespace {
-using luabind::Class;
+using scriptbind::Class;
 using namespace engine::ui;
 }  // namespace
 

@@ -5,18 +5,18 @@
 #include <cmath>
 #include <cstdio>
 
-#include "lua_engine/bind_lists.h"
-#include "lua_engine/bind_support.h"
+#include "platform/lua_engine/bind_lists.h"
+#include "platform/lua_engine/bind_support.h"
 
 namespace engine::script {
 
 namespace {
 
-using luabind::Class;
+using scriptbind::Class;
 
 template <class V>
 constexpr auto& FieldsOf() {
-    return luabind::detail::ValueLayout<V>::kFields;
+    return scriptbind::detail::ValueLayout<V>::kFields;
 }
 
 template <class V, class F>
@@ -59,7 +59,7 @@ std::string Text(const V& v, const char* prefix) {
 // __eq: false, rather than an error, when either side is not such a value.
 template <class V>
 int Equal(lua_State* L) {
-    using S = luabind::Stack<V>;
+    using S = scriptbind::Stack<V>;
     bool eq = S::Match(L, 1) && S::Match(L, 2) && S::Get(L, 1) == S::Get(L, 2);
     lua_pushboolean(L, eq);
     return 1;

@@ -1,4 +1,4 @@
-#include "lua_engine/component_types.h"
+#include "platform/lua_engine/component_types.h"
 
 #include <algorithm>
 #include <vector>

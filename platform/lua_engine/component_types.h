@@ -11,8 +11,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/component.h"
-#include "engine/transform.h"
+#include "platform/engine/component.h"
+#include "platform/engine/transform.h"
 
 namespace engine::script {
 

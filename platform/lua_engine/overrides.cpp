@@ -1,11 +1,11 @@
-#include "lua_engine/overrides.h"
+#include "platform/lua_engine/overrides.h"
 
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "lua_engine/bind_support.h"
+#include "platform/lua_engine/bind_support.h"
 
 namespace engine::script {
 

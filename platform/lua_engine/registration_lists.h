@@ -21,7 +21,7 @@
 
 #include <vector>
 
-#include "lua/script_server.h"
+#include "platform/lua/script_server.h"
 
 namespace engine::script {
 
@@ -29,9 +29,9 @@ inline constexpr int kEngineListOrder = 0;
 inline constexpr int kUiListOrder = 1;
 inline constexpr int kTweenListOrder = 2;
 
-std::vector<luabind::RegisterFunction> EngineRegistrationList();
-std::vector<luabind::RegisterFunction> UiRegistrationList();
-std::vector<luabind::RegisterFunction> TweenRegistrationList();
+std::vector<scriptbind::RegisterFunction> EngineRegistrationList();
+std::vector<scriptbind::RegisterFunction> UiRegistrationList();
+std::vector<scriptbind::RegisterFunction> TweenRegistrationList();
 
 // Adds the three lists to the binding layer once per process; later calls do nothing. The
 // composition root calls it before any script server starts.

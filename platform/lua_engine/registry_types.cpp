@@ -1,11 +1,11 @@
-#include "lua_engine/registry_types.h"
+#include "platform/lua_engine/registry_types.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "lua/class.h"
-#include "tween/tween.h"
-#include "ui/utf.h"
+#include "platform/lua/class.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/utf.h"
 
 int ListInt::Get(int index) const {
     Check(index, Count() - 1);
@@ -83,7 +83,7 @@ namespace engine::script {
 
 namespace {
 
-using luabind::Class;
+using scriptbind::Class;
 
 // A range of code units [start, start + length) of a text, checked against its length.
 std::u16string_view Units(const std::u16string& s, int start, int length) {

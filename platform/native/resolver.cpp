@@ -1,4 +1,4 @@
-#include "native/resolver.h"
+#include "platform/native/resolver.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // and becomes the new apex, and the scan goes on from there.
 #include <cmath>
 
-#include "nav/nav_graph.h"
+#include "platform/nav/nav_graph.h"
 
 namespace engine::nav {
 

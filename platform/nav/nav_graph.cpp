@@ -1,4 +1,4 @@
-#include "nav/nav_graph.h"
+#include "platform/nav/nav_graph.h"
 
 #include <algorithm>
 #include <cmath>

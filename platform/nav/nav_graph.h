@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
-#include "render/assets.h"
+#include "platform/engine/math.h"
+#include "platform/render/assets.h"
 
 namespace engine::nav {
 

@@ -1,11 +1,11 @@
-#include "nav/nav_mesh.h"
+#include "platform/nav/nav_mesh.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "engine/log.h"
-#include "nav/nav_graph.h"
+#include "platform/engine/log.h"
+#include "platform/nav/nav_graph.h"
 
 namespace engine {
 

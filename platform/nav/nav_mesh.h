@@ -13,8 +13,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/math.h"
-#include "render/assets.h"
+#include "platform/engine/math.h"
+#include "platform/render/assets.h"
 
 namespace engine {
 

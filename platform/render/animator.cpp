@@ -1,14 +1,14 @@
-#include "render/animator.h"
+#include "platform/render/animator.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/time.h"
-#include "render/renderer.h"
-#include "render/shared_hook.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shared_hook.h"
 
 namespace engine {
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "render/assets.h"
+#include "platform/engine/component.h"
+#include "platform/render/assets.h"
 
 namespace engine {
 

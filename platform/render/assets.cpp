@@ -1,4 +1,4 @@
-#include "render/assets.h"
+#include "platform/render/assets.h"
 
 namespace engine {
 

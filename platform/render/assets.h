@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/object.h"
-#include "render/font.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/render/font.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
-#include "render/audio_source.h"
+#include "platform/render/audio_source.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/time.h"
-#include "render/shared_hook.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/render/shared_hook.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 // at its end.
 #pragma once
 
-#include "engine/component.h"
-#include "render/assets.h"
+#include "platform/engine/component.h"
+#include "platform/render/assets.h"
 
 namespace engine {
 

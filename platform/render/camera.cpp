@@ -1,12 +1,12 @@
-#include "render/camera.h"
+#include "platform/render/camera.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/transform.h"
-#include "render/shared_hook.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
+#include "platform/render/shared_hook.h"
 
 namespace engine {
 

@@ -19,11 +19,11 @@
 #include <functional>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "render/frame_buffer.h"
-#include "render/layer_mask.h"
-#include "render/texture.h"
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/render/frame_buffer.h"
+#include "platform/render/layer_mask.h"
+#include "platform/render/texture.h"
 
 namespace engine {
 

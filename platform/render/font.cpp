@@ -1,9 +1,9 @@
-#include "render/font.h"
+#include "platform/render/font.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace engine {
 

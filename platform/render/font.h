@@ -17,8 +17,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "engine/object.h"
-#include "render/shader.h"
+#include "platform/engine/object.h"
+#include "platform/render/shader.h"
 
 namespace engine {
 

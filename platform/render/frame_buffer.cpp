@@ -1,9 +1,9 @@
-#include "render/frame_buffer.h"
+#include "platform/render/frame_buffer.h"
 
 #include <algorithm>
 
-#include "engine/application.h"
-#include "engine/instance_set.h"
+#include "platform/engine/application.h"
+#include "platform/engine/instance_set.h"
 
 namespace engine {
 

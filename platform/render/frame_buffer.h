@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/math.h"
-#include "render/texture.h"
+#include "platform/engine/math.h"
+#include "platform/render/texture.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "render/layer_mask.h"
+#include "platform/render/layer_mask.h"
 
 #include <array>
 

@@ -1,12 +1,12 @@
-#include "render/particle_system.h"
+#include "platform/render/particle_system.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "engine/game_object.h"
-#include "engine/time.h"
-#include "render/shared_hook.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
+#include "platform/render/shared_hook.h"
 
 namespace engine {
 

@@ -12,7 +12,7 @@
 
 #include <limits>
 
-#include "engine/component.h"
+#include "platform/engine/component.h"
 
 namespace engine {
 

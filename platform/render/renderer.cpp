@@ -1,7 +1,7 @@
-#include "render/renderer.h"
+#include "platform/render/renderer.h"
 
-#include "engine/game_object.h"
-#include "render/camera.h"
+#include "platform/engine/game_object.h"
+#include "platform/render/camera.h"
 
 namespace engine {
 

@@ -7,10 +7,10 @@
 
 #include <vector>
 
-#include "engine/component.h"
-#include "render/assets.h"
-#include "render/shader.h"
-#include "render/sprite.h"
+#include "platform/engine/component.h"
+#include "platform/render/assets.h"
+#include "platform/render/shader.h"
+#include "platform/render/sprite.h"
 
 namespace engine {
 

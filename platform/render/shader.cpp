@@ -1,4 +1,4 @@
-#include "render/shader.h"
+#include "platform/render/shader.h"
 
 #include <mutex>
 #include <unordered_map>

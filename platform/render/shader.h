@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/object.h"
-#include "render/texture.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/render/texture.h"
 
 namespace engine {
 

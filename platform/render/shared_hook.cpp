@@ -1,4 +1,4 @@
-#include "render/shared_hook.h"
+#include "platform/render/shared_hook.h"
 
 namespace engine {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/player.h"
+#include "platform/engine/object.h"
+#include "platform/engine/player.h"
 
 namespace engine {
 

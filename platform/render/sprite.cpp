@@ -1,4 +1,4 @@
-#include "render/sprite.h"
+#include "platform/render/sprite.h"
 
 namespace engine {
 

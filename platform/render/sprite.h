@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "engine/math.h"
-#include "engine/object.h"
-#include "render/texture.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/render/texture.h"
 
 namespace engine {
 

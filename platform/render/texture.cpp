@@ -1,10 +1,10 @@
-#include "render/texture.h"
+#include "platform/render/texture.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/log.h"
-#include "render/frame_buffer.h"
+#include "platform/engine/log.h"
+#include "platform/render/frame_buffer.h"
 
 namespace engine {
 

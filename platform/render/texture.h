@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "tween/ease.h"
+#include "platform/tween/ease.h"
 
 #include <cmath>
 #include <cstddef>

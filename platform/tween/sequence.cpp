@@ -1,9 +1,9 @@
-#include "tween/sequence.h"
+#include "platform/tween/sequence.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace engine::tween {
 

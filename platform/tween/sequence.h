@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "tween/tween.h"
+#include "platform/tween/tween.h"
 
 namespace engine::tween {
 

@@ -1,4 +1,4 @@
-#include "tween/shortcuts.h"
+#include "platform/tween/shortcuts.h"
 
 namespace engine::tween {
 

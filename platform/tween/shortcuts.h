@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "engine/transform.h"
-#include "render/shader.h"
-#include "tween/tween.h"
+#include "platform/engine/transform.h"
+#include "platform/render/shader.h"
+#include "platform/tween/tween.h"
 
 namespace engine::tween {
 

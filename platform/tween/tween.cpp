@@ -1,9 +1,9 @@
-#include "tween/tween.h"
+#include "platform/tween/tween.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace engine::tween {
 

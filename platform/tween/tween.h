@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/object.h"
-#include "tween/ease.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/tween/ease.h"
 
 namespace engine::tween {
 
@@ -223,8 +223,8 @@ std::shared_ptr<Sequence> DelayedCall(float delay, Tween::Callback fn);
 
 }  // namespace engine::tween
 
-#include "tween/sequence.h"
-#include "tween/tween_manager.h"
+#include "platform/tween/sequence.h"
+#include "platform/tween/tween_manager.h"
 
 namespace engine::tween {
 

@@ -1,12 +1,12 @@
-#include "tween/tween_manager.h"
+#include "platform/tween/tween_manager.h"
 
 #include <algorithm>
 
-#include "engine/component.h"
-#include "engine/game_object.h"
-#include "engine/time.h"
-#include "render/shared_hook.h"
-#include "tween/tween.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
+#include "platform/render/shared_hook.h"
+#include "platform/tween/tween.h"
 
 namespace engine::tween {
 

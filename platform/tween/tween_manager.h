@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/object.h"
-#include "tween/ease.h"
+#include "platform/engine/object.h"
+#include "platform/tween/ease.h"
 
 namespace engine::tween {
 

@@ -1,13 +1,13 @@
-#include "ui/canvas.h"
+#include "platform/ui/canvas.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/application.h"
-#include "engine/game_object.h"
-#include "ui/canvas_painter.h"
-#include "ui/canvas_update_registry.h"
-#include "ui/rect_transform.h"
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/canvas_painter.h"
+#include "platform/ui/canvas_update_registry.h"
+#include "platform/ui/rect_transform.h"
 
 namespace engine::ui {
 

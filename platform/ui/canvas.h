@@ -16,9 +16,9 @@
 
 #include <optional>
 
-#include "engine/math.h"
-#include "render/camera.h"
-#include "ui/ui_behaviour.h"
+#include "platform/engine/math.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui_behaviour.h"
 
 namespace engine::ui {
 

@@ -1,9 +1,9 @@
-#include "ui/canvas_group.h"
+#include "platform/ui/canvas_group.h"
 
 #include <algorithm>
 
-#include "engine/game_object.h"
-#include "ui/canvas_update_registry.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/canvas_update_registry.h"
 
 namespace engine::ui {
 

@@ -4,7 +4,7 @@
 // those of the groups above unless `ignoreParentGroups`.
 #pragma once
 
-#include "ui/graphic.h"
+#include "platform/ui/graphic.h"
 
 namespace engine::ui {
 

@@ -1,13 +1,13 @@
-#include "ui/canvas_painter.h"
+#include "platform/ui/canvas_painter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/game_object.h"
-#include "render/camera.h"
-#include "ui/canvas.h"
-#include "ui/canvas_update_registry.h"
-#include "ui/graphic.h"
+#include "platform/engine/game_object.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_update_registry.h"
+#include "platform/ui/graphic.h"
 
 namespace engine::ui {
 

@@ -1,12 +1,12 @@
-#include "ui/canvas_scaler.h"
+#include "platform/ui/canvas_scaler.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/application.h"
-#include "engine/game_object.h"
-#include "ui/canvas.h"
-#include "ui/canvas_update_registry.h"
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_update_registry.h"
 
 namespace engine::ui {
 

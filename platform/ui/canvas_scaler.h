@@ -7,8 +7,8 @@
 //   - ConstantPhysicalSize: the screen's dots per inch against the target density of the unit.
 #pragma once
 
-#include "engine/math.h"
-#include "ui/ui_behaviour.h"
+#include "platform/engine/math.h"
+#include "platform/ui/ui_behaviour.h"
 
 namespace engine::ui {
 

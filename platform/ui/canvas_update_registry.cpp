@@ -1,18 +1,18 @@
-#include "ui/canvas_update_registry.h"
+#include "platform/ui/canvas_update_registry.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "render/shared_hook.h"
-#include "ui/canvas.h"
-#include "ui/canvas_group.h"
-#include "ui/canvas_scaler.h"
-#include "ui/graphic.h"
-#include "ui/layout_rebuilder.h"
-#include "ui/mask.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/render/shared_hook.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/layout_rebuilder.h"
+#include "platform/ui/mask.h"
 
 namespace engine::ui {
 

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "engine/game_object.h"
-#include "engine/transform.h"
-#include "engine/math.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 class Camera;

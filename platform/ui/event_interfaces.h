@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/event_data.h"
+#include "platform/ui/event_data.h"
 
 namespace engine::ui {
 

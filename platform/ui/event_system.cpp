@@ -1,14 +1,14 @@
-#include "ui/event_system.h"
+#include "platform/ui/event_system.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/time.h"
-#include "render/shared_hook.h"
-#include "ui/execute_events.h"
-#include "ui/raycaster.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/render/shared_hook.h"
+#include "platform/ui/execute_events.h"
+#include "platform/ui/raycaster.h"
 
 namespace engine::ui {
 

@@ -25,9 +25,9 @@
 #include <memory>
 #include <vector>
 
-#include "ui/event_data.h"
-#include "ui/input_source.h"
-#include "ui/ui_behaviour.h"
+#include "platform/ui/event_data.h"
+#include "platform/ui/input_source.h"
+#include "platform/ui/ui_behaviour.h"
 
 namespace engine::ui {
 

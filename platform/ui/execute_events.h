@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/transform.h"
-#include "ui/event_interfaces.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
+#include "platform/ui/event_interfaces.h"
 
 namespace engine::ui {
 

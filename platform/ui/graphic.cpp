@@ -1,13 +1,13 @@
-#include "ui/graphic.h"
+#include "platform/ui/graphic.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/game_object.h"
-#include "ui/canvas.h"
-#include "ui/canvas_group.h"
-#include "ui/canvas_update_registry.h"
-#include "ui/layout_rebuilder.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/canvas_update_registry.h"
+#include "platform/ui/layout_rebuilder.h"
 
 namespace engine::ui {
 

@@ -17,11 +17,11 @@
 #include <functional>
 #include <vector>
 
-#include "render/camera.h"
-#include "render/shader.h"
-#include "ui/rect_transform.h"
-#include "ui/ui_behaviour.h"
-#include "ui/vertex_helper.h"
+#include "platform/render/camera.h"
+#include "platform/render/shader.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_behaviour.h"
+#include "platform/ui/vertex_helper.h"
 
 namespace engine::ui {
 

@@ -1,13 +1,13 @@
-#include "ui/gui.h"
+#include "platform/ui/gui.h"
 
 #include <cmath>
 
-#include "engine/application.h"
-#include "engine/instance_set.h"
-#include "engine/time.h"
-#include "ui/input_source.h"
-#include "ui/text_generator.h"
-#include "ui/utf.h"
+#include "platform/engine/application.h"
+#include "platform/engine/instance_set.h"
+#include "platform/engine/time.h"
+#include "platform/ui/input_source.h"
+#include "platform/ui/text_generator.h"
+#include "platform/ui/utf.h"
 
 namespace engine::gui {
 

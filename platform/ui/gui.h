@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/math.h"
-#include "ui/text_anchor.h"
+#include "platform/engine/math.h"
+#include "platform/ui/text_anchor.h"
 
 namespace engine::gui {
 

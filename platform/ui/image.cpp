@@ -1,13 +1,13 @@
-#include "ui/image.h"
+#include "platform/ui/image.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "ui/canvas.h"
-#include "ui/set_if_changed.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/set_if_changed.h"
 
 namespace engine::ui {
 

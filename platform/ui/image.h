@@ -14,9 +14,9 @@
 // is logged once).
 #pragma once
 
-#include "render/sprite.h"
-#include "ui/graphic.h"
-#include "ui/layout.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/layout.h"
 
 namespace engine::ui {
 

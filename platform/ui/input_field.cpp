@@ -1,10 +1,10 @@
-#include "ui/input_field.h"
+#include "platform/ui/input_field.h"
 
 #include <algorithm>
 
-#include "engine/game_object.h"
-#include "ui/event_system.h"
-#include "ui/utf.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/utf.h"
 
 namespace engine::ui {
 

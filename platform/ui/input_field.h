@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "ui/selectable.h"
-#include "ui/text.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 
 namespace engine::ui {
 

@@ -1,6 +1,6 @@
-#include "ui/input_source.h"
+#include "platform/ui/input_source.h"
 
-#include "engine/time.h"
+#include "platform/engine/time.h"
 
 namespace engine::ui {
 

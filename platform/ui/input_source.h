@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/math.h"
+#include "platform/engine/math.h"
 
 namespace engine::ui {
 

@@ -1,13 +1,13 @@
-#include "ui/layout.h"
+#include "platform/ui/layout.h"
 
 #include <climits>
 #include <functional>
 #include <unordered_map>
 
-#include "engine/game_object.h"
-#include "ui/canvas_update_registry.h"
-#include "ui/layout_rebuilder.h"
-#include "ui/set_if_changed.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/canvas_update_registry.h"
+#include "platform/ui/layout_rebuilder.h"
+#include "platform/ui/set_if_changed.h"
 
 namespace engine::ui {
 

@@ -7,8 +7,8 @@
 // LayoutElement components of priority 1.
 #pragma once
 
-#include "ui/rect_transform.h"
-#include "ui/ui_behaviour.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_behaviour.h"
 
 namespace engine::ui {
 

@@ -1,12 +1,12 @@
-#include "ui/layout_group.h"
+#include "platform/ui/layout_group.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/game_object.h"
-#include "ui/canvas_update_registry.h"
-#include "ui/layout_rebuilder.h"
-#include "ui/set_if_changed.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/canvas_update_registry.h"
+#include "platform/ui/layout_rebuilder.h"
+#include "platform/ui/set_if_changed.h"
 
 namespace engine::ui {
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "ui/layout.h"
-#include "ui/text_anchor.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/text_anchor.h"
 
 namespace engine::ui {
 

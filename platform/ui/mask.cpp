@@ -1,7 +1,7 @@
-#include "ui/mask.h"
+#include "platform/ui/mask.h"
 
-#include "engine/game_object.h"
-#include "ui/canvas_update_registry.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/canvas_update_registry.h"
 
 namespace engine::ui {
 

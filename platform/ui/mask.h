@@ -5,7 +5,7 @@
 // masks clip to the intersection.
 #pragma once
 
-#include "ui/graphic.h"
+#include "platform/ui/graphic.h"
 
 namespace engine::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/mesh_effect.h"
+#include "platform/ui/mesh_effect.h"
 
 namespace engine::ui {
 

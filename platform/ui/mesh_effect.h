@@ -3,7 +3,7 @@
 // active leaves the mesh as it is.
 #pragma once
 
-#include "ui/graphic.h"
+#include "platform/ui/graphic.h"
 
 namespace engine::ui {
 

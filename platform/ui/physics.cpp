@@ -1,11 +1,11 @@
-#include "ui/physics.h"
+#include "platform/ui/physics.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/game_object.h"
-#include "engine/transform.h"
-#include "render/layer_mask.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
+#include "platform/render/layer_mask.h"
 
 namespace engine {
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "render/camera.h"
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/render/camera.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
-#include "ui/raycaster.h"
+#include "platform/ui/raycaster.h"
 
 #include <algorithm>
 
-#include "engine/game_object.h"
-#include "ui/canvas.h"
-#include "ui/canvas_update_registry.h"
-#include "ui/graphic.h"
-#include "ui/physics.h"
-#include "ui/rect_transform.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_update_registry.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/physics.h"
+#include "platform/ui/rect_transform.h"
 
 namespace engine::ui {
 

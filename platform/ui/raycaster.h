@@ -10,9 +10,9 @@
 #include <climits>
 #include <vector>
 
-#include "render/camera.h"
-#include "ui/event_data.h"
-#include "ui/ui_behaviour.h"
+#include "platform/render/camera.h"
+#include "platform/ui/event_data.h"
+#include "platform/ui/ui_behaviour.h"
 
 namespace engine::ui {
 

@@ -1,8 +1,8 @@
-#include "ui/rect_transform.h"
+#include "platform/ui/rect_transform.h"
 
-#include "engine/game_object.h"
-#include "render/camera.h"
-#include "ui/ui_behaviour.h"
+#include "platform/engine/game_object.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui_behaviour.h"
 
 namespace engine::ui {
 

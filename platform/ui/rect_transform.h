@@ -18,7 +18,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/transform.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 class Camera;

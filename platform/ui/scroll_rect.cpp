@@ -1,12 +1,12 @@
-#include "ui/scroll_rect.h"
+#include "platform/ui/scroll_rect.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/game_object.h"
-#include "engine/time.h"
-#include "ui/canvas.h"
-#include "ui/canvas_update_registry.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_update_registry.h"
 
 namespace engine::ui {
 

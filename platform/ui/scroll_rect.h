@@ -9,10 +9,10 @@
 // on the standard one.
 #pragma once
 
-#include "ui/event_interfaces.h"
-#include "ui/rect_transform.h"
-#include "ui/ui_behaviour.h"
-#include "ui/ui_event.h"
+#include "platform/ui/event_interfaces.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_behaviour.h"
+#include "platform/ui/ui_event.h"
 
 namespace engine::ui {
 

@@ -1,12 +1,12 @@
-#include "ui/selectable.h"
+#include "platform/ui/selectable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "engine/game_object.h"
-#include "ui/canvas_group.h"
-#include "ui/event_system.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/event_system.h"
 
 namespace engine::ui {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/event_interfaces.h"
-#include "ui/graphic.h"
-#include "ui/ui_event.h"
+#include "platform/ui/event_interfaces.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/ui_event.h"
 
 namespace engine::ui {
 

@@ -1,14 +1,14 @@
-#include "ui/text.h"
+#include "platform/ui/text.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "engine/game_object.h"
-#include "ui/canvas.h"
-#include "ui/canvas_update_registry.h"
-#include "ui/set_if_changed.h"
-#include "ui/utf.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_update_registry.h"
+#include "platform/ui/set_if_changed.h"
+#include "platform/ui/utf.h"
 
 namespace engine::ui {
 

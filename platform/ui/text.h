@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "render/font.h"
-#include "ui/graphic.h"
-#include "ui/layout.h"
-#include "ui/text_generator.h"
+#include "platform/render/font.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/text_generator.h"
 
 namespace engine::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/text_generator.h"
+#include "platform/ui/text_generator.h"
 
 #include <algorithm>
 #include <charconv>

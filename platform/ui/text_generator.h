@@ -38,9 +38,9 @@
 #include <string_view>
 #include <vector>
 
-#include "render/font.h"
-#include "ui/text_anchor.h"
-#include "ui/vertex_helper.h"
+#include "platform/render/font.h"
+#include "platform/ui/text_anchor.h"
+#include "platform/ui/vertex_helper.h"
 
 namespace engine::ui {
 

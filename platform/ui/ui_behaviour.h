@@ -3,7 +3,7 @@
 // size, its object's parent, its object's children, and the canvas groups above it.
 #pragma once
 
-#include "engine/component.h"
+#include "platform/engine/component.h"
 
 namespace engine::ui {
 

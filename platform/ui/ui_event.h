@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace engine::ui {
 

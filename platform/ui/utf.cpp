@@ -1,6 +1,6 @@
-#include "ui/utf.h"
+#include "platform/ui/utf.h"
 
-#include "engine/utf8.h"
+#include "platform/engine/utf8.h"
 
 namespace engine::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/vertex_helper.h"
+#include "platform/ui/vertex_helper.h"
 
 #include <stdexcept>
 #include <string>

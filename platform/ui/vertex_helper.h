@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/math.h"
+#include "platform/engine/math.h"
 
 namespace engine::ui {
 

@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/player.h"
-#include "web/web_request.h"
+#include "platform/engine/player.h"
+#include "platform/web/web_request.h"
 
 namespace engine::web {
 

@@ -1,4 +1,4 @@
-#include "web/web_request.h"
+#include "platform/web/web_request.h"
 
 #include <algorithm>
 #include <cctype>

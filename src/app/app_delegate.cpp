@@ -12,10 +12,10 @@
 #include "core/game_state.h"
 #include "core/game_tool_dll.h"
 #include "core/user_record.h"
-#include "engine/application.h"
-#include "engine/log.h"
-#include "lua/class.h"
-#include "lua_engine/registration_lists.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+#include "platform/lua/class.h"
+#include "platform/lua_engine/registration_lists.h"
 #include "script/net_manager.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
@@ -125,7 +125,7 @@ void AppDelegate::UnhandledExceptionEventHandler(std::exception_ptr) noexcept {
 void AppDelegate::InitGameStates() { RegisterStartupStates(GameStateMachine::GetInstance()); }
 
 void BindAppDelegate(lua_State* L) {
-    luabind::Class<AppDelegate>(L, "GameClient.AppDelegate")
+    scriptbind::Class<AppDelegate>(L, "GameClient.AppDelegate")
         .Singleton()
         .Function("GetInstance", [] { return &AppDelegate::Instance(); })
         .Method("Start", &AppDelegate::Start)

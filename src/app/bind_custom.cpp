@@ -2,17 +2,20 @@
 
 #include "app/app_delegate.h"
 #include "app/game_client.h"
-#include "bt/registry.h"
-#include "lua_engine/registry_types.h"
+#include "platform/bt/registry.h"
+#include "platform/lua_engine/registry_types.h"
+#include "script/aoi_manager.h"
 #include "script/bind/assets_bind.h"
 #include "script/bind/core_bind.h"
-#include "script/aoi_manager.h"
 #include "script/lua_profile.h"
 #include "script/nav_mesh_extension.h"
 #include "script/net_manager.h"
 #include "script/object_extension.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
+#include "startup/init_module.h"
+#include "startup/res_download_mgr_bind.h"
+#include "ui/camera_extension.h"
 #include "ui/click_event_trigger_listener.h"
 #include "ui/desc_create_bind.h"
 #include "ui/drag_event_trigger_listener.h"
@@ -20,14 +23,11 @@
 #include "ui/fps_monitor.h"
 #include "ui/material_controller.h"
 #include "ui/material_manager.h"
-#include "ui/camera_extension.h"
 #include "ui/physics_raycaster_extension.h"
+#include "ui/post_effector.h"
 #include "ui/scene_object_extension.h"
 #include "ui/transform_extension.h"
-#include "ui/post_effector.h"
 #include "ui/ui_manager.h"
-#include "startup/init_module.h"
-#include "startup/res_download_mgr_bind.h"
 
 namespace GameClient {
 
@@ -41,9 +41,9 @@ void WithCreation(lua_State* L) {
 }
 }  // namespace
 
-const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
-    static const std::vector<luabind::RegisterFunction> list = [] {
-    std::vector<luabind::RegisterFunction> shell = {
+const std::vector<scriptbind::RegisterFunction>& BindCustom::GetBindList() {
+    static const std::vector<scriptbind::RegisterFunction> list = [] {
+    std::vector<scriptbind::RegisterFunction> shell = {
         BindAudioDesc,
         BindClickEventTriggerListener,
         BindDragEventTriggerListener,
@@ -89,7 +89,7 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
     // two tweener types of 3D vectors.
     const auto& bt = engine::bt::GetRegistrationFunctions();
     shell.insert(shell.end(), bt.begin(), bt.end());
-    for (luabind::RegisterFunction f : {engine::script::BindListInt, engine::script::BindDictIntStr,
+    for (scriptbind::RegisterFunction f : {engine::script::BindListInt, engine::script::BindDictIntStr,
                                          engine::script::BindString, engine::script::BindVector3Tweener,
                                          engine::script::BindRotationTweener})
         shell.push_back(std::move(f));
@@ -99,15 +99,15 @@ const std::vector<luabind::RegisterFunction>& BindCustom::GetBindList() {
 }
 
 void BindCustom::Install() {
-    static const int id = luabind::AddRegistrationList(kOrder, [] { return GetBindList(); });
+    static const int id = scriptbind::AddRegistrationList(kOrder, [] { return GetBindList(); });
     // The engine's list registers these in place of its plain functions.
     ObjectExtension::Install();
     NavMeshExtension::Install();
     // The scene-object operations are methods of the engine's transform, scene object, camera and
     // physics raycaster classes: they join the engine's own list, order 0, whichever registers
     // the classes first.
-    static const int engineId = luabind::AddRegistrationList(0, [] {
-        return std::vector<luabind::RegisterFunction>{BindTransformExtensionObjects, BindTransformExtensionMedia,
+    static const int engineId = scriptbind::AddRegistrationList(0, [] {
+        return std::vector<scriptbind::RegisterFunction>{BindTransformExtensionObjects, BindTransformExtensionMedia,
                                                       BindTransformExtensionInput,   BindTransformExtensionTweens,
                                                       BindSceneObjectExtension,      BindCameraExtension,
                                                       BindPhysicsRaycasterExtension};

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "lua/script_server.h"
+#include "platform/lua/script_server.h"
 
 namespace GameClient {
 
@@ -13,7 +13,7 @@ class BindCustom {
 public:
     static constexpr int kOrder = 3;
     // The registration functions, made at the first call and reused.
-    static const std::vector<luabind::RegisterFunction>& GetBindList();
+    static const std::vector<scriptbind::RegisterFunction>& GetBindList();
     // Adds the list to the binding layer once per process, with the scene-object operations
     // for the engine's list, and names the shell's overrides of engine functions; later calls
     // add nothing.

@@ -2,8 +2,8 @@
 
 #include "app/app_delegate.h"
 #include "core/app_interface.h"
-#include "engine/game_object.h"
-#include "lua/class.h"
+#include "platform/engine/game_object.h"
+#include "platform/lua/class.h"
 #include "script/sdk_helper.h"
 
 namespace GameClient {
@@ -36,7 +36,7 @@ bool GameClient::ReceiveMessage(std::string_view method, std::string_view argume
 void GameClient::OnNativeMessage(const std::string& msg) { SdkHelper::GetInstance().OnNativeMessage(msg); }
 
 void BindGameClient(lua_State* L) {
-    luabind::Class<GameClient>(L, "GameClient.GameClient").Method("OnNativeMessage", &GameClient::OnNativeMessage);
+    scriptbind::Class<GameClient>(L, "GameClient.GameClient").Method("OnNativeMessage", &GameClient::OnNativeMessage);
 }
 
 }  // namespace GameClient

@@ -2,7 +2,7 @@
 // the three AppInterface hooks and hands every engine callback to the application delegate.
 #pragma once
 
-#include "engine/component.h"
+#include "platform/engine/component.h"
 
 struct lua_State;
 

@@ -5,11 +5,11 @@
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
 #include "assets/asset_tasks.h"
-#include "bundles/bundle_file.h"
-#include "bundles/resource_path.h"
-#include "bundles/resources.h"
 #include "core/resource_path.h"
-#include "engine/log.h"
+#include "platform/bundles/bundle_file.h"
+#include "platform/bundles/resource_path.h"
+#include "platform/bundles/resources.h"
+#include "platform/engine/log.h"
 
 namespace GameClient {
 

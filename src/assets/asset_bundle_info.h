@@ -20,11 +20,11 @@
 
 #include "assets/asset_state.h"
 #include "assets/ui_atlas_desc.h"
-#include "bundles/asset_bundle.h"
-#include "bundles/async_operation.h"
-#include "engine/object.h"
-#include "render/sprite.h"
-#include "render/texture.h"
+#include "platform/bundles/asset_bundle.h"
+#include "platform/bundles/async_operation.h"
+#include "platform/engine/object.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
 
 namespace GameClient {
 

@@ -13,10 +13,10 @@
 #include "assets/shader_desc.h"
 #include "assets/streaming_asset_info.h"
 #include "assets/ui_prefab_desc.h"
-#include "bundles/prefab.h"
 #include "core/game_config.h"
 #include "core/resource_path.h"
-#include "engine/log.h"
+#include "platform/bundles/prefab.h"
+#include "platform/engine/log.h"
 
 namespace GameClient {
 

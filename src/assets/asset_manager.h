@@ -38,8 +38,8 @@
 #include "assets/asset_task.h"
 #include "assets/ui_atlas_desc.h"
 #include "core/singleton.h"
-#include "render/assets.h"
-#include "render/shader.h"
+#include "platform/render/assets.h"
+#include "platform/render/shader.h"
 
 // The descriptor kinds and the streaming record, complete in their own headers: most callers
 // load and read sprites, textures and materials, and need none of them.

@@ -10,7 +10,7 @@
 #include "core/sqlite_store.h"
 #include "core/user_record.h"
 #include "core/zip_utility.h"
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace GameClient {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/time.h"
+#include "platform/engine/time.h"
 
 namespace GameClient {
 

@@ -1,6 +1,6 @@
 #include "assets/asset_tasks.h"
 
-#include "bundles/resources.h"
+#include "platform/bundles/resources.h"
 
 namespace GameClient {
 

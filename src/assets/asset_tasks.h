@@ -14,7 +14,7 @@
 #include "assets/asset_bundle_info.h"
 #include "assets/asset_load_request.h"
 #include "assets/asset_task.h"
-#include "bundles/async_operation.h"
+#include "platform/bundles/async_operation.h"
 
 namespace GameClient {
 

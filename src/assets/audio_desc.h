@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bundles/fields.h"
-#include "engine/object.h"
-#include "render/assets.h"
+#include "platform/bundles/fields.h"
+#include "platform/engine/object.h"
+#include "platform/render/assets.h"
 
 class AudioDesc final : public engine::Object {
 public:

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bundles/fields.h"
-#include "engine/object.h"
+#include "platform/bundles/fields.h"
+#include "platform/engine/object.h"
 
 namespace GameClient::DescFields {
 

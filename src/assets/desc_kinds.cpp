@@ -8,7 +8,7 @@
 #include "assets/shader_rule_desc.h"
 #include "assets/ui_atlas_desc.h"
 #include "assets/ui_prefab_desc.h"
-#include "bundles/asset_kinds.h"
+#include "platform/bundles/asset_kinds.h"
 
 namespace GameClient {
 

@@ -23,12 +23,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bundles/fields.h"
-#include "bundles/prefab.h"
-#include "engine/object.h"
-#include "engine/transform.h"
-#include "render/assets.h"
-#include "render/shader.h"
+#include "platform/bundles/fields.h"
+#include "platform/bundles/prefab.h"
+#include "platform/engine/object.h"
+#include "platform/engine/transform.h"
+#include "platform/render/assets.h"
+#include "platform/render/shader.h"
 
 class ModelPrefabDesc final : public engine::Object {
 public:

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "bundles/fields.h"
-#include "bundles/prefab.h"
-#include "engine/object.h"
-#include "engine/transform.h"
+#include "platform/bundles/fields.h"
+#include "platform/bundles/prefab.h"
+#include "platform/engine/object.h"
+#include "platform/engine/transform.h"
 
 class ParticleDesc final : public engine::Object {
 public:

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bundles/fields.h"
-#include "engine/object.h"
-#include "render/shader.h"
+#include "platform/bundles/fields.h"
+#include "platform/engine/object.h"
+#include "platform/render/shader.h"
 
 class ShaderDesc final : public engine::Object {
 public:

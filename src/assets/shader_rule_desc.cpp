@@ -1,6 +1,6 @@
 #include "assets/shader_rule_desc.h"
 
-#include "render/shader.h"
+#include "platform/render/shader.h"
 
 namespace {
 ShaderRuleDesc::ShaderPropType ReadType(const engine::Fields& p) {

@@ -18,9 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bundles/fields.h"
-#include "engine/object.h"
-#include "render/shader.h"
+#include "platform/bundles/fields.h"
+#include "platform/engine/object.h"
+#include "platform/render/shader.h"
 
 class ShaderRuleDesc final : public engine::Object {
 public:

@@ -1,10 +1,10 @@
 #include "assets/streaming_asset_info.h"
 
-#include "bundles/image_decode.h"
 #include "core/app_interface.h"
 #include "core/file_utils.h"
-#include "engine/application.h"
-#include "engine/log.h"
+#include "platform/bundles/image_decode.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
 
 namespace GameClient {
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "assets/asset_state.h"
-#include "engine/object.h"
-#include "engine/task.h"
-#include "render/texture.h"
-#include "web/web_request.h"
+#include "platform/engine/object.h"
+#include "platform/engine/task.h"
+#include "platform/render/texture.h"
+#include "platform/web/web_request.h"
 
 namespace GameClient {
 

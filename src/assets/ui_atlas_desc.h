@@ -20,10 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bundles/fields.h"
-#include "engine/object.h"
-#include "render/sprite.h"
-#include "render/texture.h"
+#include "platform/bundles/fields.h"
+#include "platform/engine/object.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
 
 // One named sprite animation: its frames in order.
 struct UIAnimationInfo {

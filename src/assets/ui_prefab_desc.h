@@ -20,10 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bundles/fields.h"
-#include "bundles/prefab.h"
-#include "engine/object.h"
-#include "engine/transform.h"
+#include "platform/bundles/fields.h"
+#include "platform/bundles/prefab.h"
+#include "platform/engine/object.h"
+#include "platform/engine/transform.h"
 
 class UIPrefabDesc final : public engine::Object {
 public:

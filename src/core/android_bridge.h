@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "android/java.h"
+#include "platform/android/java.h"
 
 namespace GameClient {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "engine/component.h"
-#include "engine/task.h"
+#include "platform/engine/component.h"
+#include "platform/engine/task.h"
 
 namespace GameClient {
 

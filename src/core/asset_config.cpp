@@ -1,6 +1,6 @@
 #include "core/asset_config.h"
 
-#include "engine/application.h"
+#include "platform/engine/application.h"
 
 namespace GameClient {
 

@@ -9,8 +9,8 @@
 
 #include "core/app_interface.h"
 #include "core/file_writer.h"
-#include "engine/log.h"
-#include "web/web_request.h"
+#include "platform/engine/log.h"
+#include "platform/web/web_request.h"
 
 namespace GameClient {
 

@@ -9,10 +9,10 @@
 #include "build_settings.h"
 #include "core/file_utils.h"
 #include "core/json_converter.h"
-#include "engine/application.h"
-#include "engine/instance_set.h"
-#include "render/assets.h"
-#include "render/sprite.h"
+#include "platform/engine/application.h"
+#include "platform/engine/instance_set.h"
+#include "platform/render/assets.h"
+#include "platform/render/sprite.h"
 
 namespace GameClient {
 

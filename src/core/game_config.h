@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/text_map.h"
-#include "engine/object.h"
+#include "platform/engine/object.h"
 
 namespace engine {
 class Font;

@@ -13,15 +13,15 @@
 #include <stdexcept>
 
 #include "build_settings.h"
-#include "bundles/image_encode.h"
 #include "core/android_bridge.h"
 #include "core/app_interface.h"
 #include "core/file_utils.h"
 #include "core/file_writer.h"
 #include "core/game_tool_dll.h"
-#include "engine/application.h"
-#include "engine/utf8.h"
-#include "render/texture.h"
+#include "platform/bundles/image_encode.h"
+#include "platform/engine/application.h"
+#include "platform/engine/utf8.h"
+#include "platform/render/texture.h"
 
 namespace GameClient {
 

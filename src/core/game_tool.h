@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "android/java.h"
-#include "engine/task.h"
+#include "platform/android/java.h"
+#include "platform/engine/task.h"
 
 namespace GameClient {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "native/resolver.h"
+#include "platform/native/resolver.h"
 
 namespace GamePlugins {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/task.h"
-#include "web/web_request.h"
+#include "platform/engine/task.h"
+#include "platform/web/web_request.h"
 
 namespace GameClient {
 

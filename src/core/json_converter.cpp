@@ -3,7 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace GameClient {
 

@@ -1,7 +1,7 @@
 #include "core/resource_path.h"
 
-#include "engine/relative_path.h"
-#include "web/web_request.h"
+#include "platform/engine/relative_path.h"
+#include "platform/web/web_request.h"
 
 namespace GameClient {
 

@@ -7,7 +7,7 @@
 // or of `GetInstance`.
 #pragma once
 
-#include "engine/instance_set.h"
+#include "platform/engine/instance_set.h"
 
 namespace GameClient {
 

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace GameClient {
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace GameClient {
 

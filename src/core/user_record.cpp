@@ -3,7 +3,7 @@
 #include "core/asset_config.h"
 #include "core/game_config.h"
 #include "core/sqlite_store.h"
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace GameClient {
 

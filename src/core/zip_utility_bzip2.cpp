@@ -4,7 +4,7 @@
 #include <bzlib.h>
 
 #include "core/zip_utility.h"
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace GameClient {
 

@@ -11,7 +11,7 @@
 
 #include "core/file_writer.h"
 #include "core/zip_utility.h"
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace fs = std::filesystem;
 

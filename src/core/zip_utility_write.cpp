@@ -6,7 +6,7 @@
 #include "core/file_utils.h"
 #include "core/zip_utility.h"
 #include "core/zip_writer.h"
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace fs = std::filesystem;
 

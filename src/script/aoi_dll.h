@@ -4,7 +4,7 @@
 // function it is given), on the state of AoiManager_RegisterLuaState.
 #pragma once
 
-#include "native/resolver.h"
+#include "platform/native/resolver.h"
 
 struct lua_State;
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/log.h"
+#include "platform/engine/log.h"
 #include "script/aoi_dll.h"
 #include "script/script_manager.h"
 
@@ -40,11 +40,11 @@ void AoiManager::UpdateWatcher(int id, int x, int y) { AoiDll::AoiManager_Update
 
 void AoiManager::DelWatcher(int id) { AoiDll::AoiManager_DelWatcher(_aoiPtr, id); }
 
-void AoiManager::GetAoiZoneObjs(int id, const luabind::FunctionRef& func) {
+void AoiManager::GetAoiZoneObjs(int id, const scriptbind::FunctionRef& func) {
     AoiDll::AoiManager_GetAoiZoneObjs(_aoiPtr, id, func.RegistryRef());
 }
 
-void AoiManager::RegisterLuaHandler(luabind::FunctionRef enterFunc, luabind::FunctionRef leaveFunc) {
+void AoiManager::RegisterLuaHandler(scriptbind::FunctionRef enterFunc, scriptbind::FunctionRef leaveFunc) {
     _enterFunc = std::move(enterFunc);
     _leaveFunc = std::move(leaveFunc);
     AoiDll::AoiManager_RegisterLuaHandler(_aoiPtr, _enterFunc.RegistryRef(), _leaveFunc.RegistryRef());

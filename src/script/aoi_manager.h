@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/singleton.h"
-#include "lua/reference.h"
+#include "platform/lua/reference.h"
 
 struct lua_State;
 
@@ -35,10 +35,10 @@ public:
     void DelWatcher(int id);
     // Calls func(watcherId, objects) with what the watcher sees now, before it returns; the
     // function is held for the call only.
-    void GetAoiZoneObjs(int id, const luabind::FunctionRef& func);
+    void GetAoiZoneObjs(int id, const scriptbind::FunctionRef& func);
     // Keeps both functions (so their registry references stay valid; a later call replaces
     // them) and hands the service their references, enter first.
-    void RegisterLuaHandler(luabind::FunctionRef enterFunc, luabind::FunctionRef leaveFunc);
+    void RegisterLuaHandler(scriptbind::FunctionRef enterFunc, scriptbind::FunctionRef leaveFunc);
     // Always none.
     std::optional<std::string> GetWatcherListInfo() const { return std::nullopt; }
 
@@ -47,8 +47,8 @@ private:
     AoiManager();
 
     void* _aoiPtr;
-    luabind::FunctionRef _enterFunc;
-    luabind::FunctionRef _leaveFunc;
+    scriptbind::FunctionRef _enterFunc;
+    scriptbind::FunctionRef _leaveFunc;
 };
 
 // The script view, "GameClient.AoiManager": GetInstance (static) and the operations above.

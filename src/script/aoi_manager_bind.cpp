@@ -1,11 +1,11 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "script/aoi_manager.h"
 
 namespace GameClient {
 
 void BindAoiManager(lua_State* L) {
     using A = AoiManager;
-    luabind::Class<A>(L, "GameClient.AoiManager")
+    scriptbind::Class<A>(L, "GameClient.AoiManager")
         .Singleton()
         .Function("GetInstance", [] { return &A::GetInstance(); })
         .Method("InitAoiInfo", &A::InitAoiInfo)

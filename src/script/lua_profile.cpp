@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "core/asset_config.h"
-#include "engine/log.h"
-#include "engine/time.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
 #include "script/lua_profile_dll.h"
 #include "script/script_manager.h"
 

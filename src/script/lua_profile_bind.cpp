@@ -1,11 +1,11 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "script/lua_profile.h"
 
 namespace GameClient {
 
 void BindLuaProfile(lua_State* L) {
     using P = LuaProfile;
-    luabind::Class<P>(L, "GameClient.LuaProfile")
+    scriptbind::Class<P>(L, "GameClient.LuaProfile")
         .Singleton()
         .Function("GetInstance", [] { return &P::GetInstance(); })
         .Method("Start", &P::Start)

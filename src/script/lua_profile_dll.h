@@ -3,7 +3,7 @@
 // state it profiles.
 #pragma once
 
-#include "native/resolver.h"
+#include "platform/native/resolver.h"
 
 struct lua_State;
 

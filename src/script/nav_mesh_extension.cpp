@@ -2,9 +2,9 @@
 
 #include <lauxlib.h>
 
-#include "lua/error.h"
-#include "lua/stack.h"
-#include "lua_engine/overrides.h"
+#include "platform/lua/error.h"
+#include "platform/lua/stack.h"
+#include "platform/lua_engine/overrides.h"
 #include "script/no_matched_override.h"
 
 engine::Vector3 NavMeshExtension::mSrcPos{};
@@ -39,7 +39,7 @@ int NavMeshExtension::SamplePosition_s(lua_State* L) {
         lua_pushnumber(L, mHit.position.z);
         return 4;
     } catch (const std::exception& e) {
-        return luabind::ErrorResult(L, e);
+        return scriptbind::ErrorResult(L, e);
     }
 }
 
@@ -60,10 +60,10 @@ int NavMeshExtension::CalculatePath_s(lua_State* L) {
         luaL_checkstack(L, 3, nullptr);
         lua_pushboolean(L, 1);
         lua_pushboolean(L, 1);
-        luabind::Push(L, path.corners());
+        scriptbind::Push(L, path.corners());
         return 3;
     } catch (const std::exception& e) {
-        return luabind::ErrorResult(L, e);
+        return scriptbind::ErrorResult(L, e);
     }
 }
 

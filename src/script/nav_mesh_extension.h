@@ -20,8 +20,8 @@
 
 #include <lua.h>
 
-#include "engine/math.h"
-#include "nav/nav_mesh.h"
+#include "platform/engine/math.h"
+#include "platform/nav/nav_mesh.h"
 
 class NavMeshExtension {
 public:

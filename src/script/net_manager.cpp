@@ -6,9 +6,9 @@
 #include <lauxlib.h>
 #include <lua.h>
 
-#include "engine/log.h"
-#include "lua/error.h"
-#include "lua/stack.h"
+#include "platform/engine/log.h"
+#include "platform/lua/error.h"
+#include "platform/lua/stack.h"
 #include "script/net_work_dll.h"
 #include "script/script_manager.h"
 
@@ -31,12 +31,12 @@ bool IsPlainText(const std::string& text, const char* what) {
 int CallProtocolEntry(lua_State* L, const native::Entry<int(void*, lua_State*)>& entry) {
     int truth = 0;
     try {
-        auto* self = luabind::Get<NetManager*>(L, 1);
+        auto* self = scriptbind::Get<NetManager*>(L, 1);
         if (self != &NetManager::GetInstance())
-            throw luabind::ArgumentError(1, "GameClient.NetManager expected, got " + luabind::TypeNameAt(L, 1));
+            throw scriptbind::ArgumentError(1, "GameClient.NetManager expected, got " + scriptbind::TypeNameAt(L, 1));
         truth = entry(self->NetPtr(), L);
     } catch (const std::exception& e) {
-        return luabind::ErrorResult(L, e);
+        return scriptbind::ErrorResult(L, e);
     }
     luaL_checkstack(L, 2, nullptr);
     lua_pushboolean(L, 1);
@@ -105,8 +105,8 @@ int NetManager::ConnectAsyn(const std::string& ip, uint16_t port, uint64_t timeo
 
 void NetManager::Disconnect(int id) { NetWorkDll::NetWork_Disconnect(_netPtr.load(), id); }
 
-void NetManager::RegisterLuaHandler(luabind::FunctionRef connectFunc, luabind::FunctionRef disconnectFunc,
-                                    luabind::FunctionRef recvFunc) {
+void NetManager::RegisterLuaHandler(scriptbind::FunctionRef connectFunc, scriptbind::FunctionRef disconnectFunc,
+                                    scriptbind::FunctionRef recvFunc) {
     _connectFunc = std::move(connectFunc);
     _disconnectFunc = std::move(disconnectFunc);
     _recvFunc = std::move(recvFunc);

@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "core/singleton.h"
-#include "lua/reference.h"
+#include "platform/lua/reference.h"
 #include "script/heartbeat_clock.h"
 
 struct lua_State;
@@ -70,8 +70,8 @@ public:
     // Keeps the three functions (so their registry references stay valid; a later call
     // replaces them) and hands the library their references; before the first Start, Start
     // hands them over.
-    void RegisterLuaHandler(luabind::FunctionRef connectFunc, luabind::FunctionRef disconnectFunc,
-                            luabind::FunctionRef recvFunc);
+    void RegisterLuaHandler(scriptbind::FunctionRef connectFunc, scriptbind::FunctionRef disconnectFunc,
+                            scriptbind::FunctionRef recvFunc);
 
     // Raw script functions, called on the instance: obj:RegisterLuaProtocal(cmd, name) and
     // obj:SendProtocal(id, cmd or name, payload[, length]). The library reads the arguments
@@ -96,9 +96,9 @@ private:
     // Written by Start only, read by the heartbeat too.
     std::atomic<void*> _netPtr{nullptr};
     lua_State* _luaState = nullptr;  // the state the service was given
-    luabind::FunctionRef _connectFunc;
-    luabind::FunctionRef _disconnectFunc;
-    luabind::FunctionRef _recvFunc;
+    scriptbind::FunctionRef _connectFunc;
+    scriptbind::FunctionRef _disconnectFunc;
+    scriptbind::FunctionRef _recvFunc;
     std::thread _thread;
     std::thread _heartBeatThread;
 

@@ -1,11 +1,11 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "script/net_manager.h"
 
 namespace GameClient {
 
 void BindNetManager(lua_State* L) {
     using N = NetManager;
-    luabind::Class<N>(L, "GameClient.NetManager")
+    scriptbind::Class<N>(L, "GameClient.NetManager")
         .Singleton()
         .Function("GetInstance", [] { return &N::GetInstance(); })
         .Property("NetPtr", &N::NetPtr)

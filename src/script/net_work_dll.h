@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "native/resolver.h"
+#include "platform/native/resolver.h"
 
 struct lua_State;
 

@@ -3,11 +3,11 @@
 
 #include <lua.h>
 
-#include "lua/error.h"
+#include "platform/lua/error.h"
 
 namespace GameClient {
 
 // False and "No matched override function to call"; the number of results.
-inline int NoMatchedOverride(lua_State* L) { return luabind::ErrorResult(L, "No matched override function to call"); }
+inline int NoMatchedOverride(lua_State* L) { return scriptbind::ErrorResult(L, "No matched override function to call"); }
 
 }  // namespace GameClient

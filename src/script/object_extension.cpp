@@ -2,11 +2,11 @@
 
 #include <lauxlib.h>
 
-#include "engine/game_object.h"
-#include "engine/transform.h"
-#include "lua/error.h"
-#include "lua/stack.h"
-#include "lua_engine/overrides.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
+#include "platform/lua/error.h"
+#include "platform/lua/stack.h"
+#include "platform/lua_engine/overrides.h"
 #include "script/no_matched_override.h"
 
 int ObjectExtension::Destroy_s(lua_State* L) {
@@ -15,17 +15,17 @@ int ObjectExtension::Destroy_s(lua_State* L) {
     // Raises in the calling script, as a plain bound function would.
     float delay = count == 2 ? static_cast<float>(luaL_checknumber(L, 2)) : 0.0f;
     try {
-        auto* obj = luabind::Get<engine::Object*>(L, 1);
+        auto* obj = scriptbind::Get<engine::Object*>(L, 1);
         // The engine destroys no transform on its own, so a transform means its scene object.
         if (auto* t = dynamic_cast<engine::Transform*>(obj); t && t->gameObject()) obj = t->gameObject();
         if (obj)
             if (const char* why = obj->DestroyRefusalReason())
-                return luabind::ErrorResult(L, std::string(why) + ": " + obj->ToString());
+                return scriptbind::ErrorResult(L, std::string(why) + ": " + obj->ToString());
         engine::Object::Destroy(obj, delay);
         lua_pushboolean(L, 1);
         return 1;
     } catch (const std::exception& e) {
-        return luabind::ErrorResult(L, e);
+        return scriptbind::ErrorResult(L, e);
     }
 }
 

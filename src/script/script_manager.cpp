@@ -8,7 +8,6 @@
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
 #include "build_settings.h"
-#include "bundles/bundle_file.h"
 #include "core/app_interface.h"
 #include "core/asset_config.h"
 #include "core/file_utils.h"
@@ -16,10 +15,11 @@
 #include "core/game_tool.h"
 #include "core/resource_path.h"
 #include "core/zip_utility.h"
-#include "engine/application.h"
-#include "engine/log.h"
-#include "lua/script_server.h"
-#include "render/assets.h"
+#include "platform/bundles/bundle_file.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+#include "platform/lua/script_server.h"
+#include "platform/render/assets.h"
 #include "script/script_signature.h"
 
 namespace GameClient {
@@ -29,8 +29,8 @@ static_assert(build_settings::kScriptDecryptSeed <= UINT32_MAX, "the script ciph
 ScriptManager::ScriptManager() : _scriptDecryptSeed(static_cast<uint32_t>(build_settings::kScriptDecryptSeed)) {}
 ScriptManager::~ScriptManager() {
     if (_loadTask.valid() && !_loadTask.IsDone()) engine::TaskRunner::Main().Stop(_loadTask);
-    luabind::SetModuleLoader({});
-    luabind::SetErrorHook({});
+    scriptbind::SetModuleLoader({});
+    scriptbind::SetErrorHook({});
 }
 
 std::string ScriptManager::ModuleFileName(const std::string& moduleName) {
@@ -47,15 +47,15 @@ void ScriptManager::Init() {
         return;
     }
     _isRawMode = GameConfig::GetClientConfigBool("ScriptRawMode", false);
-    luabind::SetErrorHook([this](const std::string& text) { OnError(text); });
+    scriptbind::SetErrorHook([this](const std::string& text) { OnError(text); });
     if (_isRawMode) {
         _scriptPath = FileUtils::CombinePath(engine::Application::dataPath(),
                                              GameConfig::GetClientConfig("ScriptRawPath", ""));
-        luabind::SetModuleLoader([this](const std::string& name) { return RawFileLoader(name); });
+        scriptbind::SetModuleLoader([this](const std::string& name) { return RawFileLoader(name); });
     } else {
-        luabind::SetModuleLoader([this](const std::string& name) { return ResFileLoader(name); });
+        scriptbind::SetModuleLoader([this](const std::string& name) { return ResFileLoader(name); });
     }
-    _luaServer = std::make_unique<luabind::ScriptServer>();
+    _luaServer = std::make_unique<scriptbind::ScriptServer>();
     _errorHandlerRef = _luaServer->GetErrorHandlerRef();
     _errorFunction = PlainCFunction(_luaServer->State(), _errorHandlerRef);
 }
@@ -236,8 +236,8 @@ void ScriptManager::StartScriptServer() {
 }
 
 void ScriptManager::OnLoadComplete() {
-    luabind::Value result = _luaServer->RunText("return require(\"main\")");
-    const auto* table = result.As<luabind::TableRef>();
+    scriptbind::Value result = _luaServer->RunText("return require(\"main\")");
+    const auto* table = result.As<scriptbind::TableRef>();
     if (!table) {
         _luaMainTable.reset();
         engine::Debug::LogError("ScriptManager: Load main.lua Error!");
@@ -245,7 +245,7 @@ void ScriptManager::OnLoadComplete() {
     }
     _luaMainTable = *table;
     _mainTableRef = table->RegistryRef();
-    _luaUpdateFunc = table->Find<luabind::FunctionRef>("Update").value_or(luabind::FunctionRef());
+    _luaUpdateFunc = table->Find<scriptbind::FunctionRef>("Update").value_or(scriptbind::FunctionRef());
     _loadFinish = true;
 }
 
@@ -334,12 +334,12 @@ bool RunProtected(lua_State* L, int nargs, int nresults) {
 }
 }  // namespace
 
-bool ScriptManager::CallWithArgs(const std::string& name, std::initializer_list<const luabind::Value*> args) {
+bool ScriptManager::CallWithArgs(const std::string& name, std::initializer_list<const scriptbind::Value*> args) {
     if (!_luaMainTable) return false;
     lua_State* L = _luaServer->State();
     int nargs = static_cast<int>(args.size());
     if (!PushMainFunction(L, name, nargs)) return false;
-    for (const luabind::Value* arg : args) arg->Push(L);
+    for (const scriptbind::Value* arg : args) arg->Push(L);
     RunProtected(L, nargs, 0);
     lua_pop(L, 2);
     return true;
@@ -347,30 +347,30 @@ bool ScriptManager::CallWithArgs(const std::string& name, std::initializer_list<
 
 bool ScriptManager::CallFunction(const std::string& name) { return CallWithArgs(name, {}); }
 
-bool ScriptManager::CallFunction(const std::string& name, const luabind::Value& arg) {
+bool ScriptManager::CallFunction(const std::string& name, const scriptbind::Value& arg) {
     return CallWithArgs(name, {&arg});
 }
 
-bool ScriptManager::CallFunction(const std::string& name, const luabind::Value& arg1, const luabind::Value& arg2) {
+bool ScriptManager::CallFunction(const std::string& name, const scriptbind::Value& arg1, const scriptbind::Value& arg2) {
     return CallWithArgs(name, {&arg1, &arg2});
 }
 
-bool ScriptManager::CallFunction(const std::string& name, luabind::Value& result) {
-    result = luabind::Value();
+bool ScriptManager::CallFunction(const std::string& name, scriptbind::Value& result) {
+    result = scriptbind::Value();
     if (!_luaMainTable) return false;
     lua_State* L = _luaServer->State();
     int base = lua_gettop(L);
-    luabind::detail::StackRestore restore(L);  // also when reading a result raises
+    scriptbind::detail::StackRestore restore(L);  // also when reading a result raises
     if (!PushMainFunction(L, name, 0)) return false;
     if (!RunProtected(L, 0, LUA_MULTRET)) return true;
     int first = base + 3, count = lua_gettop(L) - base - 2;
     if (count == 1) {
-        result = luabind::Value::FromStack(L, first);
+        result = scriptbind::Value::FromStack(L, first);
     } else if (count > 1) {
-        luabind::Value::Array values;
+        scriptbind::Value::Array values;
         values.reserve(static_cast<size_t>(count));
-        for (int i = first; i < first + count; ++i) values.push_back(luabind::Value::FromStack(L, i));
-        result = luabind::Value(std::move(values));
+        for (int i = first; i < first + count; ++i) values.push_back(scriptbind::Value::FromStack(L, i));
+        result = scriptbind::Value(std::move(values));
     }
     return true;
 }
@@ -386,7 +386,7 @@ void ScriptManager::OnError(const std::string& text) {
     if (!_loadFinish || _inTracebackHook || !_luaServer) return;
     lua_State* L = _luaServer->State();
     if (!lua_checkstack(L, 3)) return;
-    luabind::detail::StackRestore restore(L);
+    scriptbind::detail::StackRestore restore(L);
     // A raw look-up: a strict-globals metatable on _G must not raise inside the error function.
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_pushliteral(L, "__G__TRACEBACK__");
@@ -396,7 +396,7 @@ void ScriptManager::OnError(const std::string& text) {
     // Protected, and not re-entered: a failing handler is logged once by the error function
     // (which does not call this hook for its own failure) and the original error stands.
     _inTracebackHook = true;
-    luabind::PCall(L, 1, 0);
+    scriptbind::PCall(L, 1, 0);
     _inTracebackHook = false;
 }
 
@@ -422,7 +422,7 @@ int InterpreterTraceback(lua_State* L) {
 }
 
 std::optional<std::string> RunTraceback(lua_State* L, lua_CFunction fn) {
-    luabind::detail::StackRestore restore(L);
+    scriptbind::detail::StackRestore restore(L);
     lua_pushcfunction(L, fn);
     if (lua_pcall(L, 0, 1, 0) != LUA_OK) {
         const char* message = lua_tostring(L, -1);
@@ -469,10 +469,10 @@ int ScriptManager::RunGC(int step) {
     if (!_luaServer) return 0;
     lua_State* L = _luaServer->State();
     if (!lua_checkstack(L, 3)) return 0;
-    luabind::detail::StackRestore restore(L);
+    scriptbind::detail::StackRestore restore(L);
     lua_pushcfunction(L, CollectStep);
     lua_pushinteger(L, step);
-    if (!luabind::PCall(L, 1, 1)) return 0;
+    if (!scriptbind::PCall(L, 1, 1)) return 0;
     return static_cast<int>(lua_tointeger(L, -1));
 }
 

@@ -31,11 +31,11 @@
 
 #include "core/singleton.h"
 #include "core/zip_reader.h"
-#include "engine/task.h"
-#include "lua/reference.h"
-#include "lua/value.h"
+#include "platform/engine/task.h"
+#include "platform/lua/reference.h"
+#include "platform/lua/value.h"
 
-namespace luabind {
+namespace scriptbind {
 class ScriptServer;
 }
 
@@ -76,9 +76,9 @@ public:
     // a Value::Array for several. Pass arguments as temporaries or const values: a non-const
     // Value lvalue picks the out form.
     bool CallFunction(const std::string& name);
-    bool CallFunction(const std::string& name, luabind::Value& result);
-    bool CallFunction(const std::string& name, const luabind::Value& arg);
-    bool CallFunction(const std::string& name, const luabind::Value& arg1, const luabind::Value& arg2);
+    bool CallFunction(const std::string& name, scriptbind::Value& result);
+    bool CallFunction(const std::string& name, const scriptbind::Value& arg);
+    bool CallFunction(const std::string& name, const scriptbind::Value& arg1, const scriptbind::Value& arg2);
 
     // Kilobytes in use by scripts (whole part); 0 before Init.
     int GetMemory() const;
@@ -131,11 +131,11 @@ private:
     void PushName(lua_State* L, const std::string& name);
     void PushNewName(lua_State* L, const std::string& name);
     // The calls without results: the arguments pushed in order, nothing kept.
-    bool CallWithArgs(const std::string& name, std::initializer_list<const luabind::Value*> args);
+    bool CallWithArgs(const std::string& name, std::initializer_list<const scriptbind::Value*> args);
 
-    std::unique_ptr<luabind::ScriptServer> _luaServer;
-    std::optional<luabind::TableRef> _luaMainTable;
-    luabind::FunctionRef _luaUpdateFunc;
+    std::unique_ptr<scriptbind::ScriptServer> _luaServer;
+    std::optional<scriptbind::TableRef> _luaMainTable;
+    scriptbind::FunctionRef _luaUpdateFunc;
     bool _loadFinish = false;
     bool _isRawMode = false;
     std::string _scriptPath;

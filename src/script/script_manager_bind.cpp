@@ -1,12 +1,12 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "script/script_manager.h"
 
 namespace GameClient {
 
 void BindScriptManager(lua_State* L) {
-    using luabind::Value;
+    using scriptbind::Value;
     using SM = ScriptManager;
-    luabind::Class<SM>(L, "GameClient.ScriptManager")
+    scriptbind::Class<SM>(L, "GameClient.ScriptManager")
         .Singleton()
         .Function("GetInstance", [] { return &SM::GetInstance(); })
         .Method("Init", &SM::Init)
@@ -17,11 +17,11 @@ void BindScriptManager(lua_State* L) {
         .Method("GetLuaErrorHandler", &SM::GetLuaErrorHandler)
         // With the name alone a script gets the result too: the out form is bound first, so it
         // answers calls of one argument.
-        .Method("CallFunction", luabind::Overload<bool (SM::*)(const std::string&, Value&)>(&SM::CallFunction))
-        .Method("CallFunction", luabind::Overload<bool (SM::*)(const std::string&)>(&SM::CallFunction))
-        .Method("CallFunction", luabind::Overload<bool (SM::*)(const std::string&, const Value&)>(&SM::CallFunction))
+        .Method("CallFunction", scriptbind::Overload<bool (SM::*)(const std::string&, Value&)>(&SM::CallFunction))
+        .Method("CallFunction", scriptbind::Overload<bool (SM::*)(const std::string&)>(&SM::CallFunction))
+        .Method("CallFunction", scriptbind::Overload<bool (SM::*)(const std::string&, const Value&)>(&SM::CallFunction))
         .Method("CallFunction",
-                luabind::Overload<bool (SM::*)(const std::string&, const Value&, const Value&)>(&SM::CallFunction))
+                scriptbind::Overload<bool (SM::*)(const std::string&, const Value&, const Value&)>(&SM::CallFunction))
         .Method("GetMemory", &SM::GetMemory)
         .Method("RunGC", &SM::RunGC)
         .Method("StopGC", &SM::StopGC)

@@ -8,9 +8,9 @@
 
 #include "core/game_config.h"
 #include "core/game_tool.h"
-#include "engine/application.h"
-#include "engine/log.h"
-#include "lua/value.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+#include "platform/lua/value.h"
 #include "script/script_manager.h"
 
 namespace GameClient {
@@ -71,17 +71,17 @@ void SdkHelper::Update() {
     if (_sdkEventList.empty() || !scripts.IsLoadFinish()) return;
     SdkEvent e = std::move(_sdkEventList.front());
     _sdkEventList.pop_front();
-    auto table = luabind::TableRef::Create(scripts.GetLuaState());
+    auto table = scriptbind::TableRef::Create(scripts.GetLuaState());
     if (e._params)
         for (const auto& [key, value] : *e._params) table.Set(key, value);
-    scripts.CallFunction("OnSdkEvent", luabind::Value(e._event), luabind::Value(std::move(table)));
+    scripts.CallFunction("OnSdkEvent", scriptbind::Value(e._event), scriptbind::Value(std::move(table)));
 }
 
-void SdkHelper::DoSdkEvent(const std::string& ev, const luabind::TableRef& paramTable) {
+void SdkHelper::DoSdkEvent(const std::string& ev, const scriptbind::TableRef& paramTable) {
     lua_State* L = paramTable.State();
     if (!L) throw std::invalid_argument("DoSdkEvent: the parameters must be a table");
     TextMap params;
-    luabind::detail::StackRestore restore(L);
+    scriptbind::detail::StackRestore restore(L);
     luaL_checkstack(L, 3, nullptr);
     paramTable.Push(L);
     int table = lua_gettop(L);

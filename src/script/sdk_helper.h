@@ -11,7 +11,7 @@
 
 #include "core/singleton.h"
 #include "core/text_map.h"
-#include "lua/reference.h"
+#include "platform/lua/reference.h"
 
 struct lua_State;
 
@@ -46,7 +46,7 @@ public:
     // A script's event: the table's pairs in its traversal order, keys and values as text
     // (numbers in decimal, booleans "True"/"False"). Two keys of the same text (1 and "1")
     // or a key or value of another type raise to the script, and nothing is queued.
-    void DoSdkEvent(const std::string& ev, const luabind::TableRef& paramTable);
+    void DoSdkEvent(const std::string& ev, const scriptbind::TableRef& paramTable);
     // The activity's message, by the fixed table of message forms (first match wins).
     void OnNativeMessage(const std::string& msg);
 

@@ -2,14 +2,14 @@
 #include <optional>
 #include <string>
 
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "script/sdk_helper.h"
 
 namespace GameClient {
 
 void BindSdkHelper(lua_State* L) {
     using S = SdkHelper;
-    luabind::Class<S>(L, "GameClient.SdkHelper")
+    scriptbind::Class<S>(L, "GameClient.SdkHelper")
         .Singleton()
         .Function("GetInstance", [] { return &S::GetInstance(); })
         .Method("GetSdkTag", &S::GetSdkTag)
@@ -27,7 +27,7 @@ void BindSdkHelper(lua_State* L) {
 
 void BindSdkEvent(lua_State* L) {
     using E = SdkHelper::SdkEvent;
-    luabind::Class<E>(L, "GameClient.SdkHelper.SdkEvent")
+    scriptbind::Class<E>(L, "GameClient.SdkHelper.SdkEvent")
         .Constructor<>()
         .Field("_event", &E::_event)
         .Property("_params", [](E* e) -> std::optional<std::map<std::string, std::string>> {

@@ -1,8 +1,8 @@
 #include "startup/init_module.h"
 
 #include "assets/asset_manager.h"
-#include "engine/log.h"
-#include "engine/time.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
 
 namespace GameClient {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/singleton.h"
-#include "engine/task.h"
+#include "platform/engine/task.h"
 #include "startup/init_views.h"
 
 struct lua_State;

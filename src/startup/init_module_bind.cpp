@@ -1,6 +1,6 @@
 #include "core/app_interface.h"
-#include "lua/callback.h"
-#include "lua/class.h"
+#include "platform/lua/callback.h"
+#include "platform/lua/class.h"
 #include "startup/init_module.h"
 
 namespace GameClient {
@@ -10,7 +10,7 @@ namespace GameClient {
 // the view objects the module hands out still answer their operations.
 void BindInitModule(lua_State* L) {
     using M = InitModule;
-    luabind::Class<InitLoadingView>(L)
+    scriptbind::Class<InitLoadingView>(L)
         .Property("_isOpen", [](InitLoadingView* v) { return v->isOpen(); })
         .Method("OpenView", &InitLoadingView::OpenView)
         .Method("CloseView", &InitLoadingView::CloseView)
@@ -20,24 +20,24 @@ void BindInitModule(lua_State* L) {
         .Method("ShowLoadingBar", &InitLoadingView::ShowLoadingBar)
         .Method("ShowVersionText", &InitLoadingView::ShowVersionText)
         .Method("ShowWaitingTips", &InitLoadingView::ShowWaitingTips)
-        .Method("ShowDonwloadTips", [](InitLoadingView* v, const std::string& text, luabind::Callback<void()> ok,
-                                       luabind::Callback<void()> cancel) {
+        .Method("ShowDonwloadTips", [](InitLoadingView* v, const std::string& text, scriptbind::Callback<void()> ok,
+                                       scriptbind::Callback<void()> cancel) {
             v->ShowDonwloadTips(text, [ok] { ok(); }, [cancel] { cancel(); });
         });
-    luabind::Class<InitMsgBox>(L)
+    scriptbind::Class<InitMsgBox>(L)
         .Property("_isOpen", [](InitMsgBox* b) { return b->isOpen(); })
         .Method("OpenView", &InitMsgBox::OpenView)
         .Method("CloseView", &InitMsgBox::CloseView)
         .Method("SetTitle", &InitMsgBox::SetTitle)
         .Method("SetContent", &InitMsgBox::SetContent)
         .Method("SetOKCallback", &InitMsgBox::SetOKCallback);
-    luabind::Class<InitView>(L)
+    scriptbind::Class<InitView>(L)
         .Property("_isOpen", [](InitView* v) { return v->isOpen(); })
-        .Method("OpenView", [](InitView* v, luabind::Callback<void(const std::string&)> cb) {
+        .Method("OpenView", [](InitView* v, scriptbind::Callback<void(const std::string&)> cb) {
             v->OpenView([cb](const std::string& address) { cb(address); });
         })
         .Method("CloseView", &InitView::CloseView);
-    luabind::Class<M>(L, "GameClient.InitModule")
+    scriptbind::Class<M>(L, "GameClient.InitModule")
         .Singleton()
         .Function("GetInstance", [] { return &M::GetInstance(); })
         .Method("ShowMsgBox", &M::ShowMsgBox)

@@ -1,20 +1,20 @@
 #include "startup/init_views.h"
 
 #include "assets/asset_manager.h"
-#include "bundles/image_decode.h"
 #include "core/file_utils.h"
 #include "core/game_config.h"
 #include "core/user_record.h"
-#include "engine/application.h"
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "render/sprite.h"
+#include "platform/bundles/image_decode.h"
+#include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/web/web_request.h"
 #include "startup/startup_texts.h"
-#include "ui/image.h"
-#include "ui/input_field.h"
 #include "ui/transform_extension.h"
 #include "ui/ui_manager.h"
-#include "web/web_request.h"
 
 namespace GameClient {
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "assets/ui_prefab_desc.h"
-#include "engine/object.h"
-#include "engine/task.h"
-#include "engine/transform.h"
-#include "render/texture.h"
-#include "tween/sequence.h"
+#include "platform/engine/object.h"
+#include "platform/engine/task.h"
+#include "platform/engine/transform.h"
+#include "platform/render/texture.h"
+#include "platform/tween/sequence.h"
 #include "ui/event_delegates.h"
 
 namespace GameClient {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "web/web_request.h"
+#include "platform/web/web_request.h"
 
 namespace GameClient {
 

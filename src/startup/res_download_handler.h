@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "web/web_request.h"
+#include "platform/web/web_request.h"
 
 namespace GameClient {
 

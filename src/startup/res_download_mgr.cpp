@@ -18,7 +18,7 @@
 #include "core/http_request.h"
 #include "core/resource_path.h"
 #include "core/zip_utility.h"
-#include "engine/log.h"
+#include "platform/engine/log.h"
 #include "startup/download_path.h"
 #include "startup/launch_request_limits.h"
 #include "startup/log_excerpt.h"

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "core/singleton.h"
-#include "engine/task.h"
+#include "platform/engine/task.h"
 #include "startup/res_download_task.h"
 #include "startup/res_downloader.h"
 #include "startup/res_update.h"

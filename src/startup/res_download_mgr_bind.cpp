@@ -1,7 +1,7 @@
 #include <lauxlib.h>
 
-#include "lua/callback.h"
-#include "lua/class.h"
+#include "platform/lua/callback.h"
+#include "platform/lua/class.h"
 #include "startup/res_download_mgr.h"
 #include "startup/res_download_mgr_bind.h"
 
@@ -12,8 +12,8 @@ namespace {
 // the bundle names still to download at the keys 1, 2, 3 ...
 int GetDownloadListRaw(lua_State* L) {
     luaL_checkstack(L, 3, nullptr);
-    ResDownloadMgr* manager = lua_gettop(L) >= 1 ? luabind::Get<ResDownloadMgr*>(L, 1) : nullptr;
-    if (!manager) throw luabind::ArgumentError(1, "GameClient.ResDownloadMgr expected");
+    ResDownloadMgr* manager = lua_gettop(L) >= 1 ? scriptbind::Get<ResDownloadMgr*>(L, 1) : nullptr;
+    if (!manager) throw scriptbind::ArgumentError(1, "GameClient.ResDownloadMgr expected");
     std::vector<std::string> names = manager->GetDownloadList();
     lua_pushboolean(L, 1);
     lua_createtable(L, static_cast<int>(names.size()), 0);
@@ -26,7 +26,7 @@ int GetDownloadListRaw(lua_State* L) {
 }  // namespace
 
 void BindResUpdate(lua_State* L) {
-    luabind::Class<ResUpdate>(L, "GameClient.ResUpdate")
+    scriptbind::Class<ResUpdate>(L, "GameClient.ResUpdate")
         .Constructor<>()
         .Field("Version", &ResUpdate::Version)
         .Field("TotalNum", &ResUpdate::TotalNum)
@@ -37,7 +37,7 @@ void BindResUpdate(lua_State* L) {
 
 void BindResDownloadMgr(lua_State* L) {
     using M = ResDownloadMgr;
-    luabind::Class<M>(L, "GameClient.ResDownloadMgr")
+    scriptbind::Class<M>(L, "GameClient.ResDownloadMgr")
         .Singleton()
         .Function("GetInstance", [] { return &M::GetInstance(); })
         .Field("MaxRetryCount", &M::MaxRetryCount)
@@ -67,7 +67,7 @@ void BindResDownloadMgr(lua_State* L) {
         .Method("GetTotalDownloadLength", &M::GetTotalDownloadLength)
         .Method("GetDownloadLengthByPriority", &M::GetDownloadLengthByPriority)
         .Method("GetDownloadCountByPriority", &M::GetDownloadCountByPriority)
-        .Method("SetFileFinishCallback", [](M* m, luabind::Callback<void(const std::string&, bool)> callback) {
+        .Method("SetFileFinishCallback", [](M* m, scriptbind::Callback<void(const std::string&, bool)> callback) {
             m->SetFileFinishCallback([callback](const std::string& bundle, bool ok) { callback(bundle, ok); });
         })
         .RawMethod("GetDownloadList", &GetDownloadListRaw)

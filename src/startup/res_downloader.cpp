@@ -7,9 +7,9 @@
 #include "core/app_interface.h"
 #include "core/asset_config.h"
 #include "core/file_writer.h"
-#include "engine/log.h"
+#include "platform/engine/log.h"
+#include "platform/web/web_request.h"
 #include "startup/res_download_handler.h"
-#include "web/web_request.h"
 
 namespace GameClient {
 

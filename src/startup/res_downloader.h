@@ -36,9 +36,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/task.h"
+#include "platform/engine/task.h"
+#include "platform/web/web_request.h"
 #include "startup/res_download_task.h"
-#include "web/web_request.h"
 
 namespace GameClient {
 

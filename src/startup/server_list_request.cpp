@@ -3,7 +3,7 @@
 #include "core/game_config.h"
 #include "core/game_tool.h"
 #include "core/json_converter.h"
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace GameClient {
 

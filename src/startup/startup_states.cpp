@@ -1,7 +1,7 @@
 #include "startup/startup_states.h"
 
 #include "core/game_constants.h"
-#include "engine/application.h"
+#include "platform/engine/application.h"
 #include "startup/init_module.h"
 #include "startup/state_support.h"
 

@@ -12,7 +12,7 @@
 
 #include "core/file_utils.h"
 #include "core/game_state.h"
-#include "engine/task.h"
+#include "platform/engine/task.h"
 
 namespace GameClient {
 

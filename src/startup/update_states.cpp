@@ -6,17 +6,17 @@
 #include "core/game_config.h"
 #include "core/game_tool.h"
 #include "core/user_record.h"
-#include "engine/application.h"
-#include "engine/log.h"
-#include "lua/value.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+#include "platform/lua/value.h"
 #include "script/net_manager.h"
 #include "script/script_manager.h"
 #include "script/sdk_helper.h"
 #include "startup/init_module.h"
 #include "startup/res_download_mgr.h"
 #include "startup/startup_states.h"
-#include "startup/state_support.h"
 #include "startup/startup_texts.h"
+#include "startup/state_support.h"
 
 namespace GameClient {
 
@@ -32,7 +32,7 @@ namespace {
 // preload), a fraction is cut toward zero, and NaN counts 0.
 int32_t ResultAsInt(const std::string& function) {
     constexpr int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
-    luabind::Value result;
+    scriptbind::Value result;
     ScriptManager::GetInstance().CallFunction(function, result);
     if (const auto* i = result.As<lua_Integer>()) return static_cast<int32_t>(std::clamp<lua_Integer>(*i, lowest, highest));
     if (const auto* d = result.As<double>()) {

@@ -2,7 +2,7 @@
 // least recent use past the size cap.
 #include <filesystem>
 
-#include "engine/log.h"
+#include "platform/engine/log.h"
 #include "ui/async_image_download.h"
 #include "ui/async_image_load.h"
 

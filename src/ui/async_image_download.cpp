@@ -8,10 +8,10 @@
 #include "core/app_interface.h"
 #include "core/asset_config.h"
 #include "core/file_writer.h"
-#include "engine/log.h"
+#include "platform/engine/log.h"
+#include "platform/ui/image.h"
 #include "ui/async_image_load.h"
 #include "ui/circle_image.h"
-#include "ui/image.h"
 
 namespace GameClient {
 

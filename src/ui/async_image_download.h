@@ -36,8 +36,8 @@
 #include <vector>
 
 #include "core/singleton.h"
-#include "engine/task.h"
-#include "engine/transform.h"
+#include "platform/engine/task.h"
+#include "platform/engine/transform.h"
 #include "ui/image_cache_index.h"
 #include "ui/image_cache_key.h"
 

@@ -7,9 +7,9 @@
 #include <iterator>
 
 #include "core/file_writer.h"
-#include "engine/log.h"
+#include "platform/engine/log.h"
+#include "platform/web/web_request.h"
 #include "ui/image_worker.h"
-#include "web/web_request.h"
 
 namespace GameClient {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "bundles/image_decode.h"
-#include "engine/object.h"
-#include "render/sprite.h"
-#include "render/texture.h"
+#include "platform/bundles/image_decode.h"
+#include "platform/engine/object.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
 #include "ui/async_image_download.h"
 
 namespace GameClient {

@@ -1,6 +1,6 @@
 #include "ui/base_image.h"
 
-#include "ui/canvas.h"
+#include "platform/ui/canvas.h"
 #include "ui/set_property_utility_ext.h"
 
 void BaseImage::SetSprite(engine::Sprite* value) {

@@ -4,10 +4,10 @@
 // sprite's size; as a raycast filter it takes every point of its rectangle.
 #pragma once
 
-#include "engine/object.h"
-#include "render/sprite.h"
-#include "ui/graphic.h"
-#include "ui/layout.h"
+#include "platform/engine/object.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/layout.h"
 
 class BaseImage : public engine::ui::MaskableGraphic,
                   public engine::ui::ILayoutElement,

@@ -3,8 +3,8 @@
 // alone.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/transform.h"
+#include "platform/engine/component.h"
+#include "platform/engine/transform.h"
 
 class Billboard : public engine::MonoBehaviour {
 public:

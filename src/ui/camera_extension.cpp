@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/application.h"
-#include "engine/time.h"
+#include "platform/engine/application.h"
+#include "platform/engine/time.h"
 #include "ui/transform_extension_lookup.h"
 
 namespace {

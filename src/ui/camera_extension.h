@@ -4,9 +4,9 @@
 // thread only.
 #pragma once
 
-#include "engine/math.h"
-#include "render/camera.h"
-#include "ui/rect_transform.h"
+#include "platform/engine/math.h"
+#include "platform/render/camera.h"
+#include "platform/ui/rect_transform.h"
 
 struct lua_State;
 

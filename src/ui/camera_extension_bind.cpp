@@ -1,11 +1,11 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "ui/camera_extension.h"
 
 namespace GameClient {
 
 void BindCameraExtension(lua_State* L) {
     using X = CameraExtension;
-    luabind::Class<engine::Camera>(L)
+    scriptbind::Class<engine::Camera>(L)
         .MethodWithErrorResult("ScreenToWorldPos", &X::ScreenToWorldPos)
         .MethodWithErrorResult("WorldToScreenPos", &X::WorldToScreenPos)
         .MethodWithErrorResult("ScreenToUIPos", &X::ScreenToUIPos)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/rect_transform.h"
+#include "platform/ui/rect_transform.h"
 #include "ui/whole_number.h"
 
 using engine::Vector2;

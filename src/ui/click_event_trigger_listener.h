@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/time.h"
-#include "lua/callback.h"
-#include "ui/event_interfaces.h"
-#include "ui/event_system.h"
-#include "ui/execute_events.h"
+#include "platform/engine/component.h"
+#include "platform/engine/time.h"
+#include "platform/lua/callback.h"
+#include "platform/ui/event_interfaces.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/execute_events.h"
 
 class ClickEventTriggerListener : public engine::MonoBehaviour,
                                   public engine::ui::IPointerClickHandler,
@@ -37,10 +37,10 @@ class ClickEventTriggerListener : public engine::MonoBehaviour,
                                   public engine::ui::IMoveHandler {
 public:
     // The forms in which UI components hold script functions (or native callables).
-    using EventVoidDelegate = luabind::Callback<void()>;
-    using EventIntDelegate = luabind::Callback<void(int)>;
-    using EventPosDelegate = luabind::Callback<void(float, float)>;
-    using EventStringDelegate = luabind::Callback<void(const std::string&)>;
+    using EventVoidDelegate = scriptbind::Callback<void()>;
+    using EventIntDelegate = scriptbind::Callback<void(int)>;
+    using EventPosDelegate = scriptbind::Callback<void(float, float)>;
+    using EventStringDelegate = scriptbind::Callback<void(const std::string&)>;
 
     // Seconds from pointer down to the first long-press call; also the longest press that
     // still clicks while a long-press callback is set.

@@ -1,11 +1,11 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "ui/click_event_trigger_listener.h"
 
 namespace GameClient {
 
 void BindClickEventTriggerListener(lua_State* L) {
     using C = ClickEventTriggerListener;
-    luabind::Class<C>(L, "ClickEventTriggerListener")
+    scriptbind::Class<C>(L, "ClickEventTriggerListener")
         .Function("Get", &C::Get)
         .StaticField("LongPressDelayTime", &C::LongPressDelayTime)
         .StaticField("LongPressInvokeRepeatTime", &C::LongPressInvokeRepeatTime)

@@ -3,8 +3,8 @@
 // it happens.
 #pragma once
 
-#include "engine/task.h"
-#include "ui/input_field.h"
+#include "platform/engine/task.h"
+#include "platform/ui/input_field.h"
 
 class CustomInputTextField : public engine::ui::InputField {
 public:

@@ -5,9 +5,9 @@
 #include "assets/particle_desc.h"
 #include "assets/ui_prefab_desc.h"
 #include "core/game_config.h"
-#include "engine/log.h"
-#include "render/animator.h"
-#include "render/renderer.h"
+#include "platform/engine/log.h"
+#include "platform/render/animator.h"
+#include "platform/render/renderer.h"
 #include "ui/material_controller.h"
 #include "ui/transform_extension.h"
 

@@ -1,23 +1,23 @@
 #include "assets/model_prefab_desc.h"
 #include "assets/particle_desc.h"
 #include "assets/ui_prefab_desc.h"
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "ui/desc_create_bind.h"
 
 namespace GameClient {
 
 void BindUIPrefabDescCreation(lua_State* L) {
-    luabind::Class<UIPrefabDesc>(L).Method("CreateUIObj", &UIPrefabDesc::CreateUIObj);
+    scriptbind::Class<UIPrefabDesc>(L).Method("CreateUIObj", &UIPrefabDesc::CreateUIObj);
 }
 
 void BindModelPrefabDescCreation(lua_State* L) {
-    luabind::Class<ModelPrefabDesc>(L)
+    scriptbind::Class<ModelPrefabDesc>(L)
         .Method("CreateModelObj", &ModelPrefabDesc::CreateModelObj)
         .Method("ChangeAvatar", &ModelPrefabDesc::ChangeAvatar);
 }
 
 void BindParticleDescCreation(lua_State* L) {
-    luabind::Class<ParticleDesc>(L).Method("CreateParticleObj", &ParticleDesc::CreateParticleObj);
+    scriptbind::Class<ParticleDesc>(L).Method("CreateParticleObj", &ParticleDesc::CreateParticleObj);
 }
 
 }  // namespace GameClient

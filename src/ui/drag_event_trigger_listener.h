@@ -3,16 +3,16 @@
 // moved its drag threshold from where it went down.
 #pragma once
 
-#include "engine/component.h"
-#include "lua/callback.h"
-#include "ui/event_interfaces.h"
+#include "platform/engine/component.h"
+#include "platform/lua/callback.h"
+#include "platform/ui/event_interfaces.h"
 
 class DragEventTriggerListener : public engine::MonoBehaviour,
                                  public engine::ui::IBeginDragHandler,
                                  public engine::ui::IDragHandler,
                                  public engine::ui::IEndDragHandler {
 public:
-    using EventPosDelegate = luabind::Callback<void(float, float)>;
+    using EventPosDelegate = scriptbind::Callback<void(float, float)>;
 
     const char* TypeName() const override { return "DragEventTriggerListener"; }
 

@@ -1,11 +1,11 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "ui/drag_event_trigger_listener.h"
 
 namespace GameClient {
 
 void BindDragEventTriggerListener(lua_State* L) {
     using D = DragEventTriggerListener;
-    luabind::Class<D>(L, "DragEventTriggerListener")
+    scriptbind::Class<D>(L, "DragEventTriggerListener")
         .Function("Get", &D::Get)
         .Method("SetTouchEnabled", &D::SetTouchEnabled)
         .Method("OnBeginDrag", &D::OnBeginDrag)

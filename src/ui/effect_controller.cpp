@@ -1,6 +1,6 @@
 #include "ui/effect_controller.h"
 
-#include "engine/game_object.h"
+#include "platform/engine/game_object.h"
 
 void EffectController::Awake() {
     for (auto* a : gameObject()->GetComponentsInChildren<engine::Animator>()) _animators.emplace_back(a);

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "engine/component.h"
-#include "render/animator.h"
-#include "render/particle_system.h"
+#include "platform/engine/component.h"
+#include "platform/render/animator.h"
+#include "platform/render/particle_system.h"
 
 class EffectController : public engine::MonoBehaviour {
 public:

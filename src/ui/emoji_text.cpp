@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "assets/asset_manager.h"
-#include "engine/game_object.h"
+#include "platform/engine/game_object.h"
 #include "ui/emoji_text_modifyer.h"
 #include "ui/markup_scan.h"
 

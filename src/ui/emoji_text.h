@@ -49,9 +49,9 @@
 #include <vector>
 
 #include "assets/ui_atlas_desc.h"
+#include "platform/ui/event_interfaces.h"
+#include "platform/ui/text.h"
 #include "ui/click_event_trigger_listener.h"
-#include "ui/event_interfaces.h"
-#include "ui/text.h"
 
 class EmojiTextModifyer;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <span>
 
-#include "engine/time.h"
+#include "platform/engine/time.h"
 #include "ui/emoji_text.h"
 #include "ui/emoji_text_modifyer.h"
 

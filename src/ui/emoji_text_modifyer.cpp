@@ -1,7 +1,7 @@
 #include "ui/emoji_text_modifyer.h"
 
-#include "engine/game_object.h"
-#include "engine/time.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
 
 void EmojiTextModifyer::Awake() {
     Image::Awake();

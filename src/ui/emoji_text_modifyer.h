@@ -6,8 +6,8 @@
 
 #include <memory>
 
+#include "platform/ui/image.h"
 #include "ui/emoji_text.h"
-#include "ui/image.h"
 
 class EmojiTextModifyer : public engine::ui::Image {
 public:

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "lua/callback.h"
+#include "platform/lua/callback.h"
 
 struct EventDelegates {
-    using EventVoidDelegate = luabind::Callback<void()>;
-    using EventIntDelegate = luabind::Callback<void(int)>;
-    using EventPosDelegate = luabind::Callback<void(float, float)>;
-    using EventStringDelegate = luabind::Callback<void(const std::string&)>;
+    using EventVoidDelegate = scriptbind::Callback<void()>;
+    using EventIntDelegate = scriptbind::Callback<void(int)>;
+    using EventPosDelegate = scriptbind::Callback<void(float, float)>;
+    using EventStringDelegate = scriptbind::Callback<void(const std::string&)>;
 };

@@ -3,9 +3,9 @@
 // those, ClickEventTriggerListener.
 #pragma once
 
-#include "engine/component.h"
-#include "lua/callback.h"
-#include "ui/event_interfaces.h"
+#include "platform/engine/component.h"
+#include "platform/lua/callback.h"
+#include "platform/ui/event_interfaces.h"
 
 class EventTriggerListener : public engine::MonoBehaviour,
                              public engine::ui::IPointerClickHandler,
@@ -16,8 +16,8 @@ class EventTriggerListener : public engine::MonoBehaviour,
                              public engine::ui::IDragHandler,
                              public engine::ui::IEndDragHandler {
 public:
-    using EventVoidDelegate = luabind::Callback<void()>;
-    using EventPosDelegate = luabind::Callback<void(float, float)>;
+    using EventVoidDelegate = scriptbind::Callback<void()>;
+    using EventPosDelegate = scriptbind::Callback<void(float, float)>;
 
     const char* TypeName() const override { return "EventTriggerListener"; }
 

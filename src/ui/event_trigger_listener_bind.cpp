@@ -1,11 +1,11 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "ui/event_trigger_listener.h"
 
 namespace GameClient {
 
 void BindEventTriggerListener(lua_State* L) {
     using E = EventTriggerListener;
-    luabind::Class<E>(L, "EventTriggerListener")
+    scriptbind::Class<E>(L, "EventTriggerListener")
         .Function("Get", &E::Get)
         .Method("SetTouchEnabled", &E::SetTouchEnabled)
         .Method("OnPointerClick", &E::OnPointerClick)

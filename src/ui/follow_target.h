@@ -3,9 +3,9 @@
 // target's world position plus a world offset. A destroyed target stops it without error.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/transform.h"
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/transform.h"
 
 class FollowTarget : public engine::MonoBehaviour {
 public:

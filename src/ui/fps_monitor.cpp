@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/application.h"
-#include "engine/time.h"
+#include "platform/engine/application.h"
+#include "platform/engine/time.h"
 
 void FPSMonitor::Start() {
     _timePassed = 0;

@@ -7,8 +7,8 @@
 // still shows how fast frames come.
 #pragma once
 
-#include "engine/component.h"
-#include "ui/gui.h"
+#include "platform/engine/component.h"
+#include "platform/ui/gui.h"
 
 struct lua_State;
 

@@ -2,8 +2,8 @@
 // listeners' Get and of the scene-object operations that add what they set.
 #pragma once
 
-#include "engine/game_object.h"
-#include "engine/transform.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
 
 template <class T>
 T* GetOrAdd(const engine::Transform& t) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "assets/ui_atlas_desc.h"
-#include "ui/utf.h"
+#include "platform/ui/utf.h"
 
 // The sprite name of code unit `c`: the prefix immediately followed by the character in UTF-8.
 // Half of a surrogate pair names no sprite: on its own it is no character, and a sprite name

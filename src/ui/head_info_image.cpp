@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "ui/canvas_update_registry.h"
+#include "platform/ui/canvas_update_registry.h"
 
 namespace {
 struct TrackList {

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 
-#include "render/font.h"
-#include "ui/image.h"
+#include "platform/render/font.h"
+#include "platform/ui/image.h"
 
 class HeadInfoImage : public engine::ui::Image {
 public:

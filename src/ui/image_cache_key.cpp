@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "ui/utf.h"
+#include "platform/ui/utf.h"
 
 namespace GameClient {
 

@@ -3,8 +3,8 @@
 // main texture at each material update.
 #pragma once
 
-#include "render/texture.h"
-#include "ui/image.h"
+#include "platform/render/texture.h"
+#include "platform/ui/image.h"
 
 class ImageEtc : public engine::ui::Image {
 public:

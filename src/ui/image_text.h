@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "assets/ui_atlas_desc.h"
-#include "ui/image.h"
+#include "platform/ui/image.h"
 
 class ImageText : public engine::ui::Image {
 public:

@@ -2,8 +2,8 @@
 
 #include "assets/asset_manager.h"
 #include "assets/shader_desc.h"
-#include "engine/game_object.h"
-#include "engine/log.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
 #include "ui/glyph_sprite.h"
 #include "ui/whole_number.h"
 

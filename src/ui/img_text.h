@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "assets/ui_atlas_desc.h"
-#include "engine/component.h"
-#include "render/assets.h"
-#include "render/renderer.h"
-#include "render/shader.h"
+#include "platform/engine/component.h"
+#include "platform/render/assets.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shader.h"
 
 class ImgText : public engine::MonoBehaviour {
 public:

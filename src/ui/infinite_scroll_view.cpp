@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <typeinfo>
 
-#include "engine/game_object.h"
-#include "ui/layout_rebuilder.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/layout_rebuilder.h"
 
 using engine::Vector2;
 using engine::ui::RectTransform;

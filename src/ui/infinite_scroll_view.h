@@ -24,10 +24,10 @@
 #include <functional>
 #include <vector>
 
-#include "engine/component.h"
-#include "ui/layout_group.h"
-#include "ui/scroll_rect.h"
-#include "ui/ui_event.h"
+#include "platform/engine/component.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/ui_event.h"
 
 class InfiniteScrollView : public engine::MonoBehaviour {
 public:

@@ -1,6 +1,6 @@
 #include "ui/irregular_event_image.h"
 
-#include "ui/image.h"
+#include "platform/ui/image.h"
 
 void IrregularEventImage::Awake() {
     if (auto* image = GetComponent<engine::ui::Image>()) image->SetAlphaHitTestMinimumThreshold(kAlphaThreshold);

@@ -3,7 +3,7 @@
 // are not hit.
 #pragma once
 
-#include "engine/component.h"
+#include "platform/engine/component.h"
 
 class IrregularEventImage : public engine::MonoBehaviour {
 public:

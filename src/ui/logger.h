@@ -21,9 +21,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/component.h"
-#include "engine/log.h"
-#include "ui/gui.h"
+#include "platform/engine/component.h"
+#include "platform/engine/log.h"
+#include "platform/ui/gui.h"
 
 class Logger : public engine::MonoBehaviour {
 public:

@@ -1,7 +1,7 @@
 #include "ui/material_controller.h"
 
-#include "engine/log.h"
-#include "tween/shortcuts.h"
+#include "platform/engine/log.h"
+#include "platform/tween/shortcuts.h"
 #include "ui/material_manager.h"
 
 using engine::Material;

@@ -21,9 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/component.h"
-#include "render/renderer.h"
-#include "render/shader.h"
+#include "platform/engine/component.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shader.h"
 
 struct lua_State;
 

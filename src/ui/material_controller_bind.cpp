@@ -1,11 +1,11 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "ui/material_controller.h"
 
 namespace GameClient {
 
 void BindMaterialController(lua_State* L) {
     using M = MaterialController;
-    luabind::Class<M>(L, "MaterialController")
+    scriptbind::Class<M>(L, "MaterialController")
         .StaticField("MaxMaterialNum", &M::MaxMaterialNum)
         .Method("SetCommonMaterial", &M::SetCommonMaterial)
         .Method("SetMainMaterial", &M::SetMainMaterial)

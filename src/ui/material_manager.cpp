@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
-#include "tween/tween_manager.h"
+#include "platform/engine/log.h"
+#include "platform/tween/tween_manager.h"
 
 namespace GameClient {
 

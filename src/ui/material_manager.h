@@ -23,7 +23,7 @@
 #include "assets/material_desc.h"
 #include "assets/shader_rule_desc.h"
 #include "core/singleton.h"
-#include "render/shader.h"
+#include "platform/render/shader.h"
 
 struct lua_State;
 

@@ -1,11 +1,11 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "ui/material_manager.h"
 
 namespace GameClient {
 
 void BindMaterialManager(lua_State* L) {
     using M = MaterialManager;
-    luabind::Class<M>(L, "GameClient.MaterialManager")
+    scriptbind::Class<M>(L, "GameClient.MaterialManager")
         .Singleton()
         .Function("GetInstance", [] { return &M::GetInstance(); })
         .Method("Start", &M::Start)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "render/shader.h"
-#include "ui/image.h"
+#include "platform/render/shader.h"
+#include "platform/ui/image.h"
 
 using engine::Vector2;
 

@@ -9,9 +9,9 @@
 
 #include <vector>
 
-#include "engine/component.h"
-#include "ui/graphic.h"
-#include "ui/rect_transform.h"
+#include "platform/engine/component.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 
 class MultiRectMask : public engine::MonoBehaviour, public engine::ui::ICanvasRaycastFilter {
 public:

@@ -3,7 +3,7 @@
 // add one to UI rectangles that have no graphic).
 #pragma once
 
-#include "ui/graphic.h"
+#include "platform/ui/graphic.h"
 
 class NoDrawingRayCast : public engine::ui::MaskableGraphic {
 public:

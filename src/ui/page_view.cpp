@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/game_object.h"
-#include "engine/time.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/time.h"
 
 using engine::ui::RectTransform;
 

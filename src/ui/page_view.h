@@ -17,10 +17,10 @@
 
 #include <vector>
 
-#include "engine/component.h"
+#include "platform/engine/component.h"
+#include "platform/ui/event_interfaces.h"
+#include "platform/ui/scroll_rect.h"
 #include "ui/event_delegates.h"
-#include "ui/event_interfaces.h"
-#include "ui/scroll_rect.h"
 
 class PageView : public engine::MonoBehaviour,
                  public engine::ui::IBeginDragHandler,

@@ -3,7 +3,7 @@
 // result.
 #pragma once
 
-#include "ui/raycaster.h"
+#include "platform/ui/raycaster.h"
 
 struct lua_State;
 

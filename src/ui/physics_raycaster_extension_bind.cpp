@@ -1,10 +1,10 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "ui/physics_raycaster_extension.h"
 
 namespace GameClient {
 
 void BindPhysicsRaycasterExtension(lua_State* L) {
-    luabind::Class<engine::ui::PhysicsRaycaster>(L).MethodWithErrorResult("SetEventMask",
+    scriptbind::Class<engine::ui::PhysicsRaycaster>(L).MethodWithErrorResult("SetEventMask",
                                                                           &PhysicsRaycasterExtension::SetEventMask);
 }
 

@@ -1,6 +1,6 @@
 #include "ui/post_effector.h"
 
-#include "render/frame_buffer.h"
+#include "platform/render/frame_buffer.h"
 
 void PostEffector::OnPreRender() {
     if (_preRenderDelegate) _preRenderDelegate();

@@ -6,8 +6,8 @@
 // callbacks renders as it would without it.
 #pragma once
 
-#include "engine/component.h"
-#include "render/camera.h"
+#include "platform/engine/component.h"
+#include "platform/render/camera.h"
 #include "ui/post_effector_delegates.h"
 
 class PostEffector : public engine::MonoBehaviour,

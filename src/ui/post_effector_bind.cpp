@@ -1,11 +1,11 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "ui/post_effector.h"
 
 namespace GameClient {
 
 void BindPostEffector(lua_State* L) {
     using P = PostEffector;
-    luabind::Class<P>(L, "PostEffector")
+    scriptbind::Class<P>(L, "PostEffector")
         .Method("SetPreRenderCallback", &P::SetPreRenderCallback)
         .Method("SetRenderImageCallback", &P::SetRenderImageCallback);
 }

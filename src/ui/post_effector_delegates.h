@@ -4,11 +4,11 @@
 // wrote. PostEffector derives from this, so the names read PostEffector::PreRenderDelegate.
 #pragma once
 
-#include "lua/callback.h"
-#include "render/texture.h"
+#include "platform/lua/callback.h"
+#include "platform/render/texture.h"
 
 struct PostEffectorDelegates {
-    using PreRenderDelegate = luabind::Callback<void()>;
+    using PreRenderDelegate = scriptbind::Callback<void()>;
     using RenderImageDelegate =
-        luabind::Callback<engine::RenderTexture*(engine::RenderTexture* source, engine::RenderTexture* destination)>;
+        scriptbind::Callback<engine::RenderTexture*(engine::RenderTexture* source, engine::RenderTexture* destination)>;
 };

@@ -1,6 +1,6 @@
 #include "ui/scene_object_extension.h"
 
-#include "engine/log.h"
+#include "platform/engine/log.h"
 #include "ui/transform_extension.h"
 #include "ui/transform_extension_lookup.h"
 

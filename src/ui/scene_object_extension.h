@@ -4,9 +4,9 @@
 // binding layer turns into the script's error result). Main thread only.
 #pragma once
 
-#include "engine/game_object.h"
-#include "engine/transform.h"
-#include "render/shader.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
+#include "platform/render/shader.h"
 
 struct lua_State;
 

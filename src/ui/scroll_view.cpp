@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/game_object.h"
-#include "ui/layout_rebuilder.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/layout_rebuilder.h"
 
 using engine::ui::RectTransform;
 namespace ui = engine::ui;

@@ -17,9 +17,9 @@
 
 #include <functional>
 
-#include "ui/layout_group.h"
-#include "ui/scroll_rect.h"
-#include "ui/ui_event.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/ui_event.h"
 
 class ScrollView : public engine::ui::ScrollRect {
 public:

@@ -2,8 +2,8 @@
 // dirty (and rebuilds its mesh) only when something it draws is different.
 #pragma once
 
-#include "engine/math.h"
-#include "engine/object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
 
 class SetPropertyUtilityExt {
 public:

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "ui/mesh_effect.h"
+#include "platform/ui/mesh_effect.h"
 
 class TextGradient : public engine::ui::BaseMeshEffect {
 public:

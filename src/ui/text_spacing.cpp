@@ -1,7 +1,7 @@
 #include "ui/text_spacing.h"
 
-#include "engine/log.h"
-#include "ui/text.h"
+#include "platform/engine/log.h"
+#include "platform/ui/text.h"
 
 TextSpacing::Line::Line(int startVertexIndex, int length)
     : _startVertexIndex(startVertexIndex), _endVertexIndex(startVertexIndex + 6 * length - 1), _vertexCount(6 * length) {}

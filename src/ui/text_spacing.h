@@ -5,7 +5,7 @@
 // the wrap, and alignment is not corrected (a centred line grows to the right).
 #pragma once
 
-#include "ui/mesh_effect.h"
+#include "platform/ui/mesh_effect.h"
 
 class TextSpacing : public engine::ui::BaseMeshEffect {
 public:

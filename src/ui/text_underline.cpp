@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "render/sprite.h"
-#include "ui/canvas.h"
-#include "ui/image.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/log.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/utf.h"
 #include "ui/markup_scan.h"
-#include "ui/utf.h"
 
 namespace {
 bool IsWhite(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "ui/rect_transform.h"
-#include "ui/text.h"
+#include "platform/engine/component.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 class TextUnderline : public engine::MonoBehaviour {
 public:

@@ -31,9 +31,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/math.h"
-#include "engine/transform.h"
-#include "tween/tween.h"
+#include "platform/engine/math.h"
+#include "platform/engine/transform.h"
+#include "platform/tween/tween.h"
 #include "ui/event_delegates.h"
 
 namespace engine {

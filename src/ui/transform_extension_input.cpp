@@ -6,8 +6,8 @@
 #include <string>
 #include <type_traits>
 
-#include "ui/layout_group.h"
-#include "ui/layout_rebuilder.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/layout_rebuilder.h"
 #include "ui/no_drawing_ray_cast.h"
 #include "ui/transform_extension.h"
 #include "ui/transform_extension_lookup_controls.h"

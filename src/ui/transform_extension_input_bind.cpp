@@ -1,11 +1,11 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "ui/transform_extension.h"
 
 namespace GameClient {
 
 void BindTransformExtensionInput(lua_State* L) {
     using X = TransformExtension;
-    luabind::Class<engine::Transform>(L)
+    scriptbind::Class<engine::Transform>(L)
         .MethodWithErrorResult("AddClickEventListener", &X::AddClickEventListener)
         .MethodWithErrorResult("CopyClickEventListener", &X::CopyClickEventListener)
         .MethodWithErrorResult("RemoveClickEventListener", &X::RemoveClickEventListener)

@@ -24,9 +24,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/transform.h"
+#include "platform/engine/transform.h"
+#include "platform/ui/rect_transform.h"
 #include "ui/get_or_add.h"
-#include "ui/rect_transform.h"
 
 namespace TransformLookup {
 

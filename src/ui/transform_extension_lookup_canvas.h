@@ -2,8 +2,8 @@
 // fade, and the shell's raycast filter of several rectangles.
 #pragma once
 
-#include "ui/canvas.h"
-#include "ui/canvas_group.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
 #include "ui/multi_rect_mask.h"
 #include "ui/transform_extension_lookup.h"
 

@@ -1,8 +1,8 @@
 // Look-ups of the controls: the engine's selectables and what derives from them.
 #pragma once
 
-#include "ui/input_field.h"
-#include "ui/selectable.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/selectable.h"
 #include "ui/transform_extension_lookup.h"
 
 namespace TransformLookup {

@@ -1,10 +1,10 @@
 // Look-ups of the graphic family: what draws on a UI rectangle.
 #pragma once
 
+#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "ui/circle_image.h"
-#include "ui/graphic.h"
-#include "ui/image.h"
-#include "ui/text.h"
 #include "ui/transform_extension_lookup.h"
 
 namespace TransformLookup {

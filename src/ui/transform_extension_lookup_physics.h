@@ -1,7 +1,7 @@
 // Look-ups of the engine's colliders.
 #pragma once
 
-#include "ui/physics.h"
+#include "platform/ui/physics.h"
 #include "ui/transform_extension_lookup.h"
 
 namespace TransformLookup {

@@ -1,10 +1,10 @@
 // Look-ups of the engine's scene kinds: cameras, renderers, animators and audio sources.
 #pragma once
 
-#include "render/animator.h"
-#include "render/audio_source.h"
-#include "render/camera.h"
-#include "render/renderer.h"
+#include "platform/render/animator.h"
+#include "platform/render/audio_source.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "ui/transform_extension_lookup.h"
 
 namespace TransformLookup {

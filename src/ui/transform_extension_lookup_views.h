@@ -2,9 +2,9 @@
 // views.
 #pragma once
 
+#include "platform/ui/scroll_rect.h"
 #include "ui/infinite_scroll_view.h"
 #include "ui/page_view.h"
-#include "ui/scroll_rect.h"
 #include "ui/scroll_view.h"
 #include "ui/transform_extension_lookup.h"
 

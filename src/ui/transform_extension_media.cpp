@@ -2,10 +2,10 @@
 #include <unordered_map>
 
 #include "assets/asset_manager.h"
-#include "tween/shortcuts.h"
+#include "platform/tween/shortcuts.h"
+#include "platform/ui/mesh_effect.h"
 #include "ui/async_image_download.h"
 #include "ui/image_etc.h"
-#include "ui/mesh_effect.h"
 #include "ui/text_gradient.h"
 #include "ui/transform_extension.h"
 #include "ui/transform_extension_lookup_controllers.h"

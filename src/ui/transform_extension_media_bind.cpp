@@ -1,8 +1,8 @@
-#include "lua/class.h"
-#include "render/assets.h"
-#include "render/shader.h"
-#include "render/sprite.h"
-#include "render/texture.h"
+#include "platform/lua/class.h"
+#include "platform/render/assets.h"
+#include "platform/render/shader.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
 #include "ui/transform_extension.h"
 
 namespace GameClient {
@@ -11,14 +11,14 @@ void BindTransformExtensionMedia(lua_State* L) {
     using X = TransformExtension;
     using T = engine::Transform;
     using S = const std::string&;
-    luabind::Class<T>(L)
-        .MethodWithErrorResult("SetSprite", luabind::Overload<void (*)(T*, S, S)>(&X::SetSprite))
-        .MethodWithErrorResult("SetSprite", luabind::Overload<void (*)(T*, S, S, bool)>(&X::SetSprite))
+    scriptbind::Class<T>(L)
+        .MethodWithErrorResult("SetSprite", scriptbind::Overload<void (*)(T*, S, S)>(&X::SetSprite))
+        .MethodWithErrorResult("SetSprite", scriptbind::Overload<void (*)(T*, S, S, bool)>(&X::SetSprite))
         .MethodWithErrorResult("GetSprite", &X::GetSprite)
         .MethodWithErrorResult("SetSpriteWithStreamingAsset",
-                               luabind::Overload<void (*)(T*, S)>(&X::SetSpriteWithStreamingAsset))
+                               scriptbind::Overload<void (*)(T*, S)>(&X::SetSpriteWithStreamingAsset))
         .MethodWithErrorResult("SetSpriteWithStreamingAsset",
-                               luabind::Overload<void (*)(T*, S, bool)>(&X::SetSpriteWithStreamingAsset))
+                               scriptbind::Overload<void (*)(T*, S, bool)>(&X::SetSpriteWithStreamingAsset))
         .MethodWithErrorResult("SetImageType", &X::SetImageType)
         .MethodWithErrorResult("SetImageByFilePathSync", &X::SetImageByFilePathSync)
         .MethodWithErrorResult("SetPercent", &X::SetPercent)

@@ -1,5 +1,5 @@
 // Pose, hierarchy, UI rectangle, colour, canvas, follow and miscellaneous operations.
-#include "ui/layout_group.h"
+#include "platform/ui/layout_group.h"
 #include "ui/transform_extension.h"
 #include "ui/transform_extension_lookup_behaviours.h"
 #include "ui/transform_extension_lookup_canvas.h"

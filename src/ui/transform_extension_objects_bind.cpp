@@ -1,5 +1,5 @@
-#include "lua/class.h"
-#include "ui/canvas.h"
+#include "platform/lua/class.h"
+#include "platform/ui/canvas.h"
 #include "ui/post_effector.h"
 #include "ui/transform_extension.h"
 
@@ -8,7 +8,7 @@ namespace GameClient {
 void BindTransformExtensionObjects(lua_State* L) {
     using X = TransformExtension;
     using T = engine::Transform;
-    luabind::Class<T>(L)
+    scriptbind::Class<T>(L)
         .MethodWithErrorResult("SetGlobalPosition", &X::SetGlobalPosition)
         .MethodWithErrorResult("GetGlobalPosition", &X::GetGlobalPosition)
         .MethodWithErrorResult("SetPosition", &X::SetPosition)
@@ -25,10 +25,10 @@ void BindTransformExtensionObjects(lua_State* L) {
         .MethodWithErrorResult("SetLookDir", &X::SetLookDir)
         .MethodWithErrorResult("SetLookAt", &X::SetLookAt)
         .MethodWithErrorResult("SetVisible", &X::SetVisible)
-        .MethodWithErrorResult("AddChild", luabind::Overload<bool (*)(T*, T*)>(&X::AddChild))
-        .MethodWithErrorResult("AddChild", luabind::Overload<bool (*)(T*, T*, const std::string&)>(&X::AddChild))
-        .MethodWithErrorResult("SetLayer", luabind::Overload<int (*)(T*, int)>(&X::SetLayer))
-        .MethodWithErrorResult("SetLayer", luabind::Overload<int (*)(T*, int, bool)>(&X::SetLayer))
+        .MethodWithErrorResult("AddChild", scriptbind::Overload<bool (*)(T*, T*)>(&X::AddChild))
+        .MethodWithErrorResult("AddChild", scriptbind::Overload<bool (*)(T*, T*, const std::string&)>(&X::AddChild))
+        .MethodWithErrorResult("SetLayer", scriptbind::Overload<int (*)(T*, int)>(&X::SetLayer))
+        .MethodWithErrorResult("SetLayer", scriptbind::Overload<int (*)(T*, int, bool)>(&X::SetLayer))
         .MethodWithErrorResult("ResetPRS", &X::ResetPRS)
         .MethodWithErrorResult("ClearAllChild", &X::ClearAllChild)
         .MethodWithErrorResult("SetPivotX", &X::SetPivotX)
@@ -43,17 +43,17 @@ void BindTransformExtensionObjects(lua_State* L) {
         .MethodWithErrorResult("GetUISize", &X::GetUISize)
         .MethodWithErrorResult("SetUIPivot", &X::SetUIPivot)
         .MethodWithErrorResult("SetUIOffset", &X::SetUIOffset)
-        .MethodWithErrorResult("SetColor", luabind::Overload<void (*)(T*, uint8_t, uint8_t, uint8_t)>(&X::SetColor))
+        .MethodWithErrorResult("SetColor", scriptbind::Overload<void (*)(T*, uint8_t, uint8_t, uint8_t)>(&X::SetColor))
         .MethodWithErrorResult("SetColor",
-                               luabind::Overload<void (*)(T*, uint8_t, uint8_t, uint8_t, uint8_t)>(&X::SetColor))
+                               scriptbind::Overload<void (*)(T*, uint8_t, uint8_t, uint8_t, uint8_t)>(&X::SetColor))
         .MethodWithErrorResult("SetAlpha", &X::SetAlpha)
         .MethodWithErrorResult("SetCanvasGroupAlpha", &X::SetCanvasGroupAlpha)
         .MethodWithErrorResult("SetCanvasDistance", &X::SetCanvasDistance)
         .MethodWithErrorResult("SetSortingOrder", &X::SetSortingOrder)
         .MethodWithErrorResult("SetSortingLayer", &X::SetSortingLayer)
         .MethodWithErrorResult("GetParentCanvasSortingOrder", &X::GetParentCanvasSortingOrder)
-        .MethodWithErrorResult("SetFollowTarget", luabind::Overload<void (*)(T*, T*)>(&X::SetFollowTarget))
-        .MethodWithErrorResult("SetFollowTarget", luabind::Overload<void (*)(T*, T*, bool, bool)>(&X::SetFollowTarget))
+        .MethodWithErrorResult("SetFollowTarget", scriptbind::Overload<void (*)(T*, T*)>(&X::SetFollowTarget))
+        .MethodWithErrorResult("SetFollowTarget", scriptbind::Overload<void (*)(T*, T*, bool, bool)>(&X::SetFollowTarget))
         .MethodWithErrorResult("SetFollowEnable", &X::SetFollowEnable)
         .MethodWithErrorResult("SetFollowTargetOffset", &X::SetFollowTargetOffset)
         .MethodWithErrorResult("SetBillboardCamera", &X::SetBillboardCamera)

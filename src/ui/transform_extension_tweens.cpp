@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "assets/asset_manager.h"
-#include "engine/log.h"
-#include "tween/shortcuts.h"
+#include "platform/engine/log.h"
+#include "platform/tween/shortcuts.h"
 #include "ui/image_etc.h"
 #include "ui/transform_extension.h"
 #include "ui/transform_extension_lookup_canvas.h"

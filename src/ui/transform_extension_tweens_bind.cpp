@@ -1,4 +1,4 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "ui/transform_extension.h"
 
 namespace GameClient {
@@ -21,7 +21,7 @@ void BindTransformExtensionTweens(lua_State* L) {
     using T = engine::Transform;
     using S = const std::string&;
     using Animation = std::shared_ptr<engine::tween::Tweener<float>>;
-    luabind::Class<T>(L)
+    scriptbind::Class<T>(L)
         .MethodWithErrorResult("DOMove", AsTween(&X::DOMove))
         .MethodWithErrorResult("DOMoveDelta", AsTween(&X::DOMoveDelta))
         .MethodWithErrorResult("DOMoveUI", AsTween(&X::DOMoveUI))
@@ -33,9 +33,9 @@ void BindTransformExtensionTweens(lua_State* L) {
         .MethodWithErrorResult("DOColor", AsTween(&X::DOColor))
         .MethodWithErrorResult("DOAlphaF", &X::DOAlphaF)
         .MethodWithErrorResult("DOSpriteAnimation",
-                               AsTween(luabind::Overload<Animation (*)(T*, S, S, float, int)>(&X::DOSpriteAnimation)))
+                               AsTween(scriptbind::Overload<Animation (*)(T*, S, S, float, int)>(&X::DOSpriteAnimation)))
         .MethodWithErrorResult("DOSpriteAnimation",
-                               AsTween(luabind::Overload<Animation (*)(T*, S, S)>(&X::DOSpriteAnimation)))
+                               AsTween(scriptbind::Overload<Animation (*)(T*, S, S)>(&X::DOSpriteAnimation)))
         .MethodWithErrorResult("KillTweener", &X::KillTweener);
 }
 

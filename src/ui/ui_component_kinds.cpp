@@ -1,7 +1,7 @@
 #include "ui/ui_component_kinds.h"
 
-#include "bundles/engine_component_kinds.h"
-#include "bundles/kind_fields.h"
+#include "platform/bundles/engine_component_kinds.h"
+#include "platform/bundles/kind_fields.h"
 #include "ui/billboard.h"
 #include "ui/circle_image.h"
 #include "ui/click_event_trigger_listener.h"

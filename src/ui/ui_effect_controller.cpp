@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/game_object.h"
-#include "render/shader.h"
-#include "ui/mask.h"
-#include "ui/rect_transform.h"
+#include "platform/engine/game_object.h"
+#include "platform/render/shader.h"
+#include "platform/ui/mask.h"
+#include "platform/ui/rect_transform.h"
 
 const std::vector<std::string> UIEffectController::s_ShaderPropertys = {"_MinX", "_MinY", "_MaxX", "_MaxY"};
 std::unordered_map<std::string, int> UIEffectController::s_ShaderPropertyToID;

@@ -14,9 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/transform.h"
-#include "render/renderer.h"
-#include "ui/ui_behaviour.h"
+#include "platform/engine/transform.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui_behaviour.h"
 
 class UIEffectController : public engine::ui::UIBehaviour {
 public:

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "assets/asset_manager.h"
-#include "engine/application.h"
-#include "engine/log.h"
-#include "render/layer_mask.h"
-#include "ui/canvas.h"
-#include "ui/canvas_scaler.h"
-#include "ui/event_system.h"
-#include "ui/raycaster.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
+#include "platform/render/layer_mask.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/raycaster.h"
 #include "ui/ui_component_kinds.h"
 
 namespace GameClient {

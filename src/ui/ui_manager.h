@@ -22,10 +22,10 @@
 
 #include "assets/ui_prefab_desc.h"
 #include "core/singleton.h"
-#include "engine/game_object.h"
-#include "engine/math.h"
-#include "engine/transform.h"
-#include "render/camera.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/transform.h"
+#include "platform/render/camera.h"
 
 struct lua_State;
 

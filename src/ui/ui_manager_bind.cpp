@@ -1,11 +1,11 @@
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "ui/ui_manager.h"
 
 namespace GameClient {
 
 void BindUIManager(lua_State* L) {
     using U = UIManager;
-    luabind::Class<U>(L, "GameClient.UIManager")
+    scriptbind::Class<U>(L, "GameClient.UIManager")
         .Singleton()
         .Function("GetInstance", [] { return &U::GetInstance(); })
         .StaticProperty("ResolutionSize", [] { return U::ResolutionSize; })

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/component.h"
+#include "platform/engine/component.h"
 
 // Which sprite each part of a layout was made with, as the layout recorded it. Nothing reads
 // it at run time.

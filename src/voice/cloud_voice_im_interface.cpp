@@ -3,8 +3,8 @@
 #include <cstring>
 #include <typeinfo>
 
-#include "engine/log.h"
-#include "native/resolver.h"
+#include "platform/engine/log.h"
+#include "platform/native/resolver.h"
 #include "voice/event_listener_manager.h"
 #include "voice/utf8_text.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/log.h"
-#include "native/cvimsdk/cvimsdk.h"
+#include "platform/engine/log.h"
+#include "platform/native/cvimsdk/cvimsdk.h"
 #include "voice/cloud_voice_log_print.h"
 
 namespace CloudVoiceIM {

@@ -1,6 +1,6 @@
 #include "voice/cloud_voice_log_print.h"
 
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace CloudVoiceIM {
 

@@ -6,7 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 namespace CloudVoiceIM {
 

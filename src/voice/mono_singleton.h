@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "engine/instance_set.h"
-#include "engine/scene.h"
+#include "platform/engine/instance_set.h"
+#include "platform/engine/scene.h"
 
 namespace CloudVoiceIM {
 

@@ -1,6 +1,6 @@
 #include "voice/utf8_text.h"
 
-#include "engine/utf8.h"
+#include "platform/engine/utf8.h"
 
 namespace CloudVoiceIM {
 

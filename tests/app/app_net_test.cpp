@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "../core/core_fixture.h"
-#include "android/activity.h"
 #include "app/bind_custom.h"
 #include "app/game_client.h"
 #include "build_settings.h"
 #include "core/game_state.h"
 #include "core/user_record.h"
-#include "lua/script_server.h"
-#include "native/resolver.h"
+#include "platform/android/activity.h"
+#include "platform/lua/script_server.h"
+#include "platform/native/resolver.h"
 #include "script/net_manager.h"
 #include "script/sdk_helper.h"
 
@@ -104,10 +104,10 @@ TEST_F(AppNetTest, DestroyingTheEntryComponentStopsTheNetworkFirst) {
 
 TEST_F(AppNetTest, TheClassRegistryOffersTheThreeBridgesToScripts) {
     BindCustom::Install();
-    luabind::ScriptServer server;
+    scriptbind::ScriptServer server;
     server.Init([] {});
     for (const char* name : {"NetManager", "AoiManager", "LuaProfile"}) {
-        const luabind::Value type = server.RunText(std::string("return type(GameClient.") + name + ".GetInstance)");
+        const scriptbind::Value type = server.RunText(std::string("return type(GameClient.") + name + ".GetInstance)");
         ASSERT_TRUE(type.Is<std::string>()) << name;
         EXPECT_EQ(*type.As<std::string>(), "function") << name;
     }

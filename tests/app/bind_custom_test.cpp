@@ -10,9 +10,9 @@
 #include <lua.h>
 
 #include "app/bind_custom.h"
-#include "bt/registry.h"
-#include "lua/script_server.h"
-#include "lua_engine/registration_lists.h"
+#include "platform/bt/registry.h"
+#include "platform/lua/script_server.h"
+#include "platform/lua_engine/registration_lists.h"
 
 using GameClient::BindCustom;
 
@@ -74,7 +74,7 @@ std::vector<std::string> DocumentedOrder() {
 }  // namespace
 
 TEST(BindCustomTest, EachRegistrationAddsItsDocumentedClassInOrder) {
-    luabind::ScriptServer server;
+    scriptbind::ScriptServer server;
     lua_State* L = server.State();
     // The engine's classes first, as when the script server starts.
     for (auto list : {engine::script::EngineRegistrationList, engine::script::UiRegistrationList,

@@ -5,12 +5,12 @@
 
 #include <unistd.h>
 
-#include "assets_fixture.h"
 #include "assets/ui_atlas_desc.h"
 #include "assets/ui_prefab_desc.h"
-#include "bundles/asset_bundle.h"
-#include "bundles/resources.h"
-#include "render/sprite.h"
+#include "assets_fixture.h"
+#include "platform/bundles/asset_bundle.h"
+#include "platform/bundles/resources.h"
+#include "platform/render/sprite.h"
 
 using namespace GameClient;
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "assets_fixture.h"
-#include "bundles/asset_bundle.h"
+#include "platform/bundles/asset_bundle.h"
 
 using namespace GameClient;
 

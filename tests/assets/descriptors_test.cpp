@@ -1,4 +1,3 @@
-#include "assets_fixture.h"
 #include "assets/audio_desc.h"
 #include "assets/desc_kinds.h"
 #include "assets/material_desc.h"
@@ -8,8 +7,9 @@
 #include "assets/shader_rule_desc.h"
 #include "assets/ui_atlas_desc.h"
 #include "assets/ui_prefab_desc.h"
-#include "bundles/asset_bundle.h"
-#include "bundles/resources.h"
+#include "assets_fixture.h"
+#include "platform/bundles/asset_bundle.h"
+#include "platform/bundles/resources.h"
 
 using namespace GameClient;
 

@@ -2,10 +2,10 @@
 
 #include "core/file_utils.h"
 
-#include "android/activity.h"
 #include "build_settings.h"
 #include "common/utf8_cases.h"
 #include "core_fixture.h"
+#include "platform/android/activity.h"
 
 using namespace GameClient;
 

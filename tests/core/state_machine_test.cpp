@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/instance_set.h"
+#include "platform/engine/instance_set.h"
 
 using namespace GameClient;
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "common/temp_dir.h"
-#include "engine/instance_set.h"
-#include "engine/log.h"
+#include "platform/engine/instance_set.h"
+#include "platform/engine/log.h"
 
 namespace ziptest {
 

@@ -25,16 +25,16 @@
 #include "http/http_server.h"
 #include "launch/demo_install.h"
 #include "launch/launcher.h"
+#include "platform/render/camera.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_source.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/web/web_request.h"
 #include "publisher/publisher.h"
-#include "render/camera.h"
 #include "startup/launch_request_limits.h"
 #include "startup/res_downloader.h"
-#include "ui/image.h"
-#include "ui/input_source.h"
-#include "ui/rect_transform.h"
-#include "ui/text.h"
 #include "ui/ui_manager.h"
-#include "web/web_request.h"
 
 class LaunchTest : public EngineTest {
 protected:

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "native/resolver.h"
+#include "platform/native/resolver.h"
 #include "script/aoi_manager.h"
 #include "script/lua_profile.h"
 #include "script_fixture.h"

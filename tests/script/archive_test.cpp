@@ -8,10 +8,10 @@
 #include "assets/asset_path_cache.h"
 #include "assets/asset_task.h"
 #include "build_settings.h"
-#include "bundles/bundle_writer.h"
 #include "core/game_tool.h"
 #include "core/user_record.h"
-#include "native/resolver.h"
+#include "platform/bundles/bundle_writer.h"
+#include "platform/native/resolver.h"
 #include "script_fixture.h"
 
 using namespace GameClient;

@@ -1,14 +1,14 @@
-#include "android/activity.h"
-#include "build_settings.h"
 #include "assets/asset_manager.h"
 #include "assets/model_prefab_desc.h"
 #include "assets/particle_desc.h"
 #include "assets/ui_prefab_desc.h"
+#include "build_settings.h"
 #include "core/app_interface.h"
 #include "core/game_constants.h"
-#include "engine/game_object.h"
-#include "engine/task.h"
-#include "lua/class.h"
+#include "platform/android/activity.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/task.h"
+#include "platform/lua/class.h"
 #include "script_fixture.h"
 
 using namespace GameClient;
@@ -206,11 +206,11 @@ TEST_F(BindingsTest, DescriptorsGiveTheirDependencyListsAsTables) {
     parts.depBundles = {"model/m.ab"};
     auto model = std::make_shared<ModelPrefabDesc>("m", parts);
     lua_State* L = host().GetLuaState();
-    luabind::Push(L, ui.get());
+    scriptbind::Push(L, ui.get());
     lua_setglobal(L, "ui");
-    luabind::Push(L, effect.get());
+    scriptbind::Push(L, effect.get());
     lua_setglobal(L, "fx");
-    luabind::Push(L, model.get());
+    scriptbind::Push(L, model.get());
     lua_setglobal(L, "model");
     auto listed = [&](const std::string& call) {
         return Eval("local ok, t = " + call + " return tostring(ok) .. '|' .. #t .. '|' .. table.concat(t, ',')");
@@ -257,10 +257,10 @@ namespace {
 struct AppHooksTest : BindingsTest {
     void SetUp() override {
         // Components cross the hooks as engine objects, whose classes the engine's list gives.
-        engineList = luabind::AddRegistrationList(0, [] {
-            return std::vector<luabind::RegisterFunction>{[](lua_State* L) {
-                luabind::Class<engine::Object>(L, "engine.Object");
-                luabind::Class<engine::Component, engine::Object>(L, "engine.Component");
+        engineList = scriptbind::AddRegistrationList(0, [] {
+            return std::vector<scriptbind::RegisterFunction>{[](lua_State* L) {
+                scriptbind::Class<engine::Object>(L, "engine.Object");
+                scriptbind::Class<engine::Component, engine::Object>(L, "engine.Component");
             }};
         });
         BindingsTest::SetUp();
@@ -272,7 +272,7 @@ struct AppHooksTest : BindingsTest {
     void TearDown() override {
         AppInterface::Unbind();
         BindingsTest::TearDown();
-        luabind::RemoveRegistrationList(engineList);
+        scriptbind::RemoveRegistrationList(engineList);
     }
     engine::GameObject* holder = nullptr;
     int engineList = 0;

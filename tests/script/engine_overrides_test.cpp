@@ -1,8 +1,8 @@
 // The shell's overrides of engine.Object.Destroy and of the navigation mesh's queries, as the
 // engine's list registers them in place of its plain functions.
 #include "../platform/lua_engine/engine_script_fixture.h"
-#include "lua_engine/overrides.h"
-#include "render/texture.h"
+#include "platform/lua_engine/overrides.h"
+#include "platform/render/texture.h"
 #include "script/nav_mesh_extension.h"
 #include "script/object_extension.h"
 
@@ -50,7 +50,7 @@ TEST_F(OverrideTest, DestroyTakesOneOrTwoArgumentsAndReportsWhatItCannotDo) {
     auto* asset = engine::Object::New<engine::Texture2D>("icon", 4, 4);
     asset->MarkOwnedByBundle();
     lua_State* S = L;
-    luabind::Push(S, static_cast<engine::Object*>(asset));
+    scriptbind::Push(S, static_cast<engine::Object*>(asset));
     lua_setglobal(S, "asset");
     EXPECT_EQ(Show("engine.Object.Destroy(asset)"),
               "false,Destroying assets is not permitted to avoid data loss: icon (Texture2D)");

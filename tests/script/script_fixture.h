@@ -6,7 +6,7 @@
 #include <lua.h>
 
 #include "../core/core_fixture.h"
-#include "lua/script_server.h"
+#include "platform/lua/script_server.h"
 #include "script/bind/assets_bind.h"
 #include "script/bind/core_bind.h"
 #include "script/script_manager.h"
@@ -18,8 +18,8 @@ protected:
         CoreTest::SetUp();
         UseRawScripts();
         using namespace GameClient;
-        _listId = luabind::AddRegistrationList(3, [] {
-            return std::vector<luabind::RegisterFunction>{
+        _listId = scriptbind::AddRegistrationList(3, [] {
+            return std::vector<scriptbind::RegisterFunction>{
                 BindAppInterface, BindAssetConfig, BindGameConfig, BindGameConstants, BindGameStateMachine,
                 BindScriptManager, BindSdkHelper, BindSdkEvent, BindUserRecord, BindFileUtils, BindGameTool,
                 BindHttpRequest, BindJsonConverter, BindSqliteTool, BindZipUtility, BindAssetBundleLoader,
@@ -28,7 +28,7 @@ protected:
         });
     }
     void TearDown() override {
-        luabind::RemoveRegistrationList(_listId);
+        scriptbind::RemoveRegistrationList(_listId);
         CoreTest::TearDown();
     }
     // The host of the current instance set: Renew makes a fresh one, as the next launch does.

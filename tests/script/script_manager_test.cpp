@@ -2,7 +2,7 @@
 
 using namespace GameClient;
 using engine::LogType;
-using luabind::Value;
+using scriptbind::Value;
 
 TEST_F(ScriptTest, ModuleNamesMapToFilesUnderTheRawFolder) {
     Script("ui/login/view.lua", "return 'view'");

@@ -1,8 +1,8 @@
 // The SDK bridge's two ends that need the script host: delivery to "OnSdkEvent" and
 // DoSdkEvent from scripts.
-#include "android/activity.h"
 #include "build_settings.h"
 #include "core/game_tool.h"
+#include "platform/android/activity.h"
 #include "script_fixture.h"
 
 using namespace GameClient;

@@ -1,8 +1,8 @@
 #include "script/sdk_helper.h"
 
 #include "../core/core_fixture.h"
-#include "android/activity.h"
 #include "build_settings.h"
+#include "platform/android/activity.h"
 
 using namespace GameClient;
 

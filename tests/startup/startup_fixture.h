@@ -18,9 +18,9 @@
 #include "core/sqlite_tool.h"
 #include "core/zip_utility.h"
 #include "http/http_server.h"
+#include "platform/web/web_request.h"
 #include "startup/launch_request_limits.h"
 #include "startup/res_download_mgr.h"
-#include "web/web_request.h"
 
 class StartupTest : public CoreTest {
 protected:

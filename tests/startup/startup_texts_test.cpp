@@ -5,7 +5,7 @@
 #include <clocale>
 
 #include "core/game_constants.h"
-#include "native/resolver.h"
+#include "platform/native/resolver.h"
 #include "startup/server_list_request.h"
 
 using namespace GameClient;

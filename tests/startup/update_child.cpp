@@ -13,13 +13,13 @@
 #include <thread>
 
 #include "assets/asset_path_cache.h"
+#include "common/task_hooks.h"
 #include "core/app_interface.h"
 #include "core/asset_config.h"
 #include "core/file_writer.h"
 #include "core/game_config.h"
-#include "engine/scene.h"
+#include "platform/engine/scene.h"
 #include "startup/res_download_mgr.h"
-#include "common/task_hooks.h"
 
 using namespace GameClient;
 

@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "archive_packer/archive_packer.h"
-#include "bundles/bundle_file.h"
 #include "common/program.h"
 #include "common/temp_dir.h"
 #include "core/file_utils.h"
 #include "core/game_tool.h"
 #include "core/zip_error.h"
 #include "core/zip_utility.h"
+#include "platform/bundles/bundle_file.h"
 
 using namespace tools;
 using GameClient::ZipUtility;

@@ -7,11 +7,11 @@
 #include "assets/model_prefab_desc.h"
 #include "assets/particle_desc.h"
 #include "assets/ui_prefab_desc.h"
-#include "render/animator.h"
-#include "render/particle_system.h"
-#include "render/renderer.h"
-#include "lua/class.h"
-#include "lua/script_server.h"
+#include "platform/lua/class.h"
+#include "platform/lua/script_server.h"
+#include "platform/render/animator.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
 #include "ui/circle_image.h"
 #include "ui/click_event_trigger_listener.h"
 #include "ui/desc_create_bind.h"
@@ -211,19 +211,19 @@ TEST_F(DescCreateTest, ScriptsCreateFromEachDescriptorBelowTheRootTheyGive) {
     auto* fx = Desc<ParticleDesc>("ParticleDesc", R"({"prefab": )" + Ref("fx") + "}");
     Transform* root = GameObject::Create("root")->transform();
 
-    luabind::ScriptServer server;
+    scriptbind::ScriptServer server;
     lua_State* L = server.State();
-    luabind::Class<Object>(L, "engine.Object");
-    luabind::Class<Component, Object>(L, "engine.Component");
-    luabind::Class<Transform, Component>(L, "engine.Transform");
+    scriptbind::Class<Object>(L, "engine.Object");
+    scriptbind::Class<Component, Object>(L, "engine.Component");
+    scriptbind::Class<Transform, Component>(L, "engine.Transform");
     GameClient::BindUIPrefabDescCreation(L);
     GameClient::BindModelPrefabDescCreation(L);
     GameClient::BindParticleDescCreation(L);
     for (auto [name, push] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
-             {"ui", [&] { luabind::Push(L, ui); }},
-             {"model", [&] { luabind::Push(L, model); }},
-             {"fx", [&] { luabind::Push(L, fx); }},
-             {"root", [&] { luabind::Push(L, root); }}}) {
+             {"ui", [&] { scriptbind::Push(L, ui); }},
+             {"model", [&] { scriptbind::Push(L, model); }},
+             {"fx", [&] { scriptbind::Push(L, fx); }},
+             {"root", [&] { scriptbind::Push(L, root); }}}) {
         push();
         lua_setglobal(L, name);
     }
@@ -236,7 +236,7 @@ TEST_F(DescCreateTest, ScriptsCreateFromEachDescriptorBelowTheRootTheyGive) {
     EXPECT_EQ(root->GetChild(1)->gameObject()->name(), "Hero(Clone)");
     EXPECT_EQ(root->GetChild(2)->gameObject()->name(), "Fx(Clone)");
     lua_getglobal(L, "loose");
-    auto* loose = luabind::Get<Transform*>(L, -1);
+    auto* loose = scriptbind::Get<Transform*>(L, -1);
     ASSERT_NE(loose, nullptr);
     EXPECT_EQ(loose->parent(), nullptr);
 }

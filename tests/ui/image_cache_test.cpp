@@ -12,19 +12,19 @@
 #include <thread>
 
 #include "bundle_fixtures/images.h"
-#include "bundles/image_decode.h"
 #include "common/task_hooks.h"
 #include "common/temp_dir.h"
 #include "core/app_interface.h"
 #include "core/asset_config.h"
 #include "core/file_writer.h"
 #include "http/http_server.h"
+#include "platform/bundles/image_decode.h"
+#include "platform/ui/image.h"
+#include "platform/web/web_request.h"
 #include "ui/async_image_download.h"
 #include "ui/circle_image.h"
-#include "ui/image.h"
 #include "ui/image_cache_key.h"
 #include "ui_fixture.h"
-#include "web/web_request.h"
 
 using namespace GameClient;
 using engine::Color32;

@@ -1,7 +1,7 @@
 // The overlay mask with holes, the image with a separate alpha texture, the alpha hit-test
 // switch, the reduced image base and the property setters, on real canvases with raycasts.
 #include "event_fixture.h"
-#include "render/shader.h"
+#include "platform/render/shader.h"
 #include "ui/base_image.h"
 #include "ui/image_etc.h"
 #include "ui/irregular_event_image.h"

@@ -1,9 +1,9 @@
+#include "platform/tween/tween.h"
+#include "platform/ui/text.h"
 #include "script_fixture.h"
 #include "ui/click_event_trigger_listener.h"
 #include "ui/drag_event_trigger_listener.h"
 #include "ui/event_trigger_listener.h"
-#include "tween/tween.h"
-#include "ui/text.h"
 #include "ui/transform_extension.h"
 
 using namespace engine;
@@ -56,7 +56,7 @@ TEST_F(ListenerScriptTest, TheSceneObjectOperationsAreMethodsOfTheTransform) {
     GameClient::BindTransformExtensionInput(L);
     GameClient::BindTransformExtensionTweens(L);
     // The library's tween types are the tweening list's; the test names the one it needs.
-    luabind::Class<tween::RotationTweener>(L, "engine.tween.RotationTweener");
+    scriptbind::Class<tween::RotationTweener>(L, "engine.tween.RotationTweener");
     GameObject* label = MakeRect("label", GameObject::Find("button")->transform()->parent(), {100, 100}, {300, 0});
     label->AddComponent<Text>();
     Run(R"(

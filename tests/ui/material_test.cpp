@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "render/renderer.h"
-#include "tween/tween_manager.h"
+#include "platform/render/renderer.h"
+#include "platform/tween/tween_manager.h"
 #include "ui/material_controller.h"
 #include "ui/material_manager.h"
 

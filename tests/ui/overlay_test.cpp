@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/ui/gui.h"
 #include "ui/fps_monitor.h"
-#include "ui/gui.h"
 #include "ui/logger.h"
 #include "ui_assets_fixture.h"
 

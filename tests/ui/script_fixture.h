@@ -7,19 +7,19 @@
 
 #include "../platform/lua/lua_run.h"
 #include "event_fixture.h"
-#include "lua/class.h"
-#include "lua/script_server.h"
+#include "platform/lua/class.h"
+#include "platform/lua/script_server.h"
 
 struct ScriptUiTest : EventTest {
     void SetUp() override {
         EventTest::SetUp();
-        server = std::make_unique<luabind::ScriptServer>();
+        server = std::make_unique<scriptbind::ScriptServer>();
         L = server->State();
-        luabind::Class<engine::Object>(L, "engine.Object").Property("name", &engine::Object::name);
-        luabind::Class<engine::Component, engine::Object>(L, "engine.Component")
+        scriptbind::Class<engine::Object>(L, "engine.Object").Property("name", &engine::Object::name);
+        scriptbind::Class<engine::Component, engine::Object>(L, "engine.Component")
             .Property("gameObject", &engine::Component::gameObject);
-        luabind::Class<engine::Transform, engine::Component>(L, "engine.Transform");
-        luabind::Class<engine::GameObject, engine::Object>(L, "engine.GameObject")
+        scriptbind::Class<engine::Transform, engine::Component>(L, "engine.Transform");
+        scriptbind::Class<engine::GameObject, engine::Object>(L, "engine.GameObject")
             .Function("Find", [](const std::string& n) { return engine::GameObject::Find(n); })
             .Property("transform", &engine::GameObject::transform);
     }
@@ -28,12 +28,12 @@ struct ScriptUiTest : EventTest {
         EventTest::TearDown();
     }
     // Runs a chunk that must succeed; its first result (lua_run.h).
-    luabind::Value Run(const std::string& code) { return luatest::Run(L, code); }
+    scriptbind::Value Run(const std::string& code) { return luatest::Run(L, code); }
     template <class T>
     T RunAs(const std::string& code) {
         return luatest::RunAs<T>(L, code);
     }
 
-    std::unique_ptr<luabind::ScriptServer> server;
+    std::unique_ptr<scriptbind::ScriptServer> server;
     lua_State* L = nullptr;
 };

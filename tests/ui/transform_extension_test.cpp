@@ -1,16 +1,16 @@
 // The scene-object operations that the start-up screens and the descriptors call.
 #include <cmath>
 
-#include "tween/tween_manager.h"
-#include "ui/click_event_trigger_listener.h"
+#include "platform/tween/tween_manager.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/text.h"
 #include "ui/circle_image.h"
+#include "ui/click_event_trigger_listener.h"
 #include "ui/image_etc.h"
 #include "ui/image_text.h"
 #include "ui/img_text.h"
-#include "ui/input_field.h"
 #include "ui/material_controller.h"
 #include "ui/no_drawing_ray_cast.h"
-#include "ui/text.h"
 #include "ui/transform_extension.h"
 #include "ui_assets_fixture.h"
 

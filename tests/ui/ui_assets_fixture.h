@@ -11,9 +11,9 @@
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
 #include "assets/asset_task.h"
-#include "bundles/bundle_writer.h"
 #include "core/user_record.h"
 #include "event_fixture.h"
+#include "platform/bundles/bundle_writer.h"
 
 struct UiAssetsTest : EventTest {
     void SetUp() override {

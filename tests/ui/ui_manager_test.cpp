@@ -2,8 +2,8 @@
 // hanging objects under the root, and hit tests.
 #include <cmath>
 
-#include "ui/canvas_scaler.h"
-#include "ui/raycaster.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/raycaster.h"
 #include "ui/transform_extension.h"
 #include "ui/ui_manager.h"
 #include "ui_assets_fixture.h"

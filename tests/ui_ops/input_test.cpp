@@ -4,17 +4,17 @@
 #include <vector>
 
 #include "drag_fixture.h"
-#include "render/camera.h"
+#include "platform/render/camera.h"
+#include "platform/ui/image.h"
+#include "platform/ui/physics.h"
+#include "platform/ui/raycaster.h"
+#include "platform/ui/selectable.h"
 #include "ui/click_event_trigger_listener.h"
-#include "ui/raycaster.h"
 #include "ui/drag_event_trigger_listener.h"
-#include "ui/image.h"
 #include "ui/infinite_scroll_view.h"
 #include "ui/no_drawing_ray_cast.h"
 #include "ui/page_view.h"
-#include "ui/physics.h"
 #include "ui/scroll_view.h"
-#include "ui/selectable.h"
 #include "ui/transform_extension.h"
 
 using namespace engine;

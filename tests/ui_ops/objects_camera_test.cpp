@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/time.h"
 #include "ops_fixture.h"
-#include "render/camera.h"
+#include "platform/engine/time.h"
+#include "platform/render/camera.h"
 #include "ui/camera_extension.h"
 
 using namespace engine;

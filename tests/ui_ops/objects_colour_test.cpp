@@ -1,8 +1,8 @@
 // Colours, canvases and sorting.
 #include "ops_fixture.h"
-#include "render/renderer.h"
-#include "ui/canvas_group.h"
-#include "ui/image.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
 #include "ui/img_text.h"
 
 using namespace engine;

@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "ops_fixture.h"
-#include "render/camera.h"
-#include "render/renderer.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/physics.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 #include "ui/billboard.h"
 #include "ui/camera_extension.h"
 #include "ui/follow_target.h"
 #include "ui/multi_rect_mask.h"
-#include "ui/physics.h"
 #include "ui/physics_raycaster_extension.h"
 #include "ui/post_effector.h"
 #include "ui/scene_object_extension.h"
-#include "ui/selectable.h"
-#include "ui/text.h"
 
 using namespace engine;
 using namespace engine::ui;

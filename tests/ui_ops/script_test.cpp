@@ -1,19 +1,19 @@
 // The operations as scripts call them: methods of the engine's transform, scene object, camera and
 // physics raycaster classes, registered with the engine's own lists.
 #include "engine_fixture.h"
-#include "lua/script_server.h"
-#include "lua/value.h"
-#include "lua/class.h"
-#include "lua_engine/registry_types.h"
-#include "lua_engine/registration_lists.h"
-#include "render/camera.h"
-#include "tween/tween.h"
+#include "platform/lua/class.h"
+#include "platform/lua/script_server.h"
+#include "platform/lua/value.h"
+#include "platform/lua_engine/registration_lists.h"
+#include "platform/lua_engine/registry_types.h"
+#include "platform/render/camera.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/raycaster.h"
+#include "platform/ui/rect_transform.h"
 #include "ui/camera_extension.h"
-#include "ui/canvas.h"
-#include "ui/image.h"
 #include "ui/physics_raycaster_extension.h"
-#include "ui/raycaster.h"
-#include "ui/rect_transform.h"
 #include "ui/scene_object_extension.h"
 #include "ui/transform_extension.h"
 
@@ -25,7 +25,7 @@ struct OpsScriptTest : EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         Screen::SetResolution(1280, 720);
-        server = std::make_unique<luabind::ScriptServer>();
+        server = std::make_unique<scriptbind::ScriptServer>();
         L = server->State();
         // As the composition root orders them: the engine's list with the operations joining it,
         // then the UI layer's and the tweening library's.
@@ -56,7 +56,7 @@ struct OpsScriptTest : EngineTest {
         return out;
     }
 
-    std::unique_ptr<luabind::ScriptServer> server;
+    std::unique_ptr<scriptbind::ScriptServer> server;
     lua_State* L = nullptr;
 };
 

@@ -12,18 +12,18 @@
 
 #include "common/task_hooks.h"
 #include "engine_fixture.h"
-#include "lua/class.h"
-#include "lua/script_server.h"
-#include "lua_engine/registration_lists.h"
-#include "lua_engine/registry_types.h"
-#include "render/camera.h"
-#include "tween/tween.h"
+#include "platform/lua/class.h"
+#include "platform/lua/script_server.h"
+#include "platform/lua_engine/registration_lists.h"
+#include "platform/lua_engine/registry_types.h"
+#include "platform/render/camera.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/raycaster.h"
+#include "platform/ui/rect_transform.h"
 #include "ui/camera_extension.h"
-#include "ui/canvas.h"
-#include "ui/image.h"
 #include "ui/physics_raycaster_extension.h"
-#include "ui/raycaster.h"
-#include "ui/rect_transform.h"
 #include "ui/scene_object_extension.h"
 #include "ui/transform_extension.h"
 
@@ -182,10 +182,10 @@ using Signature = std::tuple<std::string, std::string, int>;  // class, name, sc
 // The methods that registration gives a class, with the argument count of each overload.
 template <class T>
 void Registered(lua_State* L, const char* cls, std::multiset<Signature>& out) {
-    luabind::detail::ClassInfo* info = luabind::detail::FindClass(L, luabind::detail::TypeSlot<T>());
+    scriptbind::detail::ClassInfo* info = scriptbind::detail::FindClass(L, scriptbind::detail::TypeSlot<T>());
     ASSERT_NE(info, nullptr) << cls;
     for (const auto& [name, set] : info->memberSets)
-        for (const luabind::detail::RecordBase* r : set->candidates) out.insert({cls, name, r->minArgs - 1});
+        for (const scriptbind::detail::RecordBase* r : set->candidates) out.insert({cls, name, r->minArgs - 1});
 }
 
 struct OpsSweepTest : EngineTest {
@@ -193,7 +193,7 @@ struct OpsSweepTest : EngineTest {
         EngineTest::SetUp();
         Screen::SetResolution(1280, 720);
         testsupport::BindTaskHooksToMainRunner();
-        server = std::make_unique<luabind::ScriptServer>();
+        server = std::make_unique<scriptbind::ScriptServer>();
         L = server->State();
         for (auto& bind : script::EngineRegistrationList()) bind(L);
         for (auto* bind : kBinds) bind(L);
@@ -271,7 +271,7 @@ struct OpsSweepTest : EngineTest {
         GameClient::BindSceneObjectExtension,      GameClient::BindCameraExtension,
         GameClient::BindPhysicsRaycasterExtension};
 
-    std::unique_ptr<luabind::ScriptServer> server;
+    std::unique_ptr<scriptbind::ScriptServer> server;
     lua_State* L = nullptr;
 };
 
@@ -279,7 +279,7 @@ struct OpsSweepTest : EngineTest {
 
 TEST_F(OpsSweepTest, TheRegisteredOperationsAreExactlyTheLibrarysList) {
     // The operations' own registrations, alone in a state of their own.
-    luabind::ScriptServer alone;
+    scriptbind::ScriptServer alone;
     for (auto* bind : kBinds) bind(alone.State());
     std::multiset<Signature> registered, listed;
     Registered<Transform>(alone.State(), "Transform", registered);

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "ops_fixture.h"
-#include "tween/tween_manager.h"
-#include "ui/canvas_group.h"
-#include "ui/image.h"
+#include "platform/tween/tween_manager.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "ui/image_etc.h"
 #include "ui/img_text.h"
-#include "ui/text.h"
 
 using namespace engine;
 using namespace engine::ui;

@@ -7,9 +7,9 @@
 
 #include "common/temp_dir.h"
 #include "emoji_atlas.h"
+#include "platform/ui/utf.h"
 #include "ui/emoji_text.h"
 #include "ui/emoji_text_modifyer.h"
-#include "ui/utf.h"
 
 using namespace engine;
 

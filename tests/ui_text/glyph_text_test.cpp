@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "assets/asset_manager.h"
-#include "engine/log.h"
+#include "platform/engine/log.h"
 #include "ui/image_text.h"
 #include "ui/img_text.h"
 #include "ui_text_fixture.h"

@@ -1,13 +1,13 @@
 // Text effects: link underlines, gradients, letter spacing, and images that follow their font's
 // glyph texture.
-#include "engine/log.h"
+#include "platform/engine/log.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/ui/utf.h"
 #include "ui/head_info_image.h"
-#include "ui/image.h"
-#include "ui/text.h"
 #include "ui/text_gradient.h"
 #include "ui/text_spacing.h"
 #include "ui/text_underline.h"
-#include "ui/utf.h"
 #include "ui_text_fixture.h"
 
 using namespace engine;

@@ -13,11 +13,11 @@
 #include "../platform/ui/ui_fixture.h"
 #include "assets/asset_manager.h"
 #include "assets/asset_path_cache.h"
-#include "bundles/bundle_writer.h"
 #include "core/user_record.h"
-#include "ui/canvas.h"
-#include "ui/event_system.h"
-#include "ui/raycaster.h"
+#include "platform/bundles/bundle_writer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/raycaster.h"
 
 struct AssetSpec {
     std::string name;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "event_fixture.h"
-#include "ui/layout_group.h"
-#include "ui/scroll_rect.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/scroll_rect.h"
 
 struct DragTest : EventTest {
     static constexpr double kFrame = 0.1;

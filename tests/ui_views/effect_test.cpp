@@ -2,19 +2,19 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "render/animator.h"
-#include "render/camera.h"
-#include "render/frame_buffer.h"
-#include "render/particle_system.h"
-#include "render/renderer.h"
-#include "render/shader.h"
+#include "platform/render/animator.h"
+#include "platform/render/camera.h"
+#include "platform/render/frame_buffer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shader.h"
+#include "platform/ui/mask.h"
+#include "platform/ui/rect_transform.h"
 #include "ui/billboard.h"
 #include "ui/custom_input_text_field.h"
 #include "ui/effect_controller.h"
 #include "ui/follow_target.h"
-#include "ui/mask.h"
 #include "ui/post_effector.h"
-#include "ui/rect_transform.h"
 #include "ui/ui_effect_controller.h"
 
 using namespace engine;

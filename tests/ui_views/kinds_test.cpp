@@ -1,7 +1,7 @@
 // Layouts in bundles may name the views and components of this folder with their fields.
 #include <nlohmann/json.hpp>
 
-#include "bundles/prefab.h"
+#include "platform/bundles/prefab.h"
 #include "ui/custom_input_text_field.h"
 #include "ui/follow_target.h"
 #include "ui/infinite_scroll_view.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "drag_fixture.h"
-#include "ui/image.h"
+#include "platform/ui/image.h"
 #include "ui/infinite_scroll_view.h"
 
 using namespace engine;

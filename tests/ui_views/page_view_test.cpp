@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "drag_fixture.h"
-#include "ui/image.h"
+#include "platform/ui/image.h"
 #include "ui/page_view.h"
 
 using namespace engine;

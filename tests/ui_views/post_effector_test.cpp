@@ -1,7 +1,7 @@
 #include <string>
 
-#include "render/camera.h"
-#include "render/frame_buffer.h"
+#include "platform/render/camera.h"
+#include "platform/render/frame_buffer.h"
 #include "script_fixture.h"
 #include "ui/post_effector.h"
 
@@ -14,9 +14,9 @@ struct PostEffectorScriptTest : ScriptUiTest {
     void SetUp() override {
         ScriptUiTest::SetUp();
         GameClient::BindPostEffector(L);
-        luabind::Class<RenderTexture, Object>(L, "engine.RenderTexture")
+        scriptbind::Class<RenderTexture, Object>(L, "engine.RenderTexture")
             .Property("width", [](RenderTexture* t) { return t->width(); });
-        luabind::Class<Graphics>(L, "engine.Graphics")
+        scriptbind::Class<Graphics>(L, "engine.Graphics")
             .Function("Blit", [](RenderTexture* source, RenderTexture* destination) { Graphics::Blit(source, destination); });
         camera = GameObject::Create("camera")->AddComponent<Camera>();
         camera->SetClearFlags(CameraClearFlags::SolidColor);
@@ -24,7 +24,7 @@ struct PostEffectorScriptTest : ScriptUiTest {
         target = Object::New<RenderTexture>(8, 8);
         camera->SetTargetTexture(target);
         fx = camera->gameObject()->AddComponent<PostEffector>();
-        luabind::Stack<PostEffector*>::Push(L, fx);
+        scriptbind::Stack<PostEffector*>::Push(L, fx);
         lua_setglobal(L, "fx");
     }
     Camera* camera = nullptr;

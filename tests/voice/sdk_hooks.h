@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "native/cvimsdk/cvimsdk.h"
-#include "native/resolver.h"
+#include "platform/native/cvimsdk/cvimsdk.h"
+#include "platform/native/resolver.h"
 
 namespace cvimtest {
 

@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "bundles/bundle_writer.h"
 #include "core/file_utils.h"
 #include "core/game_tool.h"
 #include "core/zip_utility.h"
-#include "native/resolver.h"
+#include "platform/bundles/bundle_writer.h"
+#include "platform/native/resolver.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 
 #include "archive_packer/archive_packer.h"
 #include "core/command_line.h"
-#include "engine/log.h"
+#include "platform/engine/log.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Packs a folder of Lua sources into the signed, enciphered script archive bundle.", "archive_packer"};

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "bundles/bundle_source.h"
-#include "bundles/bundle_writer.h"
-#include "bundles/resource_path.h"
 #include "core/command_line.h"
+#include "platform/bundles/bundle_source.h"
+#include "platform/bundles/bundle_writer.h"
+#include "platform/bundles/resource_path.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Packs the source folders of bundles into .ab files.", "bundle_packer"};

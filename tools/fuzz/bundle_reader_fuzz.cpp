@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "bundles/asset_bundle.h"
-#include "bundles/bundle_format.h"
-#include "bundles/prefab.h"
-#include "engine/log.h"
 #include "fuzz_targets.h"
+#include "platform/bundles/asset_bundle.h"
+#include "platform/bundles/bundle_format.h"
+#include "platform/bundles/prefab.h"
+#include "platform/engine/log.h"
 
 namespace shellfuzz::bundle_reader {
 

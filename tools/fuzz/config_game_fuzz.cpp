@@ -7,11 +7,11 @@
 
 #include "core/game_config.h"
 #include "core/json_converter.h"
-#include "engine/application.h"
-#include "engine/log.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
 #include "number_oracle.h"
+#include "platform/engine/application.h"
+#include "platform/engine/log.h"
 
 namespace shellfuzz::config_game {
 

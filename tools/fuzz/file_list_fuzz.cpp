@@ -21,11 +21,11 @@
 #include "core/game_config.h"
 #include "core/resource_path.h"
 #include "core/zip_utility.h"
-#include "engine/instance_set.h"
-#include "engine/log.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
 #include "number_oracle.h"
+#include "platform/engine/instance_set.h"
+#include "platform/engine/log.h"
 #include "startup/download_path.h"
 
 namespace shellfuzz::file_list {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "core/asset_config.h"
-#include "engine/application.h"
+#include "platform/engine/application.h"
 
 namespace fs = std::filesystem;
 

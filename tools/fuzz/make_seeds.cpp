@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bundles/bundle_writer.h"
 #include "pictures/pictures.h"
+#include "platform/bundles/bundle_writer.h"
 
 namespace {
 

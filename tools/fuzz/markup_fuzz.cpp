@@ -12,21 +12,21 @@
 #include <vector>
 
 #include "assets/ui_atlas_desc.h"
-#include "engine/log.h"
-#include "engine/scene.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "render/font.h"
-#include "render/sprite.h"
-#include "render/texture.h"
-#include "ui/canvas.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
+#include "platform/render/font.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/utf.h"
 #include "ui/emoji_text.h"
 #include "ui/emoji_text_modifyer.h"
 #include "ui/markup_scan.h"
-#include "ui/rect_transform.h"
-#include "ui/text.h"
 #include "ui/text_underline.h"
-#include "ui/utf.h"
 
 namespace shellfuzz::markup {
 

@@ -19,9 +19,9 @@
 
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "native/tolvane/frame.h"
-#include "native/tolvane/log.h"
-#include "native/tolvane/net_session.h"
+#include "platform/native/tolvane/frame.h"
+#include "platform/native/tolvane/log.h"
+#include "platform/native/tolvane/net_session.h"
 
 // The library's log goes to the shell's callback; here there is no shell, and refusals are
 // expected by the million.

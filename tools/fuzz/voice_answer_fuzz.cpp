@@ -15,11 +15,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/scene.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "native/resolver.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
+#include "platform/native/resolver.h"
 #include "utf8_oracle.h"
 #include "voice/cloud_voice_im_interface.h"
 #include "voice/cloud_voice_im_sdk.h"

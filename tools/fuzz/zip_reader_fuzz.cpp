@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/zip_utility.h"
-#include "engine/log.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
+#include "platform/engine/log.h"
 
 namespace shellfuzz::zip_reader {
 

@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include "bundles/bundle_file.h"
-#include "bundles/bundle_writer.h"
+#include "platform/bundles/bundle_file.h"
+#include "platform/bundles/bundle_writer.h"
 
 namespace {
 

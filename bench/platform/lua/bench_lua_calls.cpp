@@ -17,8 +17,8 @@
 #include <lauxlib.h>
 #include <lua.h>
 
-#include "lua/class.h"
-#include "lua/script_server.h"
+#include "platform/lua/class.h"
+#include "platform/lua/script_server.h"
 
 namespace {
 
@@ -44,14 +44,14 @@ int PlainMove(lua_State* L) {
 
 // One state with both movers and the script loops that call them.
 struct Scene {
-    luabind::ScriptServer server;
+    scriptbind::ScriptServer server;
     lua_State* L = server.State();
     Mover bound;
-    luabind::FunctionRef runBound, runPlain, add;
+    scriptbind::FunctionRef runBound, runPlain, add;
 
     Scene() {
-        luabind::Class<Mover>(L, "Mover").Method("Move", &Mover::Move);
-        luabind::Push(L, &bound);
+        scriptbind::Class<Mover>(L, "Mover").Method("Move", &Mover::Move);
+        scriptbind::Push(L, &bound);
         lua_setglobal(L, "bound");
 
         new (lua_newuserdata(L, sizeof(Mover))) Mover();
@@ -74,9 +74,9 @@ struct Scene {
         runPlain = Global("runPlain");
         add = Global("add");
     }
-    luabind::FunctionRef Global(const char* name) {
+    scriptbind::FunctionRef Global(const char* name) {
         lua_getglobal(L, name);
-        auto f = luabind::FunctionRef::FromStack(L, -1);
+        auto f = scriptbind::FunctionRef::FromStack(L, -1);
         lua_pop(L, 1);
         return f;
     }

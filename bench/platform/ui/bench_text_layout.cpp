@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/timing.h"
-#include "render/font.h"
-#include "ui/text_generator.h"
+#include "bench/core/timing.h"
+#include "platform/render/font.h"
+#include "platform/ui/text_generator.h"
 
 using namespace engine;
 using namespace engine::ui;

@@ -4,16 +4,16 @@
 // the mesh rebuild of what changed, and a raycast of the whole tree.
 #include <cstdio>
 
-#include "engine/scene.h"
 #include "frame_budget.h"
-#include "ui/canvas.h"
-#include "ui/canvas_scaler.h"
-#include "ui/event_system.h"
-#include "ui/image.h"
-#include "ui/layout_group.h"
-#include "ui/layout_rebuilder.h"
-#include "ui/raycaster.h"
-#include "ui/text.h"
+#include "platform/engine/scene.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/layout_rebuilder.h"
+#include "platform/ui/raycaster.h"
+#include "platform/ui/text.h"
 
 using namespace engine;
 using namespace engine::ui;

@@ -2,10 +2,10 @@
 // objects, endlessly looping. Each timed frame is one player frame that advances all of them.
 #include <cstdio>
 
-#include "engine/scene.h"
 #include "frame_budget.h"
-#include "tween/shortcuts.h"
-#include "tween/tween.h"
+#include "platform/engine/scene.h"
+#include "platform/tween/shortcuts.h"
+#include "platform/tween/tween.h"
 
 using namespace engine;
 using namespace engine::tween;

@@ -8,10 +8,10 @@
 #include <functional>
 #include <vector>
 
-#include "engine/instance_set.h"
-#include "engine/log.h"
-#include "engine/player.h"
-#include "engine/time.h"
+#include "platform/engine/instance_set.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+#include "platform/engine/time.h"
 
 namespace bench {
 

@@ -1,6 +1,6 @@
 // The exported C entries: thin forwarders to the service and its packets.
-#include "native/cvimsdk/cvimsdk.h"
-#include "native/cvimsdk/service.h"
+#include "platform/native/cvimsdk/cvimsdk.h"
+#include "platform/native/cvimsdk/service.h"
 
 using cvim::Packet;
 using cvim::Service;

@@ -1,9 +1,9 @@
-#include "native/cvimsdk/packet.h"
+#include "platform/native/cvimsdk/packet.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "native/cvimsdk/cvimsdk.h"
+#include "platform/native/cvimsdk/cvimsdk.h"
 
 namespace cvim {
 

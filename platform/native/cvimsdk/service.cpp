@@ -1,4 +1,4 @@
-#include "native/cvimsdk/service.h"
+#include "platform/native/cvimsdk/service.h"
 
 #include <algorithm>
 #include <atomic>

@@ -17,8 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "native/cvimsdk/cvimsdk.h"
-#include "native/cvimsdk/packet.h"
+#include "platform/native/cvimsdk/cvimsdk.h"
+#include "platform/native/cvimsdk/packet.h"
 
 namespace cvim {
 

@@ -3,7 +3,7 @@
 // none.
 #pragma once
 
-#include "native/cvimsdk/cvimsdk.h"
+#include "platform/native/cvimsdk/cvimsdk.h"
 
 // The next SendCmd of `cmdid` returns `result` and does nothing else.
 CVIM_API void cloudvoice_test_fail_send(uint32_t cmdid, int32_t result);

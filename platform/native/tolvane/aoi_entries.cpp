@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "native/tolvane/aoi_space.h"
-#include "native/tolvane/export.h"
-#include "native/tolvane/handle_table.h"
-#include "native/tolvane/log.h"
-#include "native/tolvane/script_call.h"
+#include "platform/native/tolvane/aoi_space.h"
+#include "platform/native/tolvane/export.h"
+#include "platform/native/tolvane/handle_table.h"
+#include "platform/native/tolvane/log.h"
+#include "platform/native/tolvane/script_call.h"
 
 namespace {
 using tolvane::aoi::AoiEvent;

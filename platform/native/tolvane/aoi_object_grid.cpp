@@ -1,4 +1,4 @@
-#include "native/tolvane/aoi_object_grid.h"
+#include "platform/native/tolvane/aoi_object_grid.h"
 
 #include <numeric>
 

@@ -1,6 +1,6 @@
-#include "native/tolvane/aoi_space.h"
+#include "platform/native/tolvane/aoi_space.h"
 
-#include "native/tolvane/radix_sort.h"
+#include "platform/native/tolvane/radix_sort.h"
 
 #include <algorithm>
 #include <bit>

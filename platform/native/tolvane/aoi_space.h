@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "native/tolvane/aoi_object_grid.h"
-#include "native/tolvane/flat_map.h"
+#include "platform/native/tolvane/aoi_object_grid.h"
+#include "platform/native/tolvane/flat_map.h"
 
 namespace tolvane::aoi {
 

@@ -2,4 +2,4 @@
 // signature drifts from its declaration does not compile.
 #pragma once
 
-#include "native/tolvane/tolvane.h"
+#include "platform/native/tolvane/tolvane.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "native/tolvane/export.h"
-#include "native/tolvane/log.h"
+#include "platform/native/tolvane/export.h"
+#include "platform/native/tolvane/log.h"
 
 using LoggerFunc = void (*)(const char*);
 

@@ -1,4 +1,4 @@
-#include "native/tolvane/lua_profiler.h"
+#include "platform/native/tolvane/lua_profiler.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <exception>
 
-#include "native/tolvane/log.h"
-#include "native/tolvane/tick_clock.h"
+#include "platform/native/tolvane/log.h"
+#include "platform/native/tolvane/tick_clock.h"
 
 namespace tolvane::profile {
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "lua.hpp"
-#include "native/tolvane/flat_map.h"
+#include "platform/native/tolvane/flat_map.h"
 
 namespace tolvane::profile {
 

@@ -22,11 +22,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "native/tolvane/export.h"
-#include "native/tolvane/handle_table.h"
-#include "native/tolvane/log.h"
-#include "native/tolvane/net_session.h"
-#include "native/tolvane/script_call.h"
+#include "platform/native/tolvane/export.h"
+#include "platform/native/tolvane/handle_table.h"
+#include "platform/native/tolvane/log.h"
+#include "platform/native/tolvane/net_session.h"
+#include "platform/native/tolvane/script_call.h"
 
 namespace {
 using tolvane::net::Event;

@@ -1,4 +1,4 @@
-#include "native/tolvane/net_session.h"
+#include "platform/native/tolvane/net_session.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,8 +13,8 @@
 #include <climits>
 #include <cstring>
 
-#include "native/tolvane/frame.h"
-#include "native/tolvane/log.h"
+#include "platform/native/tolvane/frame.h"
+#include "platform/native/tolvane/log.h"
 
 namespace tolvane::net {
 

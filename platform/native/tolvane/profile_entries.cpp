@@ -7,10 +7,10 @@
 #include <exception>
 #include <string>
 
-#include "native/tolvane/export.h"
-#include "native/tolvane/handle_table.h"
-#include "native/tolvane/log.h"
-#include "native/tolvane/lua_profiler.h"
+#include "platform/native/tolvane/export.h"
+#include "platform/native/tolvane/handle_table.h"
+#include "platform/native/tolvane/log.h"
+#include "platform/native/tolvane/lua_profiler.h"
 
 namespace {
 using tolvane::profile::Profiler;

@@ -1,6 +1,6 @@
-#include "native/tolvane/script_call.h"
+#include "platform/native/tolvane/script_call.h"
 
-#include "native/tolvane/log.h"
+#include "platform/native/tolvane/log.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "native/tolvane/tick_clock.h"
+#include "platform/native/tolvane/tick_clock.h"
 
 #include <fstream>
 #include <string>

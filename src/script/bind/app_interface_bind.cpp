@@ -2,8 +2,8 @@
 #include <string>
 
 #include "core/app_interface.h"
-#include "lua/callback.h"
-#include "lua/class.h"
+#include "platform/lua/callback.h"
+#include "platform/lua/class.h"
 #include "script/bind/core_bind.h"
 
 namespace GameClient {
@@ -14,9 +14,9 @@ namespace {
 // scripts as opaque objects (a type shows its name): a script that replaces a hook passes them
 // on to the hook it replaced, which it read first.
 using Task = std::shared_ptr<engine::Task>;
-using StartHook = luabind::Callback<engine::TaskHandle(Task)>;
-using StopHook = luabind::Callback<void(engine::TaskHandle)>;
-using AddHook = luabind::Callback<engine::Component*(engine::ComponentType)>;
+using StartHook = scriptbind::Callback<engine::TaskHandle(Task)>;
+using StopHook = scriptbind::Callback<void(engine::TaskHandle)>;
+using AddHook = scriptbind::Callback<engine::Component*(engine::ComponentType)>;
 
 // A hook set by a script. The shell calls it like any hook; reading the hook gives the script's
 // own function back.
@@ -35,7 +35,7 @@ struct ScriptAdd {
 
 // A task handed to a script can be started once: starting moves it out of its object.
 engine::Task TakeTask(const Task& task) {
-    if (!task || !task->valid()) throw luabind::Error("the task has been started already");
+    if (!task || !task->valid()) throw scriptbind::Error("the task has been started already");
     return std::move(*task);
 }
 
@@ -50,9 +50,9 @@ auto Read(const std::function<Native>& hook) -> decltype(Script::fn) {
 }  // namespace
 
 void BindAppInterface(lua_State* L) {
-    luabind::Class<engine::Task>{L};
-    luabind::Class<engine::TaskHandle>{L};
-    luabind::Class<engine::ComponentType>(L).Property("name", [](engine::ComponentType* t) { return t->name; });
+    scriptbind::Class<engine::Task>{L};
+    scriptbind::Class<engine::TaskHandle>{L};
+    scriptbind::Class<engine::ComponentType>(L).Property("name", [](engine::ComponentType* t) { return t->name; });
     struct NativeStart {
         StartHook operator()(AppInterface::StartCouroutineFunc hook) const {
             return StartHook([hook](Task task) { return hook(TakeTask(task)); });
@@ -69,7 +69,7 @@ void BindAppInterface(lua_State* L) {
         }
     };
     // Assigning a function replaces the hook; assigning nil unbinds it.
-    luabind::Class<AppInterface>(L, "GameClient.AppInterface")
+    scriptbind::Class<AppInterface>(L, "GameClient.AppInterface")
         .StaticProperty(
             "StartCoroutine", [] { return Read<ScriptStart, NativeStart>(AppInterface::StartCoroutine); },
             [](StartHook fn) { AppInterface::StartCoroutine = fn ? AppInterface::StartCouroutineFunc(ScriptStart{fn}) : nullptr; })

@@ -11,8 +11,8 @@
 #include "assets/shader_desc.h"
 #include "assets/streaming_asset_info.h"
 #include "assets/ui_prefab_desc.h"
-#include "bundles/prefab.h"
-#include "lua/class.h"
+#include "platform/bundles/prefab.h"
+#include "platform/lua/class.h"
 #include "script/bind/assets_bind.h"
 
 namespace GameClient {
@@ -23,16 +23,16 @@ int ScriptRaw::InitDependency(lua_State* L) {
         lua_pushboolean(L, 0);
         return 1;
     }
-    AssetManager* manager = luabind::Get<AssetManager*>(L, 1);
-    if (!manager) throw luabind::ArgumentError(1, "GameClient.AssetManager expected, got nil");
-    std::string bundleName = luabind::Get<std::string>(L, 2);
+    AssetManager* manager = scriptbind::Get<AssetManager*>(L, 1);
+    if (!manager) throw scriptbind::ArgumentError(1, "GameClient.AssetManager expected, got nil");
+    std::string bundleName = scriptbind::Get<std::string>(L, 2);
     std::vector<std::string> names;
     if (lua_type(L, 3) == LUA_TTABLE) {
         lua_pushnil(L);
         while (lua_next(L, 3)) {
             int type = lua_type(L, -1);
             if (type != LUA_TSTRING && type != LUA_TNUMBER)
-                throw luabind::ArgumentError(3, std::string("bundle names are text, got a ") + lua_typename(L, type));
+                throw scriptbind::ArgumentError(3, std::string("bundle names are text, got a ") + lua_typename(L, type));
             size_t len = 0;
             const char* s = lua_tolstring(L, -1, &len);  // the value, not the key: lua_next is not disturbed
             names.emplace_back(s, len);
@@ -44,15 +44,15 @@ int ScriptRaw::InitDependency(lua_State* L) {
     return 1;
 }
 
-void BindAssetBundleLoader(lua_State* L) { luabind::Class<AssetBundleLoader>(L, "GameClient.AssetBundleLoader"); }
+void BindAssetBundleLoader(lua_State* L) { scriptbind::Class<AssetBundleLoader>(L, "GameClient.AssetBundleLoader"); }
 
 void BindAssetManager(lua_State* L) {
     using A = AssetManager;
     using S = const std::string&;
     // The records reach scripts as opaque objects: the registry lists no class of theirs.
-    luabind::Class<AssetBundleInfo>{L};
-    luabind::Class<StreamingAssetInfo>{L};
-    luabind::Class<A>(L, "GameClient.AssetManager")
+    scriptbind::Class<AssetBundleInfo>{L};
+    scriptbind::Class<StreamingAssetInfo>{L};
+    scriptbind::Class<A>(L, "GameClient.AssetManager")
         .Singleton()
         .Function("GetInstance", [] { return &A::GetInstance(); })
         .Function("SetMaxTaskNum", &A::SetMaxTaskNum)

@@ -1,12 +1,12 @@
 #include "assets/asset_path_cache.h"
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "script/bind/assets_bind.h"
 
 namespace GameClient {
 
 void BindAssetPathCache(lua_State* L) {
     using P = AssetPathCache;
-    luabind::Class<P>(L, "GameClient.AssetPathCache")
+    scriptbind::Class<P>(L, "GameClient.AssetPathCache")
         .Singleton()
         .Function("GetInstance", [] { return &P::GetInstance(); })
         .Method("InitFileList", &P::InitFileList)

@@ -11,7 +11,7 @@
 #include "assets/shader_desc.h"
 #include "assets/ui_atlas_desc.h"
 #include "assets/ui_prefab_desc.h"
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "script/bind/assets_bind.h"
 
 namespace GameClient {
@@ -20,11 +20,11 @@ namespace {
 // True and the descriptor's list (the object at index 1) as a new table 1..n.
 template <class D>
 int PushDependencyList(lua_State* L, const std::vector<std::string>& (D::*list)() const, const char* cls) {
-    D* desc = luabind::Get<D*>(L, 1);
-    if (!desc) throw luabind::ArgumentError(1, std::string(cls) + " expected, got nil");
+    D* desc = scriptbind::Get<D*>(L, 1);
+    if (!desc) throw scriptbind::ArgumentError(1, std::string(cls) + " expected, got nil");
     luaL_checkstack(L, 3, nullptr);
     lua_pushboolean(L, 1);
-    luabind::Push(L, (desc->*list)());
+    scriptbind::Push(L, (desc->*list)());
     return 2;
 }
 }  // namespace
@@ -40,12 +40,12 @@ int ScriptRaw::ParticleDependentBundleList(lua_State* L) {
 }
 
 void BindAudioDesc(lua_State* L) {
-    luabind::Class<AudioDesc>(L, "AudioDesc").Method("GetMusic", &AudioDesc::GetMusic).Method("GetSound", &AudioDesc::GetSound);
+    scriptbind::Class<AudioDesc>(L, "AudioDesc").Method("GetMusic", &AudioDesc::GetMusic).Method("GetSound", &AudioDesc::GetSound);
 }
 
 void BindModelPrefabDesc(lua_State* L) {
     using M = ModelPrefabDesc;
-    luabind::Class<M>(L, "ModelPrefabDesc")
+    scriptbind::Class<M>(L, "ModelPrefabDesc")
         .Method("CheckInit", &M::CheckInit)
         .Method("CreateMaterial", &M::CreateMaterial)
         .Method("CreateUIMaterial", &M::CreateUIMaterial)
@@ -58,18 +58,18 @@ void BindModelPrefabDesc(lua_State* L) {
 
 void BindParticleDesc(lua_State* L) {
     using P = ParticleDesc;
-    luabind::Class<P>(L, "ParticleDesc")
+    scriptbind::Class<P>(L, "ParticleDesc")
         .Method("IsLoop", &P::IsLoop)
         .Method("GetLifeTime", &P::GetLifeTime)
         .RawMethod("GetDependentBundleList", &ScriptRaw::ParticleDependentBundleList)
         .Hidden({"IsUIEffect", "SetUIEffect"});
 }
 
-void BindShaderDesc(lua_State* L) { luabind::Class<ShaderDesc>(L, "ShaderDesc").Method("GetShader", &ShaderDesc::GetShader); }
+void BindShaderDesc(lua_State* L) { scriptbind::Class<ShaderDesc>(L, "ShaderDesc").Method("GetShader", &ShaderDesc::GetShader); }
 
 void BindUIAtlasDesc(lua_State* L) {
     using U = UIAtlasDesc;
-    luabind::Class<U>(L, "UIAtlasDesc")
+    scriptbind::Class<U>(L, "UIAtlasDesc")
         .Method("CheckInit", &U::CheckInit)
         .Method("AnimationInfoListToSpritesDict", &U::AnimationInfoListToSpritesDict)
         .Method("GetSprite", &U::GetSprite)
@@ -87,7 +87,7 @@ void BindUIAtlasDesc(lua_State* L) {
 
 void BindUIPrefabDesc(lua_State* L) {
     using U = UIPrefabDesc;
-    luabind::Class<U>(L, "UIPrefabDesc")
+    scriptbind::Class<U>(L, "UIPrefabDesc")
         .Method("GetTransformPath", &U::GetTransformPath)
         .RawMethod("GetDependBundleList", &ScriptRaw::UIPrefabDependBundleList)
         .Hidden({"Init"});

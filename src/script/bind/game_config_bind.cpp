@@ -2,9 +2,9 @@
 #include <string>
 
 #include "core/game_config.h"
-#include "lua/class.h"
-#include "render/assets.h"
-#include "render/sprite.h"
+#include "platform/lua/class.h"
+#include "platform/render/assets.h"
+#include "platform/render/sprite.h"
 #include "script/bind/core_bind.h"
 
 namespace GameClient {
@@ -30,7 +30,7 @@ auto Writes(V& (*at)()) {
 }  // namespace
 
 void BindGameConfig(lua_State* L) {
-    luabind::Class<GameConfig>(L, "GameClient.GameConfig")
+    scriptbind::Class<GameConfig>(L, "GameClient.GameConfig")
         .Function("Init", &GameConfig::Init)
         .Function("GetClientConfig", &GameConfig::GetClientConfig)
         .Function("GetClientConfigInt", &GameConfig::GetClientConfigInt)

@@ -2,13 +2,13 @@
 #include <vector>
 
 #include "core/game_constants.h"
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "script/bind/core_bind.h"
 
 namespace GameClient {
 
 void BindGameConstants(lua_State* L) {
-    luabind::Class<GameConstants>(L, "GameClient.GameConstants")
+    scriptbind::Class<GameConstants>(L, "GameClient.GameConstants")
         .StaticProperty("GameModeKey", [] { return GameConstants::GameModeKey; })
         .StaticProperty("GameModeDev", [] { return GameConstants::GameModeDev; })
         .StaticProperty("DitchIDKey", [] { return GameConstants::DitchIDKey; })

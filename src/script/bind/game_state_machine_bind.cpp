@@ -1,5 +1,5 @@
 #include "core/game_state.h"
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "script/bind/core_bind.h"
 
 namespace GameClient {
@@ -7,7 +7,7 @@ namespace GameClient {
 // The machine's operations take state ids, so the ids come with it: GameClient.GameStateID.Init.
 void BindGameStateMachine(lua_State* L) {
     using S = GameStateID;
-    luabind::Enum<S>(L, "GameClient.GameStateID",
+    scriptbind::Enum<S>(L, "GameClient.GameStateID",
                      {{GameStateName(S::RequestPermissions), S::RequestPermissions},
                       {GameStateName(S::Init), S::Init},
                       {GameStateName(S::FirstEnter), S::FirstEnter},
@@ -18,7 +18,7 @@ void BindGameStateMachine(lua_State* L) {
                       {GameStateName(S::UpdateRes), S::UpdateRes},
                       {GameStateName(S::Loading), S::Loading},
                       {GameStateName(S::Playing), S::Playing}});
-    luabind::Class<GameStateMachine>(L, "GameClient.GameStateMachine")
+    scriptbind::Class<GameStateMachine>(L, "GameClient.GameStateMachine")
         .Singleton()
         .Function("GetInstance", [] { return &GameStateMachine::GetInstance(); })
         .Method("AddState", &GameStateMachine::AddState)

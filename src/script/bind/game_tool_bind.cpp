@@ -9,7 +9,7 @@
 
 #include "core/android_bridge.h"
 #include "core/game_tool.h"
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "script/bind/core_bind.h"
 
 namespace GameClient {
@@ -75,10 +75,10 @@ int ScriptRaw::CallAndroidFuncOnUIThread(lua_State* L) {
 
 void BindGameTool(lua_State* L) {
     using Bytes = std::vector<uint8_t>;
-    luabind::Class<GameTool>(L, "GameClient.GameTool")
+    scriptbind::Class<GameTool>(L, "GameClient.GameTool")
         // Script strings are bytes: the text form (ASCII, others as '?') answers GetMD5, the
         // byte form is GetMD5FromUtf8 (the UTF-8 bytes as they are).
-        .Function("GetMD5", luabind::Overload<std::string (*)(const std::string&)>(&GameTool::GetMD5))
+        .Function("GetMD5", scriptbind::Overload<std::string (*)(const std::string&)>(&GameTool::GetMD5))
         .Function("GetMD5FromUtf8", &GameTool::GetMD5FromUtf8)
         // Script strings cannot change in place: the enciphered bytes come back as the result.
         .Function("EncryptData",
@@ -91,7 +91,7 @@ void BindGameTool(lua_State* L) {
                       GameTool::DecryptData(data, dataLen, seed);
                       return data;
                   })
-        .Function("GetCRC32", luabind::Overload<uint64_t (*)(const Bytes&, int, uint64_t)>(&GameTool::GetCRC32))
+        .Function("GetCRC32", scriptbind::Overload<uint64_t (*)(const Bytes&, int, uint64_t)>(&GameTool::GetCRC32))
         .Function("GetTimeStamp", &GameTool::GetTimeStamp)
         .Function("GetIpAddress", &GameTool::GetIpAddress)
         .Function("GetDeviceID", &GameTool::GetDeviceID)

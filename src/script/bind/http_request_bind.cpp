@@ -2,14 +2,14 @@
 #include <string>
 
 #include "core/http_request.h"
-#include "lua/callback.h"
-#include "lua/class.h"
+#include "platform/lua/callback.h"
+#include "platform/lua/class.h"
 #include "script/bind/core_bind.h"
 
 namespace GameClient {
 
 namespace {
-using ScriptCallback = luabind::Callback<void(std::string)>;
+using ScriptCallback = scriptbind::Callback<void(std::string)>;
 
 // Each request ends in one call of one callback; a missing one is skipped.
 HttpLuaCallback Wrap(ScriptCallback callback) {
@@ -23,7 +23,7 @@ HttpLuaCallback Wrap(ScriptCallback callback) {
 // name and value pairs. The running task is not handed back: the engine's task type has no
 // script form yet, and nothing a script holds could stop it.
 void BindHttpRequest(lua_State* L) {
-    luabind::Class<HttpRequest>(L, "GameClient.HttpRequest")
+    scriptbind::Class<HttpRequest>(L, "GameClient.HttpRequest")
         .Function("CreateGetRequest",
                   [](const std::string& url, ScriptCallback success, ScriptCallback fail) {
                       HttpRequest::CreateGetRequest(url, Wrap(std::move(success)), Wrap(std::move(fail)));

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json_converter.h"
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "script/bind/core_bind.h"
 
 namespace GameClient {
@@ -111,13 +111,13 @@ int ScriptRaw::ParseJsonToLua(lua_State* L) {
     LuaValueBuilder builder(L);
     if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true)) {
         lua_settop(L, base);
-        return luabind::ErrorResult(L, "[JsonConverter.ParseJsonToLua]: " + builder.error());
+        return scriptbind::ErrorResult(L, "[JsonConverter.ParseJsonToLua]: " + builder.error());
     }
     return 2;
 }
 
 void BindJsonConverter(lua_State* L) {
-    luabind::Class<JsonConverter>(L, "GameClient.JsonConverter")
+    scriptbind::Class<JsonConverter>(L, "GameClient.JsonConverter")
         .RawFunction("ParseJsonToLua", &ScriptRaw::ParseJsonToLua)
         .Hidden({"ParseJson", "ToJsonString"});
 }

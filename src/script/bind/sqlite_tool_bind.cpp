@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/sqlite_tool.h"
-#include "lua/class.h"
-#include "lua/value.h"
+#include "platform/lua/class.h"
+#include "platform/lua/value.h"
 #include "script/bind/core_bind.h"
 
 namespace GameClient {
@@ -13,7 +13,7 @@ namespace GameClient {
 namespace {
 
 // Script values as statement parameters: nil, integers, numbers, strings; booleans as 1 and 0.
-std::vector<SqlValue> Parameters(const std::optional<std::vector<luabind::Value>>& values) {
+std::vector<SqlValue> Parameters(const std::optional<std::vector<scriptbind::Value>>& values) {
     std::vector<SqlValue> out;
     if (!values) return out;
     for (const auto& v : *values) {
@@ -32,24 +32,24 @@ std::vector<SqlValue> Parameters(const std::optional<std::vector<luabind::Value>
 // Scripts own the tools they make; a query's rows come back as a reader. The reader is no class
 // of the registry, so it has no script name; the reader a query gives still answers its reads.
 void BindSqliteTool(lua_State* L) {
-    luabind::Class<SqliteReader>(L)
+    scriptbind::Class<SqliteReader>(L)
         .Method("Read", &SqliteReader::Read)
         .Method("IsNull", &SqliteReader::IsNull)
         .Method("GetString", &SqliteReader::GetString)
         .Method("GetInt64", &SqliteReader::GetInt64)
         .Method("Close", &SqliteReader::Close)
         .Method("IsClosed", &SqliteReader::IsClosed);
-    luabind::Class<SqliteTool>(L, "GameClient.SqliteTool")
+    scriptbind::Class<SqliteTool>(L, "GameClient.SqliteTool")
         .Function("New", [] { return std::make_shared<SqliteTool>(); })
         .Function("ConnectionString", &SqliteTool::ConnectionString)
         .Method("OpenDB", &SqliteTool::OpenDB)
         .Method("IsOpen", &SqliteTool::IsOpen)
         .Method("ExecuteCmd",
-                [](SqliteTool& tool, const std::string& sql, std::optional<std::vector<luabind::Value>> params) {
+                [](SqliteTool& tool, const std::string& sql, std::optional<std::vector<scriptbind::Value>> params) {
                     return tool.ExecuteCmd(sql, Parameters(params));
                 })
         .Method("ExecuteQuery",
-                [](SqliteTool& tool, const std::string& sql, std::optional<std::vector<luabind::Value>> params) {
+                [](SqliteTool& tool, const std::string& sql, std::optional<std::vector<scriptbind::Value>> params) {
                     return tool.ExecuteQuery(sql, Parameters(params));
                 })
         .Method("CloseDB", &SqliteTool::CloseDB);

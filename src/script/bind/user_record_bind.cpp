@@ -1,11 +1,11 @@
 #include "core/user_record.h"
-#include "lua/class.h"
+#include "platform/lua/class.h"
 #include "script/bind/core_bind.h"
 
 namespace GameClient {
 
 void BindUserRecord(lua_State* L) {
-    luabind::Class<UserRecord>(L, "GameClient.UserRecord")
+    scriptbind::Class<UserRecord>(L, "GameClient.UserRecord")
         .Singleton()
         .Function("GetInstance", [] { return &UserRecord::GetInstance(); })
         .Method("InitDB", &UserRecord::InitDB)

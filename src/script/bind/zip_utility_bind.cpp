@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "core/zip_utility.h"
-#include "lua/callback.h"
-#include "lua/class.h"
+#include "platform/lua/callback.h"
+#include "platform/lua/class.h"
 #include "script/bind/core_bind.h"
 
 namespace GameClient {
 
 namespace {
-using ScriptFilter = luabind::Callback<bool(std::string, bool)>;
+using ScriptFilter = scriptbind::Callback<bool(std::string, bool)>;
 
 // A script filter: a function of (name, isDir) giving true to leave the item out; none keeps
 // everything.
@@ -21,7 +21,7 @@ ZipFilter Filter(std::optional<ScriptFilter> filter) {
 }  // namespace
 
 void BindZipUtility(lua_State* L) {
-    luabind::Class<ZipUtility>(L, "GameClient.ZipUtility")
+    scriptbind::Class<ZipUtility>(L, "GameClient.ZipUtility")
         .Function("ZipData", &ZipUtility::ZipData)
         .Function("UnzipData", [](const std::vector<uint8_t>& data) { return ZipUtility::UnzipData(data); })
         .Function("ZipFile", &ZipUtility::ZipFile)

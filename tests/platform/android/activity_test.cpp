@@ -1,4 +1,4 @@
-#include "android/activity.h"
+#include "platform/android/activity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The runtime from C++ alone, without scripts: an agent whose last owner lets go of it in the
 // middle of its own tick.
 #include "../engine/engine_fixture.h"
-#include "bt/tree.h"
-#include "bt/workspace.h"
+#include "platform/bt/tree.h"
+#include "platform/bt/workspace.h"
 
 using namespace engine::bt;
 

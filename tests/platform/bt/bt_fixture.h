@@ -10,7 +10,7 @@
 #include <string>
 
 #include "../lua/lua_fixture.h"
-#include "bt/registry.h"
+#include "platform/bt/registry.h"
 
 class BtTest : public LuaTest {
 protected:

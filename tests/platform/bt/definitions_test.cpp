@@ -2,8 +2,8 @@
 // encodings it reads; and what a refused load leaves behind (nothing).
 #include <nlohmann/json.hpp>
 
-#include "bt/workspace.h"
 #include "bt_fixture.h"
+#include "platform/bt/workspace.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // how scripts see the operator classes.
 #include <limits>
 
-#include "bt/operators.h"
 #include "bt_fixture.h"
+#include "platform/bt/operators.h"
 
 using engine::bt::Arithmetic;
 using engine::bt::CompareOperator;

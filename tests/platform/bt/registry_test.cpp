@@ -36,12 +36,12 @@ TEST_F(RegistryTest, EachFunctionRegistersItsDocumentedClassInOrder) {
 
 TEST_F(RegistryTest, TheClassesReachScriptsThroughTheServersRegistrationLists) {
     server.reset();
-    int id = luabind::AddRegistrationList(3, [] { return engine::bt::GetRegistrationFunctions(); });
-    server = std::make_unique<luabind::ScriptServer>();
+    int id = scriptbind::AddRegistrationList(3, [] { return engine::bt::GetRegistrationFunctions(); });
+    server = std::make_unique<scriptbind::ScriptServer>();
     L = server->State();
     int total = 0;
     server->Init([] {}, [&](int, int all) { total = all; });
-    luabind::RemoveRegistrationList(id);
+    scriptbind::RemoveRegistrationList(id);
     EXPECT_EQ(total, 164);
     EXPECT_EQ(RunAs<lua_Integer>("return bt.Status.Running"), 3);
     EXPECT_EQ(RunAs<std::string>("return bt.LoadResult.Name(bt.LoadResult.Cycle)"), "Cycle");

@@ -5,12 +5,12 @@
 
 #include "bundle_fixture.h"
 #include "bundle_fixtures/images.h"
-#include "bundles/asset_kinds.h"
-#include "bundles/prefab.h"
-#include "render/assets.h"
-#include "render/shader.h"
-#include "render/sprite.h"
-#include "render/texture.h"
+#include "platform/bundles/asset_kinds.h"
+#include "platform/bundles/prefab.h"
+#include "platform/render/assets.h"
+#include "platform/render/shader.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
 
 using namespace engine;
 using testsupport::EncodeJpeg;

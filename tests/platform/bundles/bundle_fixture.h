@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../engine/engine_fixture.h"
-#include "bundles/asset_bundle.h"
-#include "bundles/bundle_writer.h"
+#include "platform/bundles/asset_bundle.h"
+#include "platform/bundles/bundle_writer.h"
 
 class BundleTest : public EngineTest {
 protected:

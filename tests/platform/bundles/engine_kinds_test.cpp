@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "bundle_fixture.h"
-#include "bundles/engine_component_kinds.h"
-#include "bundles/prefab.h"
-#include "render/animator.h"
-#include "render/renderer.h"
-#include "ui/canvas.h"
-#include "ui/canvas_scaler.h"
-#include "ui/image.h"
-#include "ui/layout_group.h"
-#include "ui/physics.h"
-#include "ui/raycaster.h"
-#include "ui/rect_transform.h"
-#include "ui/scroll_rect.h"
+#include "platform/bundles/engine_component_kinds.h"
+#include "platform/bundles/prefab.h"
+#include "platform/render/animator.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/image.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/physics.h"
+#include "platform/ui/raycaster.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 
 using namespace engine;
 using namespace engine::ui;

@@ -10,11 +10,11 @@
 
 #include "bundle_fixture.h"
 #include "bundle_fixtures/bundle_surgery.h"
-#include "bundles/bundle_file.h"
-#include "bundles/bundle_source.h"
-#include "bundles/limits.h"
-#include "bundles/resource_path.h"
 #include "common/temp_dir.h"
+#include "platform/bundles/bundle_file.h"
+#include "platform/bundles/bundle_source.h"
+#include "platform/bundles/limits.h"
+#include "platform/bundles/resource_path.h"
 
 using namespace engine;
 using testsupport::Reseal;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "bundles/image_decode.h"
-#include "bundles/image_encode.h"
+#include "platform/bundles/image_decode.h"
+#include "platform/bundles/image_encode.h"
 
 using namespace engine;
 

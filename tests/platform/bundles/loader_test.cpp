@@ -4,12 +4,12 @@
 
 #include "bundle_fixture.h"
 #include "bundle_fixtures/images.h"
-#include "bundles/bundle_source.h"
-#include "bundles/resources.h"
 #include "common/temp_dir.h"
-#include "render/assets.h"
-#include "render/sprite.h"
-#include "render/texture.h"
+#include "platform/bundles/bundle_source.h"
+#include "platform/bundles/resources.h"
+#include "platform/render/assets.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
 
 using namespace engine;
 

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "bundle_fixture.h"
-#include "bundles/asset_kinds.h"
-#include "bundles/resources.h"
 #include "common/temp_dir.h"
-#include "render/assets.h"
+#include "platform/bundles/asset_kinds.h"
+#include "platform/bundles/resources.h"
+#include "platform/render/assets.h"
 
 using namespace engine;
 using namespace std::chrono_literals;

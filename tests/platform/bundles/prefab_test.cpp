@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "bundle_fixture.h"
-#include "bundles/component_kinds.h"
-#include "bundles/prefab.h"
-#include "render/sprite.h"
+#include "platform/bundles/component_kinds.h"
+#include "platform/bundles/prefab.h"
+#include "platform/render/sprite.h"
 
 using namespace engine;
 

@@ -8,8 +8,8 @@
 
 #include <optional>
 
-#include "engine/instance_set.h"
-#include "engine/scene.h"
+#include "platform/engine/instance_set.h"
+#include "platform/engine/scene.h"
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -2,7 +2,7 @@
 // functions, singletons, hidden members and base classes.
 #include "lua_fixture.h"
 
-using luabind::Class;
+using scriptbind::Class;
 
 namespace {
 
@@ -66,10 +66,10 @@ TEST_F(ClassTest, ANestedClassLivesInItsOuterClassWhicheverRegistersFirst) {
     EXPECT_EQ(RunAs<lua_Integer>("return GameClient.SdkHelper.Answer()"), 42);
     EXPECT_EQ(RunAs<std::string>("return GameClient.SdkHelper.SdkEvent.Name()"), "inner");
     // A name already taken by another class, or a path through a non-table, is refused.
-    EXPECT_THROW(Class<Other>(L, "GameClient.SdkHelper"), luabind::Error);
+    EXPECT_THROW(Class<Other>(L, "GameClient.SdkHelper"), scriptbind::Error);
     Run("Taken = 5");
-    EXPECT_THROW(Class<Other>(L, "Taken.Other"), luabind::Error);
-    EXPECT_THROW(Class<Outer>(L, "GameClient.Elsewhere"), luabind::Error);
+    EXPECT_THROW(Class<Other>(L, "Taken.Other"), scriptbind::Error);
+    EXPECT_THROW(Class<Outer>(L, "GameClient.Elsewhere"), scriptbind::Error);
 }
 
 TEST_F(ClassTest, ConstructorsMethodsPropertiesFieldsAndStatics) {
@@ -126,7 +126,7 @@ struct Picker {
     std::string F(int, int) { return "int,int"; }
     std::string F(const std::string&, bool) { return "string,bool"; }
     static std::string S(int) { return "static int"; }
-    static std::string S(luabind::TableRef) { return "static table"; }
+    static std::string S(scriptbind::TableRef) { return "static table"; }
 };
 }  // namespace
 
@@ -134,15 +134,15 @@ TEST_F(ClassTest, OverloadsAreChosenByCountThenByScriptType) {
     RegisterCounter(L);
     Class<Picker>(L, "Picker")
         .Constructor<>()
-        .Method("F", luabind::Overload<std::string (Picker::*)()>(&Picker::F))
-        .Method("F", luabind::Overload<std::string (Picker::*)(int)>(&Picker::F))
-        .Method("F", luabind::Overload<std::string (Picker::*)(double)>(&Picker::F))
-        .Method("F", luabind::Overload<std::string (Picker::*)(const std::string&)>(&Picker::F))
-        .Method("F", luabind::Overload<std::string (Picker::*)(Counter&)>(&Picker::F))
-        .Method("F", luabind::Overload<std::string (Picker::*)(int, int)>(&Picker::F))
-        .Method("F", luabind::Overload<std::string (Picker::*)(const std::string&, bool)>(&Picker::F))
-        .Function("S", luabind::Overload<std::string (*)(int)>(&Picker::S))
-        .Function("S", luabind::Overload<std::string (*)(luabind::TableRef)>(&Picker::S));
+        .Method("F", scriptbind::Overload<std::string (Picker::*)()>(&Picker::F))
+        .Method("F", scriptbind::Overload<std::string (Picker::*)(int)>(&Picker::F))
+        .Method("F", scriptbind::Overload<std::string (Picker::*)(double)>(&Picker::F))
+        .Method("F", scriptbind::Overload<std::string (Picker::*)(const std::string&)>(&Picker::F))
+        .Method("F", scriptbind::Overload<std::string (Picker::*)(Counter&)>(&Picker::F))
+        .Method("F", scriptbind::Overload<std::string (Picker::*)(int, int)>(&Picker::F))
+        .Method("F", scriptbind::Overload<std::string (Picker::*)(const std::string&, bool)>(&Picker::F))
+        .Function("S", scriptbind::Overload<std::string (*)(int)>(&Picker::S))
+        .Function("S", scriptbind::Overload<std::string (*)(scriptbind::TableRef)>(&Picker::S));
     Run("p = Picker.New()");
     const std::pair<const char*, const char*> cases[] = {
         {"p:F()", "none"},
@@ -217,7 +217,7 @@ struct Agent {
     static int Plain(int x) { return x; }
     // Raw instance member that checks its object itself: a wrong one is a result, not an error.
     static int Checked(lua_State* L) {
-        if (!luabind::Get<Agent*>(L, 1)) return luabind::ErrorResult(L, "no agent");
+        if (!scriptbind::Get<Agent*>(L, 1)) return scriptbind::ErrorResult(L, "no agent");
         lua_pushboolean(L, 1);
         lua_pushinteger(L, lua_gettop(L) - 1);
         return 2;

@@ -2,7 +2,7 @@
 // errors pass through bound functions untouched, unwinding their C++ frames.
 #include "lua_fixture.h"
 
-using luabind::Class;
+using scriptbind::Class;
 
 namespace {
 
@@ -21,12 +21,12 @@ struct Refusing {};
 }  // namespace
 
 template <>
-struct luabind::Stack<Sentinel> {
+struct scriptbind::Stack<Sentinel> {
     static Sentinel Get(lua_State*, int) { return Sentinel(); }
     static int Match(lua_State*, int) { return kExact; }
 };
 template <>
-struct luabind::Stack<Refusing> {
+struct scriptbind::Stack<Refusing> {
     static Refusing Get(lua_State* L, int) {
         luaL_error(L, "refused by the conversion");
         return {};
@@ -39,7 +39,7 @@ namespace {
 struct Thrower {
     static int calls;
     static void Std() { throw std::runtime_error("boom from C++"); }
-    static void Own() { throw luabind::Error("our own error"); }
+    static void Own() { throw scriptbind::Error("our own error"); }
     static void Null() {
         engine::Ref<engine::GameObject> gone;
         gone->SetActive(true);
@@ -59,7 +59,7 @@ struct Thrower {
         try {
             throw std::runtime_error("reported failure");
         } catch (const std::exception& e) {
-            return luabind::ErrorResult(L, e);
+            return scriptbind::ErrorResult(L, e);
         }
     }
     int Value() const { throw std::logic_error("getter failed"); }

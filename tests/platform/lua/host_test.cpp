@@ -3,11 +3,11 @@
 // traceback handler once loading has finished.
 #include <map>
 
-#include "lua/value.h"
 #include "lua_fixture.h"
+#include "platform/lua/value.h"
 
-using luabind::FunctionRef;
-using luabind::TableRef;
+using scriptbind::FunctionRef;
+using scriptbind::TableRef;
 
 using HostTest = LuaTest;
 
@@ -25,7 +25,7 @@ TEST_F(HostTest, AScriptHostLoadsTheMainModuleAndCallsItsFunctionsByName) {
     };
     bool loadFinish = false;
     std::vector<std::string> warnings;
-    luabind::SetErrorHook([&](const std::string& text) {
+    scriptbind::SetErrorHook([&](const std::string& text) {
         warnings.push_back(text);
         if (!loadFinish) return;
         lua_getglobal(L, "__G__TRACEBACK__");
@@ -36,7 +36,7 @@ TEST_F(HostTest, AScriptHostLoadsTheMainModuleAndCallsItsFunctionsByName) {
             lua_pop(L, 1);
         }
     });
-    luabind::SetModuleLoader([&](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+    scriptbind::SetModuleLoader([&](const std::string& name) -> std::optional<std::vector<uint8_t>> {
         std::string file = name;
         for (char& c : file)
             if (c == '.') c = '/';
@@ -48,7 +48,7 @@ TEST_F(HostTest, AScriptHostLoadsTheMainModuleAndCallsItsFunctionsByName) {
     TableRef mainTable;
     FunctionRef update;
     server->Init([&] {
-        luabind::Value result = server->RunText("return require(\"main\")");
+        scriptbind::Value result = server->RunText("return require(\"main\")");
         if (const TableRef* t = result.As<TableRef>()) {
             mainTable = *t;
             update = t->Find<FunctionRef>("Update").value_or(FunctionRef());
@@ -60,7 +60,7 @@ TEST_F(HostTest, AScriptHostLoadsTheMainModuleAndCallsItsFunctionsByName) {
     update.Call();
     EXPECT_EQ(RunAs<lua_Integer>("return frames"), 2);
 
-    auto pair = mainTable.Find<FunctionRef>("Pair")->CallForResults(luabind::Value(21));
+    auto pair = mainTable.Find<FunctionRef>("Pair")->CallForResults(scriptbind::Value(21));
     ASSERT_TRUE(pair && pair->size() == 2);
     EXPECT_EQ(*(*pair)[1].As<lua_Integer>(), 42);
     EXPECT_FALSE(mainTable.Find<FunctionRef>("Missing").has_value());

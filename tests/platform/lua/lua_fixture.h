@@ -8,26 +8,26 @@
 #include <gtest/gtest.h>
 
 #include "../engine/engine_fixture.h"
-#include "lua/class.h"
-#include "lua/script_server.h"
 #include "lua_run.h"
+#include "platform/lua/class.h"
+#include "platform/lua/script_server.h"
 
 class LuaTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        server = std::make_unique<luabind::ScriptServer>();
+        server = std::make_unique<scriptbind::ScriptServer>();
         L = server->State();
     }
     void TearDown() override {
         server.reset();
-        luabind::SetErrorHook({});
-        luabind::SetModuleLoader({});
+        scriptbind::SetErrorHook({});
+        scriptbind::SetModuleLoader({});
         EngineTest::TearDown();
     }
 
     // Runs a chunk that must succeed and gives its first result (lua_run.h).
-    luabind::Value Run(const std::string& code) { return luatest::Run(L, code); }
+    scriptbind::Value Run(const std::string& code) { return luatest::Run(L, code); }
     template <class T>
     T RunAs(const std::string& code) {
         return luatest::RunAs<T>(L, code);
@@ -39,6 +39,6 @@ protected:
         return s ? *s : "";
     }
 
-    std::unique_ptr<luabind::ScriptServer> server;
+    std::unique_ptr<scriptbind::ScriptServer> server;
     lua_State* L = nullptr;
 };

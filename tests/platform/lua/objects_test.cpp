@@ -1,7 +1,7 @@
 // Engine objects as weak handles, and plain objects owned by scripts.
 #include "lua_fixture.h"
 
-using luabind::Class;
+using scriptbind::Class;
 
 namespace {
 

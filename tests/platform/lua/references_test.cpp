@@ -1,12 +1,12 @@
 // Function and table references, their release, protected calls through them, and callbacks.
 #include <thread>
 
-#include "lua/callback.h"
-#include "lua/value.h"
 #include "lua_fixture.h"
+#include "platform/lua/callback.h"
+#include "platform/lua/value.h"
 
-using luabind::FunctionRef;
-using luabind::TableRef;
+using scriptbind::FunctionRef;
+using scriptbind::TableRef;
 
 namespace {
 
@@ -41,7 +41,7 @@ struct NotBound {};
 }  // namespace
 
 TEST_F(ReferencesTest, CallsPassArgumentsAndConvertResults) {
-    luabind::Class<Point>(L, "Point").Field("x", &Point::x);
+    scriptbind::Class<Point>(L, "Point").Field("x", &Point::x);
     Run(R"(
         function add(a, b) return a + b end
         function describe(s, t, p, v) return s .. #t .. p.x .. tostring(v) end
@@ -51,7 +51,7 @@ TEST_F(ReferencesTest, CallsPassArgumentsAndConvertResults) {
     TableRef t = TableRef::Create(L);
     t.Set(1, "a");
     t.Set(2, "b");
-    EXPECT_EQ(Global<FunctionRef>("describe").Call<std::string>(std::string("n"), t, Point{1.5f, 0}, luabind::Value(true)),
+    EXPECT_EQ(Global<FunctionRef>("describe").Call<std::string>(std::string("n"), t, Point{1.5f, 0}, scriptbind::Value(true)),
               "n21.5true");
     EXPECT_TRUE(Global<FunctionRef>("none").Call());
 
@@ -67,7 +67,7 @@ TEST_F(ReferencesTest, CallsPassArgumentsAndConvertResults) {
 
 TEST_F(ReferencesTest, AScriptErrorInACallIsReportedNotThrown) {
     std::vector<std::string> hooked;
-    luabind::SetErrorHook([&](const std::string& text) { hooked.push_back(text); });
+    scriptbind::SetErrorHook([&](const std::string& text) { hooked.push_back(text); });
     Run("function fails(x) error('failed with ' .. x) end function text() return 'not a number' end");
     EXPECT_FALSE(Global<FunctionRef>("fails").Call(7));
     EXPECT_FALSE(Global<FunctionRef>("fails").Call<int>(7).has_value());
@@ -156,24 +156,24 @@ TEST_F(ReferencesTest, TablesAreReadAndWrittenRaw) {
     EXPECT_FALSE(t.Find<int>("missing").has_value());  // absent, and __index is not run
     EXPECT_FALSE(t.Find<FunctionRef>("n").has_value());
     EXPECT_EQ(t.Get<std::vector<int>>("list"), (std::vector<int>{1, 2}));
-    EXPECT_THROW(t.Get<int>("s"), luabind::Error);
+    EXPECT_THROW(t.Get<int>("s"), scriptbind::Error);
     t.Set("added", 5);
     t.Set(1, "first");
     EXPECT_EQ(RunAs<lua_Integer>("return rawget(t, 'added')"), 5);
     EXPECT_EQ(t.Length(), 1u);
-    EXPECT_THROW(TableRef::FromStack(L, 1), luabind::Error);  // nothing there
+    EXPECT_THROW(TableRef::FromStack(L, 1), scriptbind::Error);  // nothing there
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
 namespace {
 struct Listener {
-    luabind::Callback<void(float, float)> onClick;
-    luabind::Callback<int(int)> onCount;
+    scriptbind::Callback<void(float, float)> onClick;
+    scriptbind::Callback<int(int)> onCount;
 };
 }  // namespace
 
 TEST_F(ReferencesTest, CallbacksHoldAScriptFunctionOrANativeOne) {
-    luabind::Class<Listener>(L, "Listener")
+    scriptbind::Class<Listener>(L, "Listener")
         .Constructor<>()
         .Field("onClick", &Listener::onClick)
         .Field("onCount", &Listener::onCount);
@@ -181,7 +181,7 @@ TEST_F(ReferencesTest, CallbacksHoldAScriptFunctionOrANativeOne) {
         "l.onCount = function(n) if n < 0 then error('negative') end return n * 2 end");
     Listener* l = nullptr;
     lua_getglobal(L, "l");
-    l = luabind::Get<Listener*>(L, -1);
+    l = scriptbind::Get<Listener*>(L, -1);
     lua_pop(L, 1);
     ASSERT_NE(l, nullptr);
     ASSERT_TRUE(l->onClick.IsScript());
@@ -204,8 +204,8 @@ TEST_F(ReferencesTest, CallbacksHoldAScriptFunctionOrANativeOne) {
 }
 
 TEST_F(ReferencesTest, BoundFunctionsAndReferencesWorkFromCoroutines) {
-    luabind::Class<Point>(L, "Point").Constructor<>().Field("x", &Point::x);
-    luabind::Class<Point>(L).Function("Keep", [this](FunctionRef f) { kept = std::move(f); });
+    scriptbind::Class<Point>(L, "Point").Constructor<>().Field("x", &Point::x);
+    scriptbind::Class<Point>(L).Function("Keep", [this](FunctionRef f) { kept = std::move(f); });
     Run(R"(
         local co = coroutine.create(function()
             local p = Point.New()

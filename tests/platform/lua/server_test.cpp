@@ -7,13 +7,13 @@ namespace {
 
 struct ServerTest : LuaTest {
     void TearDown() override {
-        for (int id : listIds) luabind::RemoveRegistrationList(id);
+        for (int id : listIds) scriptbind::RemoveRegistrationList(id);
         LuaTest::TearDown();
     }
-    void AddList(int order, std::vector<luabind::RegisterFunction> fns) {
-        listIds.push_back(luabind::AddRegistrationList(order, [fns] { return fns; }));
+    void AddList(int order, std::vector<scriptbind::RegisterFunction> fns) {
+        listIds.push_back(scriptbind::AddRegistrationList(order, [fns] { return fns; }));
     }
-    luabind::RegisterFunction Note(std::string name) {
+    scriptbind::RegisterFunction Note(std::string name) {
         return [this, name](lua_State*) { ran.push_back(name); };
     }
     std::vector<int> listIds;
@@ -30,8 +30,8 @@ TEST_F(ServerTest, InitRunsTheListsInAscendingOrderThenCompletes) {
     AddList(2, {Note("tween")});
     AddList(1, {Note("ui-first")});
     AddList(1, {Note("ui-second")});  // equal order: the order of adding
-    int removed = luabind::AddRegistrationList(-1, [this] { return std::vector<luabind::RegisterFunction>{Note("gone")}; });
-    luabind::RemoveRegistrationList(removed);
+    int removed = scriptbind::AddRegistrationList(-1, [this] { return std::vector<scriptbind::RegisterFunction>{Note("gone")}; });
+    scriptbind::RemoveRegistrationList(removed);
     std::vector<std::pair<int, int>> progress;
     server->Init([this] { ran.push_back("complete"); }, [&](int done, int total) { progress.emplace_back(done, total); });
     EXPECT_EQ(ran, (std::vector<std::string>{"engine-a", "engine-b", "ui-first", "ui-second", "tween", "custom",
@@ -46,7 +46,7 @@ TEST_F(ServerTest, InitRunsTheListsInAscendingOrderThenCompletes) {
 
 TEST_F(ServerTest, AFailingRegistrationIsLoggedAndTheRestStillRun) {
     AddList(0, {Note("before"),
-                [](lua_State*) { throw luabind::Error("class X cannot register"); },
+                [](lua_State*) { throw scriptbind::Error("class X cannot register"); },
                 [](lua_State* L) { luaL_error(L, "a Lua error while registering"); },
                 Note("after")});
     bool completed = false;
@@ -64,7 +64,7 @@ TEST_F(ServerTest, RequireAsksPreloadThenTheLoaderThenLuasPathSearchers) {
     dir.Write("both.lua", "return 'path should lose'");
     Run("package.path = '" + (dir / "?.lua") + "'");
     std::vector<std::string> asked;
-    luabind::SetModuleLoader([&](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+    scriptbind::SetModuleLoader([&](const std::string& name) -> std::optional<std::vector<uint8_t>> {
         asked.push_back(name);
         if (name == "pre" || name == "both") return Bytes("return 'from the loader'");
         if (name == "ui.login.view") return Bytes("return {name = ..., source = debug.getinfo(1, 'S').source}");
@@ -81,7 +81,7 @@ TEST_F(ServerTest, RequireAsksPreloadThenTheLoaderThenLuasPathSearchers) {
 }
 
 TEST_F(ServerTest, ModulesThatCannotLoadRaiseInRequire) {
-    luabind::SetModuleLoader([](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+    scriptbind::SetModuleLoader([](const std::string& name) -> std::optional<std::vector<uint8_t>> {
         if (name == "broken") return Bytes("return +");
         if (name == "binary") return Bytes("\x1bLua\x53");
         throw std::runtime_error("archive is unreadable");
@@ -95,10 +95,10 @@ TEST_F(ServerTest, ModulesThatCannotLoadRaiseInRequire) {
 
 TEST_F(ServerTest, RunTextGivesTheResultOrNilAndErrorsReachTheHookWithATraceback) {
     std::vector<std::string> hooked;
-    luabind::SetErrorHook([&](const std::string& text) { hooked.push_back(text); });
-    luabind::Value table = server->RunText("return {Update = function() end}");
-    ASSERT_TRUE(table.Is<luabind::TableRef>());
-    EXPECT_TRUE(table.As<luabind::TableRef>()->Find<luabind::FunctionRef>("Update").has_value());
+    scriptbind::SetErrorHook([&](const std::string& text) { hooked.push_back(text); });
+    scriptbind::Value table = server->RunText("return {Update = function() end}");
+    ASSERT_TRUE(table.Is<scriptbind::TableRef>());
+    EXPECT_TRUE(table.As<scriptbind::TableRef>()->Find<scriptbind::FunctionRef>("Update").has_value());
     EXPECT_EQ(*server->RunText("return 6 * 7").As<lua_Integer>(), 42);
     EXPECT_TRUE(hooked.empty());
 
@@ -117,7 +117,7 @@ TEST_F(ServerTest, RunTextGivesTheResultOrNilAndErrorsReachTheHookWithATraceback
 
 TEST_F(ServerTest, TheErrorFunctionDescribesAnyErrorValue) {
     std::vector<std::string> hooked;
-    luabind::SetErrorHook([&](const std::string& text) { hooked.push_back(text); });
+    scriptbind::SetErrorHook([&](const std::string& text) { hooked.push_back(text); });
     server->RunText("error({})");
     server->RunText("error(setmetatable({}, {__tostring = function() return 'custom text' end}))");
     ASSERT_EQ(hooked.size(), 2u);
@@ -128,7 +128,7 @@ TEST_F(ServerTest, TheErrorFunctionDescribesAnyErrorValue) {
 TEST_F(ServerTest, AHookThatFailsInScriptCodeIsNotCalledAgainForItsOwnError) {
     // As the script host does: the hook calls a script handler without protection.
     int calls = 0;
-    luabind::SetErrorHook([&](const std::string&) {
+    scriptbind::SetErrorHook([&](const std::string&) {
         ++calls;
         lua_getglobal(L, "handler");
         lua_call(L, 0, 0);
@@ -145,12 +145,12 @@ TEST_F(ServerTest, AHookThatFailsInScriptCodeIsNotCalledAgainForItsOwnError) {
 
 TEST_F(ServerTest, NativeCodeCanCallWithTheErrorHandlerReference) {
     std::string hooked;
-    luabind::SetErrorHook([&](const std::string& text) { hooked = text; });
+    scriptbind::SetErrorHook([&](const std::string& text) { hooked = text; });
     int ref = server->GetErrorHandlerRef();
-    EXPECT_EQ(ref, luabind::GetErrorHandlerRef(L));
+    EXPECT_EQ(ref, scriptbind::GetErrorHandlerRef(L));
     // Native callers and the layer's own calls use the one error function.
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    luabind::PushErrorHandler(L);
+    scriptbind::PushErrorHandler(L);
     EXPECT_TRUE(lua_rawequal(L, -1, -2));
     lua_settop(L, 0);
     Run("function fails() error('native caller') end");
@@ -162,13 +162,13 @@ TEST_F(ServerTest, NativeCodeCanCallWithTheErrorHandlerReference) {
     lua_settop(L, 0);
 
     lua_getglobal(L, "fails");
-    EXPECT_FALSE(luabind::PCall(L, 0, 0));
+    EXPECT_FALSE(scriptbind::PCall(L, 0, 0));
     EXPECT_EQ(lua_gettop(L), 0);
     Run("function adds(a, b) return a + b end");
     lua_getglobal(L, "adds");
     lua_pushinteger(L, 2);
     lua_pushinteger(L, 3);
-    ASSERT_TRUE(luabind::PCall(L, 2, 1));
+    ASSERT_TRUE(scriptbind::PCall(L, 2, 1));
     EXPECT_EQ(lua_tointeger(L, -1), 5);
     EXPECT_EQ(lua_gettop(L), 1);
 }

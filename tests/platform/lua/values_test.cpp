@@ -4,10 +4,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lua/value.h"
 #include "lua_fixture.h"
+#include "platform/lua/value.h"
 
-using luabind::Class;
+using scriptbind::Class;
 
 namespace {
 
@@ -39,7 +39,7 @@ struct Echo {
         return m;
     }
     static std::unordered_map<int, std::string> IntMap(std::unordered_map<int, std::string> m) { return m; }
-    static luabind::Value Any(luabind::Value v) { return v; }
+    static scriptbind::Value Any(scriptbind::Value v) { return v; }
     static void* Handle() { return &handleTarget; }
     static bool IsHandle(void* p) { return p == &handleTarget; }
     static inline int handleTarget = 0;
@@ -142,17 +142,17 @@ TEST_F(ValuesTest, ValueHoldsEachScriptTypeAndPushesItBack) {
     lua_pushliteral(L, "s");
     lua_pushboolean(L, 1);
     lua_newuserdata(L, 1);
-    EXPECT_TRUE(luabind::Value::FromStack(L, 1).Is<luabind::TableRef>());
-    EXPECT_TRUE(luabind::Value::FromStack(L, 2).Is<luabind::FunctionRef>());
-    EXPECT_EQ(*luabind::Value::FromStack(L, 3).As<lua_Integer>(), 5);
-    EXPECT_EQ(*luabind::Value::FromStack(L, 4).As<double>(), 2.5);
-    EXPECT_EQ(*luabind::Value::FromStack(L, 5).As<std::string>(), "s");
-    EXPECT_EQ(*luabind::Value::FromStack(L, 6).As<bool>(), true);
-    EXPECT_TRUE(luabind::Value::FromStack(L, 7).Is<luabind::Reference>());
-    EXPECT_TRUE(luabind::Value::FromStack(L, 8).IsNil());
+    EXPECT_TRUE(scriptbind::Value::FromStack(L, 1).Is<scriptbind::TableRef>());
+    EXPECT_TRUE(scriptbind::Value::FromStack(L, 2).Is<scriptbind::FunctionRef>());
+    EXPECT_EQ(*scriptbind::Value::FromStack(L, 3).As<lua_Integer>(), 5);
+    EXPECT_EQ(*scriptbind::Value::FromStack(L, 4).As<double>(), 2.5);
+    EXPECT_EQ(*scriptbind::Value::FromStack(L, 5).As<std::string>(), "s");
+    EXPECT_EQ(*scriptbind::Value::FromStack(L, 6).As<bool>(), true);
+    EXPECT_TRUE(scriptbind::Value::FromStack(L, 7).Is<scriptbind::Reference>());
+    EXPECT_TRUE(scriptbind::Value::FromStack(L, 8).IsNil());
     lua_settop(L, 0);
 
-    luabind::Value array(luabind::Value::Array{1, "two", luabind::Value::Array{3.5}});
+    scriptbind::Value array(scriptbind::Value::Array{1, "two", scriptbind::Value::Array{3.5}});
     array.Push(L);
     lua_setglobal(L, "a");
     EXPECT_EQ(RunAs<std::string>("return a[1] .. a[2] .. a[3][1]"), "1two3.5");
@@ -180,6 +180,6 @@ TEST_F(ValuesTest, EngineValueTypesAreTablesOfTheirFields) {
     // A metatable set for the type goes on every table pushed from then on.
     Run("meta = {__index = {Sum = function(v) return v.x + v.y + v.z end}}");
     lua_getglobal(L, "meta");
-    luabind::SetValueMetatable<engine::Vector3>(L);
+    scriptbind::SetValueMetatable<engine::Vector3>(L);
     EXPECT_EQ(RunAs<lua_Number>("return Echo.V3({x = 1, y = 1, z = 1}):Sum()"), 6.0);
 }

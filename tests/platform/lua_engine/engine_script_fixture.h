@@ -5,17 +5,17 @@
 #pragma once
 
 #include "../lua/lua_fixture.h"
-#include "lua_engine/registration_lists.h"
-#include "lua_engine/registry_types.h"
-#include "nav/nav_mesh.h"
+#include "platform/lua_engine/registration_lists.h"
+#include "platform/lua_engine/registry_types.h"
+#include "platform/nav/nav_mesh.h"
 
 class EngineScriptTest : public LuaTest {
 protected:
     void SetUp() override {
         engine::script::InstallRegistrationLists();
-        static const int registryList = luabind::AddRegistrationList(3, [] {
+        static const int registryList = scriptbind::AddRegistrationList(3, [] {
             using namespace engine::script;
-            return std::vector<luabind::RegisterFunction>{BindListInt, BindDictIntStr, BindString, BindVector3Tweener,
+            return std::vector<scriptbind::RegisterFunction>{BindListInt, BindDictIntStr, BindString, BindVector3Tweener,
                                                           BindRotationTweener};
         });
         (void)registryList;

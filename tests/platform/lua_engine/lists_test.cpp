@@ -1,21 +1,21 @@
 // The engine's lists run in order 0, 1, 2, ahead of the shell's registry at 3, and the later
 // lists build on the classes of the earlier ones.
 #include "../lua/lua_fixture.h"
-#include "lua_engine/bind_support.h"
-#include "lua_engine/registration_lists.h"
+#include "platform/lua_engine/bind_support.h"
+#include "platform/lua_engine/registration_lists.h"
 
 namespace {
 
 struct ListOrderTest : LuaTest {
     void TearDown() override {
-        for (int id : probes) luabind::RemoveRegistrationList(id);
+        for (int id : probes) scriptbind::RemoveRegistrationList(id);
         LuaTest::TearDown();
     }
     // A list of one function, added after the engine's lists: at equal order it runs after
     // them. It notes which of the engine's groups exist by then.
     void Probe(int order) {
-        probes.push_back(luabind::AddRegistrationList(order, [this, order] {
-            return std::vector<luabind::RegisterFunction>{[this, order](lua_State* L) {
+        probes.push_back(scriptbind::AddRegistrationList(order, [this, order] {
+            return std::vector<scriptbind::RegisterFunction>{[this, order](lua_State* L) {
                 std::string seen = std::to_string(order) + ":";
                 for (const char* path : {"engine.GameObject", "engine.ui.Image", "engine.tween.Tween"}) {
                     engine::script::PushPath(L, path);

@@ -1,7 +1,7 @@
 // Scripts make and drive scene objects through the engine's classes.
 #include "engine_script_fixture.h"
-#include "render/camera.h"
-#include "render/shader.h"
+#include "platform/render/camera.h"
+#include "platform/render/shader.h"
 
 TEST_F(EngineScriptTest, ScriptsMakeParentMoveAndDestroySceneObjects) {
     Run(R"(
@@ -64,7 +64,7 @@ TEST_F(EngineScriptTest, TheEngineServicesReadAsTheEngineKeepsThem) {
 TEST_F(EngineScriptTest, MaterialPropertiesGoByNameOrById) {
     auto* shader = engine::Object::New<engine::Shader>(
         "fx", std::vector<engine::Shader::Property>{{"_Glow", engine::ShaderPropertyType::Float}});
-    luabind::Push(L, shader);
+    scriptbind::Push(L, shader);
     lua_setglobal(L, "shader");
     Run("m = engine.Material.New(shader) m:SetFloat('_Glow', 0.5) glow = engine.Shader.PropertyToID('_Glow')");
     EXPECT_EQ(Show("m:GetFloat(glow), m:HasProperty('_Glow'), m:HasProperty('_Nope'), m.shader == shader"),

@@ -1,9 +1,9 @@
 // Scripts drive the UI layer: texts, images, rectangles and the events of controls.
 #include "engine_script_fixture.h"
-#include "ui/image.h"
-#include "ui/input_field.h"
-#include "ui/selectable.h"
-#include "ui/text.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 
 using engine::GameObject;
 

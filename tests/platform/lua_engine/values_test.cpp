@@ -1,7 +1,7 @@
 // The value types as tables: made by New or by hand, with operators and methods from their
 // classes, and refused with the field that is wrong.
 #include "engine_script_fixture.h"
-#include "render/renderer.h"
+#include "platform/render/renderer.h"
 
 TEST_F(EngineScriptTest, ValueTablesCarryOperatorsAndMethods) {
     Run("v = engine.Vector3.New(1, 2, 3) + {x = 1, y = 1, z = 1}");

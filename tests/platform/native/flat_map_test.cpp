@@ -7,7 +7,7 @@
 #include <random>
 #include <unordered_map>
 
-#include "native/tolvane/flat_map.h"
+#include "platform/native/tolvane/flat_map.h"
 
 namespace {
 

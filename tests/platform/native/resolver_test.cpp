@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/temp_dir.h"
-#include "native/resolver.h"
+#include "platform/native/resolver.h"
 
 namespace {
 int FortyTwo() { return 42; }

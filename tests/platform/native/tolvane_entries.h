@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "lua.hpp"
-#include "native/resolver.h"
+#include "platform/native/resolver.h"
 
 namespace tolvanetest {
 

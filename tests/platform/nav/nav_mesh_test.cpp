@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../engine/engine_fixture.h"
-#include "nav/nav_mesh.h"
+#include "platform/nav/nav_mesh.h"
 
 using engine::NavMesh;
 using engine::NavMeshData;

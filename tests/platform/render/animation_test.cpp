@@ -1,9 +1,9 @@
 #include "engine_fixture.h"
-#include "render/animator.h"
-#include "render/audio_source.h"
-#include "render/particle_system.h"
-#include "render/camera.h"
-#include "render/renderer.h"
+#include "platform/render/animator.h"
+#include "platform/render/audio_source.h"
+#include "platform/render/camera.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
 
 using namespace engine;
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "engine_fixture.h"
-#include "render/camera.h"
+#include "platform/render/camera.h"
 
 using namespace engine;
 

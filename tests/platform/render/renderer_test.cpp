@@ -1,7 +1,7 @@
 #include "engine_fixture.h"
-#include "render/layer_mask.h"
-#include "render/camera.h"
-#include "render/renderer.h"
+#include "platform/render/camera.h"
+#include "platform/render/layer_mask.h"
+#include "platform/render/renderer.h"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tween/ease.h"
+#include "platform/tween/ease.h"
 
 using namespace engine::tween;
 

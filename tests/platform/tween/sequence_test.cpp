@@ -1,6 +1,6 @@
 #include "engine_fixture.h"
-#include "tween/shortcuts.h"
-#include "tween/tween.h"
+#include "platform/tween/shortcuts.h"
+#include "platform/tween/tween.h"
 
 using namespace engine;
 using namespace engine::tween;

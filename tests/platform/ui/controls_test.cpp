@@ -1,8 +1,8 @@
 #include "event_fixture.h"
-#include "ui/input_field.h"
-#include "ui/layout_group.h"
-#include "ui/scroll_rect.h"
-#include "ui/selectable.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/selectable.h"
 
 using namespace engine;
 using namespace engine::ui;

@@ -1,10 +1,10 @@
 // A UI test with an event system reading simulated input.
 #pragma once
 
-#include "ui/event_system.h"
-#include "ui/execute_events.h"
-#include "ui/image.h"
-#include "ui/raycaster.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/execute_events.h"
+#include "platform/ui/image.h"
+#include "platform/ui/raycaster.h"
 #include "ui_fixture.h"
 
 struct EventTest : UiTest {

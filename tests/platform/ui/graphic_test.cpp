@@ -1,9 +1,9 @@
-#include "render/camera.h"
-#include "ui/canvas_group.h"
-#include "ui/canvas_update_registry.h"
-#include "ui/image.h"
-#include "ui/mask.h"
-#include "ui/mesh_effect.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/canvas_update_registry.h"
+#include "platform/ui/image.h"
+#include "platform/ui/mask.h"
+#include "platform/ui/mesh_effect.h"
 #include "ui_fixture.h"
 
 using namespace engine;

@@ -1,5 +1,5 @@
-#include "ui/gui.h"
-#include "ui/input_source.h"
+#include "platform/ui/gui.h"
+#include "platform/ui/input_source.h"
 #include "ui_fixture.h"
 
 using namespace engine;

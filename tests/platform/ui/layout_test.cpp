@@ -1,10 +1,10 @@
 #include <functional>
 
-#include "ui/canvas_update_registry.h"
-#include "ui/image.h"
-#include "ui/layout_group.h"
-#include "ui/layout_rebuilder.h"
-#include "ui/text.h"
+#include "platform/ui/canvas_update_registry.h"
+#include "platform/ui/image.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/layout_rebuilder.h"
+#include "platform/ui/text.h"
 #include "ui_fixture.h"
 
 using namespace engine;

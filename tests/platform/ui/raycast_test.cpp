@@ -1,8 +1,8 @@
 #include "event_fixture.h"
-#include "render/camera.h"
-#include "ui/canvas_group.h"
-#include "ui/mask.h"
-#include "ui/physics.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/mask.h"
+#include "platform/ui/physics.h"
 
 using namespace engine;
 using namespace engine::ui;

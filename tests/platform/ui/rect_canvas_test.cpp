@@ -1,5 +1,5 @@
-#include "render/camera.h"
-#include "ui/image.h"
+#include "platform/render/camera.h"
+#include "platform/ui/image.h"
 #include "ui_fixture.h"
 
 using namespace engine;

@@ -1,7 +1,7 @@
 #include "common/utf8_cases.h"
-#include "ui/text.h"
-#include "ui/text_generator.h"
-#include "ui/utf.h"
+#include "platform/ui/text.h"
+#include "platform/ui/text_generator.h"
+#include "platform/ui/utf.h"
 #include "ui_fixture.h"
 
 using namespace engine;

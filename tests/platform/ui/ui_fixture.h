@@ -2,9 +2,9 @@
 #pragma once
 
 #include "../engine/engine_fixture.h"
-#include "ui/canvas.h"
-#include "ui/canvas_scaler.h"
-#include "ui/rect_transform.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/rect_transform.h"
 
 struct UiTest : EngineTest {
     void SetUp() override {

@@ -8,7 +8,7 @@
 #include "engine_fixture.h"
 #include "http/http_server.h"
 #include "http/tls_server.h"
-#include "web/web_request.h"
+#include "platform/web/web_request.h"
 
 using namespace engine::web;
 using testsupport::Fault;

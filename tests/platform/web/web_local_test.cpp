@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/temp_dir.h"
-#include "web/web_request.h"
+#include "platform/web/web_request.h"
 
 using namespace engine::web;
 

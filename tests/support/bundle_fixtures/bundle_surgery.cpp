@@ -3,7 +3,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "bundles/bundle_format.h"
+#include "platform/bundles/bundle_format.h"
 
 namespace testsupport {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/app_interface.h"
-#include "engine/task.h"
+#include "platform/engine/task.h"
 
 namespace testsupport {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/utf8.h"
+#include "platform/engine/utf8.h"
 
 namespace test_utf8 {
 

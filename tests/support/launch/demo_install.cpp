@@ -6,11 +6,11 @@
 
 #include "archive_packer/archive_packer.h"
 #include "build_settings.h"
-#include "bundles/bundle_source.h"
-#include "bundles/bundle_writer.h"
 #include "core/file_utils.h"
 #include "core/game_tool.h"
 #include "filelist_maker/file_list_maker.h"
+#include "platform/bundles/bundle_source.h"
+#include "platform/bundles/bundle_writer.h"
 
 namespace fs = std::filesystem;
 

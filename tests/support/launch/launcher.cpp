@@ -1,13 +1,13 @@
 #include "launch/launcher.h"
 
-#include "android/activity.h"
 #include "app/game_client.h"
 #include "build_settings.h"
 #include "core/asset_config.h"
 #include "core/game_config.h"
 #include "core/game_tool.h"
-#include "engine/scene.h"
-#include "web/web_request.h"
+#include "platform/android/activity.h"
+#include "platform/engine/scene.h"
+#include "platform/web/web_request.h"
 
 namespace launchtest {
 

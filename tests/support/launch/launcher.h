@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "engine/instance_set.h"
-#include "engine/log.h"
+#include "platform/engine/instance_set.h"
+#include "platform/engine/log.h"
 
 namespace engine::android {
 class Activity;
