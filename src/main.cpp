@@ -128,6 +128,9 @@ std::string ReadSecret(const std::string& path) {
 int main(int argc, char** argv) {
     Options o;
     if (std::optional<int> status = Parse(argc, argv, o)) return *status;
+    // The run's instances: the engine's and the managers' state is made in this set on first use
+    // and destroyed, newest first, when the run ends (the player ends its scene first).
+    std::optional<engine::InstanceSet> instances{std::in_place};
     // The persistent folder is made when missing; one that cannot be made is a usage error. One
     // that stands but cannot be written is the device's state, which the launch must survive.
     std::error_code ec;
@@ -165,6 +168,12 @@ int main(int argc, char** argv) {
 
     // --show-loading-text: the loading view's status text on standard output as it changes.
     std::string shownText;
+    // On every way out, the run's instances close while what the hooks and the observer read
+    // is still there.
+    struct CloseInstances {
+        std::optional<engine::InstanceSet>& set;
+        ~CloseInstances() { set.reset(); }
+    } closeInstances{instances};
     if (o.showLoadingText) {
         player.AddHook(engine::FramePhase::LateUpdate, [&shownText] {
             const std::string& text = GameClient::InitModule::GetInstance().GetInitLoadingView().loadingText();

@@ -223,14 +223,16 @@ bool InfiniteScrollView::ShowMoreSlots(int count, int shown, uint64_t calls) {
     // a slot shown again still holds whatever it showed before it was hidden, so it is told.
     // A jump may have put the slots in use after the hidden ones: every slot in use goes to
     // the sibling place of its number, in order, ahead of the rest.
+    // The count in use grows slot by slot, so that a callback that sets another count finds
+    // the slots shown so far and no more: that count then shows or hides the rest itself.
     const int from = std::max(mActiveItemCount, 0);
-    mActiveItemCount = shown;
     mMaxItemCount = count;
     for (int s = 0; s < shown; ++s)
         if (RectTransform* slot = Slot(s)) slot->SetSiblingIndex(s);
     const uint64_t resets = _resets;
     for (int s = from; s < shown; ++s) {
         ShowSlot(Slot(s), true);
+        mActiveItemCount = s + 1;
         if (s < static_cast<int>(itemCurrIndexArr.size())) itemCurrIndexArr[s] = s + 1;
         CallSlot(s, s + 1);
         if (_resets != resets || _countCalls != calls) return false;  // the callback changed the list
@@ -353,11 +355,14 @@ RectTransform* InfiniteScrollView::MoveForward(bool grid) {
     int dataIndex = mFirstItemIndex + mChildCount;
     // A grid's last line may be short: a slot past the end is hidden, on either axis, so that
     // no script is handed a data index beyond the list.
+    // The first row moves on before the slot is told, so that a callback that lowers the count
+    // judges the rows the slots show after this move, the told one among them.
+    const int s = mFirstItemIndex % mActiveItemCount;
+    ++mFirstItemIndex;
     const uint64_t resets = _resets;
     if (grid && dataIndex >= mMaxItemCount) ShowSlot(slot, false);
-    else NotifySlot(mFirstItemIndex % mActiveItemCount, dataIndex);
+    else NotifySlot(s, dataIndex);
     if (_resets != resets) return nullptr;  // the callback reset the list: this move is over
-    ++mFirstItemIndex;
     return slot;
 }
 

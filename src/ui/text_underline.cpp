@@ -66,8 +66,10 @@ void TextUnderline::OnDisable() {
 
 void TextUnderline::OutOfDate() {
     // The write-back and the canvas update below mark the text's vertices again, which calls
-    // this at once; the outer call does the whole work, so the inner ones do nothing.
-    if (_running) return;
+    // this at once; the outer call does the whole work, so the inner ones do nothing. An object
+    // on its way out (an effect beside the text, destroyed before this, marks the vertices once
+    // more) gets no bars made under it: they would outlive it, hanging from a freed transform.
+    if (_running || !engine::Object::IsAlive(gameObject())) return;
     _running = true;
     PraseText();
     engine::ui::Canvas::ForceUpdateCanvases();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/engine/log.h"
+#include "platform/native/cvimsdk/cvimsdk.h"
 #include "voice/cloud_voice_log_print.h"
 
 namespace CloudVoiceIM {
@@ -15,10 +16,15 @@ using P = ProtocolEnum;
 
 std::string Dec(long long value) { return std::to_string(value); }
 
-// The first text the SDK could not take whole (it reads texts up to their first NUL), or none.
+// Why the first text the SDK could not take whole fails, or none: the SDK reads a text up to its
+// first NUL, and drops a text over its length cap (a field it needs is then missing, one it can
+// do without silently gone).
 std::optional<std::string> NulIn(std::initializer_list<std::pair<const char*, std::string_view>> texts) {
-    for (const auto& [name, text] : texts)
+    for (const auto& [name, text] : texts) {
         if (text.find('\0') != std::string_view::npos) return std::string(name) + " holds a NUL character";
+        if (text.size() > CVIM_MAX_STRING_BYTES)
+            return std::string(name) + " is longer than " + std::to_string(CVIM_MAX_STRING_BYTES) + " bytes";
+    }
     return std::nullopt;
 }
 
@@ -149,6 +155,12 @@ void CloudVoiceImSDK::Login(const std::string& tt, const std::string& gameServer
         native.CVparser_set_string(parser, 3, wildCard[i]);
     }
     native.CVparser_set_uint8(parser, 4, readStatus);
+    // A packet holds a bounded number of elements and bytes, and drops what comes past them:
+    // a request that lost its last wild card or its read status is not sent.
+    if ((!wildCard.empty() && CloudVoiceImInterface::parser_is_empty(parser, 3, static_cast<int>(wildCard.size() - 1))) ||
+        CloudVoiceImInterface::parser_is_empty(parser, 4, 0))
+        return Refuse("Login", Dec(static_cast<long long>(wildCard.size())) + " wild cards do not fit in one request",
+                      std::move(Response));
     if (Sent("Login", native.CV_SendCmd(CH::IM_LOGIN, P::IM_THIRD_LOGIN_REQ, parser)))
         ActionLoginResponse.Keep(std::nullopt, std::move(Response));
 }

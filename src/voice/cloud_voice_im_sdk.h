@@ -6,7 +6,8 @@
 // take (a send result other than 0) keeps no callback: no answer will come for it.
 //
 // Requests refuse what the SDK cannot take whole: a text holding a NUL character (the SDK reads
-// texts up to their first NUL) or an 8-bit value out of range. A refused request sends nothing
+// texts up to their first NUL) or longer than the SDK's text cap, an 8-bit value out of range,
+// or more wild cards than one packet holds. A refused request sends nothing
 // and logs an error line naming the argument; its result is kBadArgument, or, for a request
 // without a result, its callback hears an answer of result kBadArgument in the next frame.
 //

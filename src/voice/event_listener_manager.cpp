@@ -58,6 +58,10 @@ void EventListenerManager::Invoke(ProtocolEnum id, const std::shared_ptr<CloudVo
         } catch (const std::exception& e) {
             engine::Debug::LogError("EventListenerManager.Invoke: a listener of " + NameOf(id) +
                                     " failed: " + typeid(e).name() + ": " + e.what());
+        } catch (...) {
+            // Game code may throw what is no exception class; the next listener still runs.
+            engine::Debug::LogError("EventListenerManager.Invoke: a listener of " + NameOf(id) +
+                                    " failed with a value that is no exception");
         }
     }
 }

@@ -48,7 +48,7 @@ protected:
 // A server list that trickles two bytes a second passes the low-speed guard; its deadline ends
 // it into the retry box, whose button then gets a good reply.
 TEST_F(LaunchBoundsTest, ATricklingServerListEndsAtItsDeadlineInTheRetryBox) {
-    publisher->server().AddFaults(kServerList, {Fault::Throttle(2)});
+    faults->AddFaults(kServerList, {Fault::Throttle(2)});
     launcher->Begin();
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(RunUntil([&] { return Find("OKButton") != nullptr; })) << launcher->Path();
@@ -94,7 +94,7 @@ TEST_F(LaunchBoundsTest, ATricklingOrOversizedFileFailsItsTriesAndTheLaunchGoesO
     };
     const Case cases[] = {
         {"trickling",
-         [&] { publisher->server().AddFaults(kHero, {Fault::Throttle(2), Fault::Throttle(2), Fault::Throttle(2)}); },
+         [&] { faults->AddFaults(kHero, {Fault::Throttle(2), Fault::Throttle(2), Fault::Throttle(2)}); },
          "Timed out: fewer than"},
         {"oversized",
          [&] {

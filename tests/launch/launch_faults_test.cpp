@@ -20,7 +20,7 @@ const std::string kPackagedHero = "hero v1: a knight with a wooden sword";
 }  // namespace
 
 TEST_F(LaunchTest, TheServerListFailingTwiceIsRetriedThroughTheBoxesOKButtonAndThenSucceeds) {
-    publisher->server().AddFaults(kServerList, {Fault::Status(500), Fault::Status(503)});
+    faults->AddFaults(kServerList, {Fault::Status(500), Fault::Status(503)});
     launcher->Begin();
     for (int failure = 1; failure <= 2; ++failure) {
         SCOPED_TRACE(failure);
@@ -94,12 +94,12 @@ TEST_F(LaunchTest, AVersionBodyThatIsNoNumberGoesStraightToLoadingWithThePackage
 }
 
 TEST_F(LaunchTest, AFileListThatFailsThreeTimesFallsBackToLoadingWithTheInstalledResources) {
-    publisher->server().AddFaults("/res/android/filelist_2.db",
-                                  {Fault::Status(500), Fault::Status(503), Fault::Status(404)});
+    faults->AddFaults("/res/android/filelist_2.db",
+                      {Fault::Status(500), Fault::Status(503), Fault::Status(404)});
     ASSERT_TRUE(LaunchToPlaying()) << launcher->Path();
     EXPECT_EQ(launcher->Path(), "Init FirstEnter GetServerInfo CheckRes GetFileList Loading Playing");
     EXPECT_EQ(publisher->server().RequestCount("/res/android/filelist_2.db"), 3);
-    EXPECT_EQ(publisher->server().PendingFaults("/res/android/filelist_2.db"), 0u);
+    EXPECT_EQ(faults->PendingFaults("/res/android/filelist_2.db"), 0u);
     EXPECT_EQ(Requests("/res/").size(), 3u);  // the list's three tries, nothing more
     EXPECT_EQ(StoredVersion(), 0);
     EXPECT_TRUE(Rows().empty());
@@ -115,7 +115,7 @@ TEST_F(LaunchTest, TheUpdateShowsItsMegabytesAndTheInAMomentTextOnceRetriesPassT
     const std::string whole = FormatWithN2(Words(6), total / 1048576, total / 1048576);
     for (bool corrupt : {false, true}) {
         SCOPED_TRACE(corrupt ? "the hero arrives damaged once" : "every file arrives whole");
-        if (corrupt) publisher->server().AddFaults("/res/android/game/hero.ab", {Fault::CorruptByte(100)});
+        if (corrupt) faults->AddFaults("/res/android/game/hero.ab", {Fault::CorruptByte(100)});
         fs::remove_all(install->persistent());
         fs::create_directories(install->persistent());
         const int heroRequestsBefore = publisher->server().RequestCount("/res/android/game/hero.ab");

@@ -21,6 +21,7 @@
 #include "core/sqlite_tool.h"
 #include "core/user_record.h"
 #include "engine_fixture.h"
+#include "http/fault_script.h"
 #include "http/http_server.h"
 #include "launch/demo_install.h"
 #include "launch/launcher.h"
@@ -62,6 +63,7 @@ protected:
             _requests.push_back(line);
         };
         publisher = std::make_unique<tools::Publisher>(o);
+        faults = std::make_unique<testsupport::FaultScript>(publisher->server());
         // A small screen of the reference shape: the engine paints every frame in software.
         launcher = std::make_unique<launchtest::Launcher>(
             launchtest::Launcher::Options{dir.path(), ServerListUrl(), install->signingKey(), 320, 180, sink});
@@ -73,6 +75,7 @@ protected:
                 if (m.type != engine::LogType::Log) std::printf("[%s] %s\n", engine::LogTypeName(m.type), m.message.c_str());
         launcher.reset();
         GameClient::AppInterface::Unbind();
+        faults.reset();
         publisher.reset();
         engine::ui::Input::SetSource(nullptr);
         engine::web::WebRequest::SetDefaultLimits({});
@@ -235,6 +238,7 @@ protected:
     testsupport::TempDir dir;
     std::unique_ptr<launchtest::DemoInstall> install;
     std::unique_ptr<tools::Publisher> publisher;
+    std::unique_ptr<testsupport::FaultScript> faults;  // on the publisher's paths
     std::unique_ptr<launchtest::Launcher> launcher;
     engine::ui::SimulatedInput input;
     std::vector<int> logFrames;  // the frame of each line of `logs`

@@ -25,7 +25,7 @@ bool AnyTemporary(const fs::path& folder) {
 TEST_F(LaunchTest, APlayerKilledDuringTheUpdateLeavesOnlyCheckedRowsAndTheRelaunchCompletesIt) {
     // The map stalls halfway through, so the kill finds the hero recorded and the map in transfer.
     const std::string mapPath = "/res/android/game/map.ab";
-    publisher->server().AddFaults(mapPath, {Fault::Stall(fs::file_size(install->server() / "game/map.ab") / 2, 10)});
+    faults->AddFaults(mapPath, {Fault::Stall(fs::file_size(install->server() / "game/map.ab") / 2, 10)});
     {
         toolstest::RunningProgram player(GAMESHELL_PROGRAM, PlayerArguments({"--until", "Playing+5", "--frames", "3000"}));
         bool updating = false;

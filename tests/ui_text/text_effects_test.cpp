@@ -134,6 +134,37 @@ TEST_F(TextEffectsTest, NestedLinksAreTakenOutLevelByLevelAndDeepNestingStaysTex
     EXPECT_EQ(t->text(), shown);
 }
 
+// A chat line destroyed or hidden with a mesh effect after its underlines: the effect going away
+// marks the text's vertices once more, and no bar may be made under the object on its way out
+// (it would outlive its parent and hang from a freed transform).
+TEST_F(TextEffectsTest, ALinkedTextGoingAwayWithAnEffectMakesNoBarUnderIt) {
+    auto bars = [] {
+        int n = 0;
+        for (GameObject* go : GameObject::All())
+            if (!go->IsDestroyed() && go->name().starts_with("underline")) ++n;
+        return n;
+    };
+    for (bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "hidden");
+        ui::Text* t = MakeText();
+        t->gameObject()->AddComponent<TextUnderline>();
+        t->gameObject()->AddComponent<TextSpacing>()->SetTextSpacing(2);
+        t->SetText("<link color=#ff0000>ab</link>cd");
+        Step();
+        ASSERT_EQ(bars(), 1);
+        if (destroy) {
+            Object::DestroyImmediate(t->gameObject());
+            EXPECT_EQ(bars(), 0);
+        } else {
+            GameObject* bar = Bar(t, 0);
+            t->gameObject()->SetActive(false);
+            EXPECT_EQ(Bar(t, 0), bar) << "a second bar was made while the text was hidden";
+            Object::DestroyImmediate(t->gameObject());
+        }
+        Step();
+    }
+}
+
 TEST_F(TextEffectsTest, LinkColoursAreThreeHexPairsAndABadOneKeepsTheLinkText) {
     struct Case {
         std::u16string hex;

@@ -584,6 +584,39 @@ TEST_F(ListViewTest, ACountLoweredByASlotCallbackMidScrollEndsTheMove) {
     EXPECT_EQ(Shown(), Rows(5));
 }
 
+// Counts set from inside a slot callback at the edges the callback sees: a count that shuts out
+// the very row being told, and a larger count while more slots are being shown.
+TEST_F(ListViewTest, ACountSetByASlotCallbackCountsTheRowBeingToldAndTheSlotsShownSoFar) {
+    MakeVertical(8);
+    list->SetMaxItemCount(100);
+    Listen();
+    list->ResetSV();
+    Step();
+    onTold = [this](int, int d) {
+        if (d == 9) list->SetMaxItemCount(8);  // row 9 is the one being told
+    };
+    BeginDrag();
+    DragTo({0, 150});
+    EndDrag();
+    for (int f = 0; f < 10; ++f) Step(kFrame);
+    EXPECT_EQ(list->maxItemCount(), 8);
+    EXPECT_EQ(list->GetFirstItemIndex(), 0);
+    EXPECT_EQ(Shown(), Rows(8)) << Describe();
+
+    // Showing more slots for a larger count, a callback sets a larger one still: every slot the
+    // list counts as in use is shown and told its row.
+    list->SetMaxItemCount(3);
+    Step();
+    onTold = [this](int, int d) {
+        if (d == 5) list->SetMaxItemCount(50);
+    };
+    list->SetMaxItemCount(8);
+    Step();
+    EXPECT_EQ(list->maxItemCount(), 50);
+    EXPECT_EQ(list->activeItemCount(), 8);
+    EXPECT_EQ(Shown(), Rows(8)) << Describe();
+}
+
 TEST_F(ListViewTest, BeforeTheFirstCountResetsAndJumpsDoNothing) {
     MakeVertical(8);
     Listen();

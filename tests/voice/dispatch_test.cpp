@@ -252,10 +252,15 @@ TEST_F(VoiceDispatch, ListenersRunInOrderAndAFailingOneIsLoggedWhileTheOthersSti
         calls.push_back("boom");
         throw std::logic_error("listener broke");
     });
+    Callback odd([&](const Record&) {
+        calls.push_back("odd");
+        throw 42;  // no exception class
+    });
     Callback b([&](const Record&) { calls.push_back("b"); });
     EventListenerManager::AddListener(id, a);
     EventListenerManager::AddListener(id, a);
     EventListenerManager::AddListener(id, boom);
+    EventListenerManager::AddListener(id, odd);
     EventListenerManager::AddListener(id, b);
     EventListenerManager::AddListener(ProtocolEnum::IM_NET_STATE_NOTIFY, [&](const Record&) { calls.push_back("net"); });
     EXPECT_THROW(EventListenerManager::AddListener(id, Callback()), std::invalid_argument);
@@ -263,7 +268,7 @@ TEST_F(VoiceDispatch, ListenersRunInOrderAndAFailingOneIsLoggedWhileTheOthersSti
     PacketBuilder().I(1, 1).Notify(kLogin, 69653);
     PacketBuilder().I(1, 1).Notify(kLogin, 69654);
     Settle();
-    EXPECT_EQ(calls, (std::vector<std::string>{"a", "a", "boom", "b", "net"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "a", "boom", "odd", "b", "net"}));
     EXPECT_TRUE(Has("###CloudVoiceLogPrint [Debug]###ImGetThirdBindInfoResp,logMsg:result:1,msg:,CVId:0,nickName:,"
                     "iconUrl:,level,,vip:,ext:"));
     bool logged = false;
@@ -274,9 +279,11 @@ TEST_F(VoiceDispatch, ListenersRunInOrderAndAFailingOneIsLoggedWhileTheOthersSti
             EXPECT_FALSE(line.message.stack.empty());
         }
     EXPECT_TRUE(logged);
+    EXPECT_EQ(Messages("a listener of IM_GET_THIRDBINDINFO_RESP failed with a value that is no exception").size(), 1u);
 
     // Removal takes the last occurrence; an emptied list goes away.
     EventListenerManager::RemoveListener(id, boom);
+    EventListenerManager::RemoveListener(id, odd);
     EventListenerManager::RemoveListener(id, a);
     EventListenerManager::RemoveListener(id, Callback([](const Record&) {}));  // not there: nothing
     EXPECT_EQ(EventListenerManager::ListenerCount(id), 2u);

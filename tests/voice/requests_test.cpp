@@ -234,6 +234,7 @@ TEST_F(VoiceRequests, AfterTheQuitTheFacadeIsGoneButTheNativeBridgeStays) {
 TEST_F(VoiceRequests, ArgumentsTheSdkCannotTakeWholeAreRefusedAndNothingIsSent) {
     auto& sdk = StartedSdk();
     const std::string nul("a\0b", 3);
+    const std::string tooLong(CVIM_MAX_STRING_BYTES + 1, 'x');
     const int refused = CloudVoiceImSDK::kBadArgument;
     int recordings = 0;
     sdk.RecordingCallBack = [&](bool) { ++recordings; };
@@ -250,12 +251,18 @@ TEST_F(VoiceRequests, ArgumentsTheSdkCannotTakeWholeAreRefusedAndNothingIsSent) 
         {"Login readStatus -1", [&] { sdk.Login("tok", "gs", {}, -1, note("Login")); }},
         {"Login tt", [&] { sdk.Login(nul, "gs", {}, 0, note("Login")); }},
         {"Login wild card", [&] { sdk.Login("tok", "gs", {"w", nul}, 0, note("Login")); }},
+        // The SDK drops a text over its cap, and a packet's elements past its cap, unasked.
+        {"Login wild card over the cap", [&] { sdk.Login("tok", "gs", {"w", tooLong}, 0, note("Login")); }},
+        {"Login more wild cards than a packet holds",
+         [&] { sdk.Login("tok", "gs", std::vector<std::string>(300, "w"), 0, note("Login")); }},
         {"SpeechStartRequest url", [&] { sdk.SpeechStartRequest("/s.amr", "e", note("Speech"), 0, nul); }},
         {"UploadFileRequest fileId", [&] { sdk.UploadFileRequest("/u.amr", nul, note("Upload")); }},
         {"DownLoadFileRequest filePath", [&] { sdk.DownLoadFileRequest("http://d", nul, "id", note("Download")); }},
         {"TextToVoiceRequest text", [&] { sdk.TextToVoiceRequest(nul, 0, 0, "t", note("TextToVoice")); }},
         {"RecordStartRequest ext", [&] { EXPECT_EQ(sdk.RecordStartRequest("/r.amr", 0, nul), refused); }},
         {"RecordStartPlayRequest url", [&] { EXPECT_EQ(sdk.RecordStartPlayRequest("", nul, "e", note("Play")), refused); }},
+        {"RecordStartPlayRequest url over the cap",
+         [&] { EXPECT_EQ(sdk.RecordStartPlayRequest("/p.amr", tooLong, "e", note("Play")), refused); }},
         {"CheckCacheFile url", [&] { EXPECT_FALSE(sdk.CheckCacheFile(nul)); }},
         {"Init path", [&] { EXPECT_EQ(sdk.Init(7, 1234, nul, true), refused); }},
     };
@@ -271,7 +278,8 @@ TEST_F(VoiceRequests, ArgumentsTheSdkCannotTakeWholeAreRefusedAndNothingIsSent) 
     EXPECT_TRUE(answers.empty()) << "answers come in the next frame, never inside the request";
     Settle();
     EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"Login", refused}, {"Login", refused}, {"Login", refused},
-                                                                {"Login", refused}, {"Speech", refused}, {"Upload", refused},
+                                                                {"Login", refused}, {"Login", refused}, {"Login", refused},
+                                                                {"Speech", refused}, {"Upload", refused},
                                                                 {"Download", refused}, {"TextToVoice", refused}}));
     // The refusal names the request and the argument, never the text.
     ClearLines();
@@ -281,6 +289,13 @@ TEST_F(VoiceRequests, ArgumentsTheSdkCannotTakeWholeAreRefusedAndNothingIsSent) 
     sdk.Login(std::string("s3cr3t\0x", 8), "gs", {}, 0, nullptr);
     EXPECT_EQ(Messages("s3cr3t").size(), 0u);
     EXPECT_TRUE(Has("###CloudVoiceLogPrint [Error]###Login,logMsg:tt holds a NUL character; nothing was sent"));
+    sdk.Login("tok", "gs", std::vector<std::string>(254, "w"), 0, nullptr);
+    EXPECT_TRUE(Has("###CloudVoiceLogPrint [Error]###Login,logMsg:254 wild cards do not fit in one request; "
+                    "nothing was sent"));
+    // As many as fit go out whole.
+    int before253 = cvimtest::RequestCount();
+    sdk.Login("tok", "gs", std::vector<std::string>(253, "w"), 0, nullptr);
+    EXPECT_EQ(cvimtest::RequestCount(), before253 + 1);
 }
 
 namespace {

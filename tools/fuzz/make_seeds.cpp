@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bundle_fixtures/images.h"
+#include "pictures/pictures.h"
 #include "platform/bundles/bundle_writer.h"
 
 namespace {
@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
 
     engine::BundleWriter pictures("seed/pictures.ab");
     std::vector<uint8_t> rgba(4 * 4 * 4, 200), rgb(8 * 8 * 3, 90);
-    ok &= Add(pictures, "png", "Texture2D", "{}", testsupport::EncodePng(4, 4, rgba));
-    ok &= Add(pictures, "jpeg", "Texture2D", "{}", testsupport::EncodeJpeg(8, 8, rgb));
+    ok &= Add(pictures, "png", "Texture2D", "{}", tools::EncodePng(4, 4, rgba));
+    ok &= Add(pictures, "jpeg", "Texture2D", "{}", tools::EncodeJpeg(8, 8, rgb));
     ok &= Add(pictures, "blank", "Texture2D", R"({"width": 16, "height": 16})");
     ok &= Add(pictures, "sprite", "Sprite", R"({"texture": {"asset": "png"}, "rect": [0, 0, 2, 2], "pivot": [0.5, 0.5]})");
 

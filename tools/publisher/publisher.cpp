@@ -14,11 +14,9 @@
 #include <stdexcept>
 
 #include "core/resource_path.h"
-#include "http/http_server.h"
+#include "loopback_http/http_server.h"
 
 namespace fs = std::filesystem;
-using testsupport::HttpReply;
-using testsupport::HttpRequestInfo;
 
 namespace tools {
 
@@ -149,10 +147,10 @@ Publisher::Publisher(Options options) : _options(std::move(options)), _version(_
             throw std::invalid_argument("the extra pair \"" + key + "\" is set by the publisher itself");
     if (_options.timeWindowSeconds < 0) throw std::invalid_argument("the time window must not be negative");
 
-    testsupport::HttpServer::Options serverOptions;
+    HttpServer::Options serverOptions;
     serverOptions.port = _options.port;
     serverOptions.maxLifeSeconds = _options.maxLifeSeconds;
-    _server = std::make_unique<testsupport::HttpServer>(serverOptions);
+    _server = std::make_unique<HttpServer>(serverOptions);
     _server->SetHandler(kServerListPath, [this](const HttpRequestInfo& r) { return ServerList(r); });
     _server->SetHandler(kVersionPath, [this](const HttpRequestInfo& r) { return VersionFile(r); });
     _server->SetPrefixHandler(kResourcePrefix, [this](const HttpRequestInfo& r) { return ResourceFile(r); });

@@ -25,13 +25,11 @@
 #include <utility>
 #include <vector>
 
-namespace testsupport {
+namespace tools {
+
 class HttpServer;
 struct HttpReply;
 struct HttpRequestInfo;
-}  // namespace testsupport
-
-namespace tools {
 
 class Publisher {
 public:
@@ -63,14 +61,15 @@ public:
     int32_t Version() const { return _version.load(); }
     void SetVersion(int32_t version) { _version.store(version); }
 
-    // The server underneath: tests add faults or their own handlers and count requests.
-    testsupport::HttpServer& server() { return *_server; }
+    // The server underneath (loopback_http/http_server.h): tests add their own handlers, bodies
+    // or faults (a delivery hook) and count requests.
+    HttpServer& server() { return *_server; }
 
 private:
-    testsupport::HttpReply ServerList(const testsupport::HttpRequestInfo& request) const;
-    testsupport::HttpReply VersionFile(const testsupport::HttpRequestInfo& request);
-    testsupport::HttpReply ResourceFile(const testsupport::HttpRequestInfo& request) const;
-    void Log(const testsupport::HttpRequestInfo& request, const testsupport::HttpReply& reply,
+    HttpReply ServerList(const HttpRequestInfo& request) const;
+    HttpReply VersionFile(const HttpRequestInfo& request);
+    HttpReply ResourceFile(const HttpRequestInfo& request) const;
+    void Log(const HttpRequestInfo& request, const HttpReply& reply,
              const std::string& note) const;
     int64_t Now() const;
 
@@ -78,7 +77,7 @@ private:
     std::atomic<int32_t> _version;
     mutable std::mutex _logMutex;
     // Last, so that it stops, and its handlers with it, before anything they use goes away.
-    std::unique_ptr<testsupport::HttpServer> _server;
+    std::unique_ptr<HttpServer> _server;
 };
 
 // True for 32 lowercase hexadecimal digits.

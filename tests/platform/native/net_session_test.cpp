@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/loopback.h"
 #include "game/game_server.h"
+#include "loopback_http/listen.h"
 #include "script_fixture.h"
 #include "tolvane_entries.h"
 
@@ -76,7 +76,7 @@ protected:
 // session finds is the test's choice.
 class RawPeer {
 public:
-    RawPeer() : _listen(testsupport::ListenOnLoopback(_port, 4, "RawPeer")) {}
+    RawPeer() : _listen(tools::ListenOnLoopback(_port, 4, "RawPeer")) {}
     ~RawPeer() {
         if (_peer >= 0) ::close(_peer);
         ::close(_listen);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "common/loopback.h"
+#include "loopback_http/listen.h"
 
 namespace testsupport {
 
@@ -56,7 +56,7 @@ struct GameServer::Client {
 GameServer::GameServer() : GameServer(Options{}) {}
 
 GameServer::GameServer(Options options) : _options(options), _chunk(kReadChunk) {
-    _listenFd = ListenOnLoopback(_port, 64, "GameServer");
+    _listenFd = tools::ListenOnLoopback(_port, 64, "GameServer");
     _wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     _thread = std::thread([this] { Run(); });
 }
@@ -262,7 +262,7 @@ void GameServer::Run() {
 }
 
 StalledListener::StalledListener() {
-    _fd = ListenOnLoopback(_port, 0, "StalledListener");
+    _fd = tools::ListenOnLoopback(_port, 0, "StalledListener");
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -1,6 +1,6 @@
-// The misbehaviours the test server can show, one per request. A route's faults form a queue:
-// each request to the route takes the next one, and once the queue is empty the route answers
-// normally again.
+// The misbehaviours the test server can show, one per request (fault_script.h plays them). A
+// route's faults form a queue: each request to the route takes the next one, and once the
+// queue is empty the route answers normally again.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +36,7 @@ struct Fault {
     static Fault CorruptByte(size_t offset) { return {Kind::CorruptByte, 0, offset, 0}; }
     static Fault Delay(double seconds) { return {Kind::Delay, 0, 0, seconds}; }
     static Fault Throttle(size_t bytesPerSecond) { return {Kind::Throttle, 0, bytesPerSecond, 0}; }
-    // The stall is bounded by the server's maxStallSeconds.
+    // The stall is bounded by the script's maxStallSeconds.
     static Fault Stall(size_t afterBodyBytes, double seconds) { return {Kind::Stall, 0, afterBodyBytes, seconds}; }
 };
 

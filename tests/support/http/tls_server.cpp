@@ -11,7 +11,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "common/loopback.h"
+#include "loopback_http/listen.h"
 
 namespace testsupport {
 
@@ -83,7 +83,7 @@ void Answer(SSL_CTX* ctx, int fd, std::atomic<int>& completed, std::atomic<int>&
 TlsServer::TlsServer(double maxLifeSeconds) {
     _ctx = MakeContext();
     try {
-        _listenFd = ListenOnLoopback(_port, 16, "TlsServer");
+        _listenFd = tools::ListenOnLoopback(_port, 16, "TlsServer");
     } catch (const std::runtime_error&) {
         SSL_CTX_free(static_cast<SSL_CTX*>(_ctx));
         throw;

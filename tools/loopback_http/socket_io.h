@@ -1,4 +1,4 @@
-// Bounded input and output on one non-blocking connection socket of the test server: every
+// Bounded input and output on one non-blocking connection socket of the loopback server: every
 // wait is sliced so that the server's stop flag ends it within a few milliseconds, and a peer
 // that makes no progress for the idle time ends it too.
 #pragma once
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace testsupport {
+namespace tools {
 
 class SocketIo {
 public:
@@ -38,4 +38,4 @@ private:
     double _idleSeconds;
 };
 
-}  // namespace testsupport
+}  // namespace tools

@@ -1,4 +1,4 @@
-#include "common/loopback.h"
+#include "loopback_http/listen.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace testsupport {
+namespace tools {
 
 int ListenOnLoopback(uint16_t& port, int backlog, const char* owner) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -31,4 +31,4 @@ int ListenOnLoopback(uint16_t& port, int backlog, const char* owner) {
     return fd;
 }
 
-}  // namespace testsupport
+}  // namespace tools

@@ -1,4 +1,4 @@
-#include "http/socket_io.h"
+#include "loopback_http/socket_io.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-namespace testsupport {
+namespace tools {
 
 namespace {
 using SteadyClock = std::chrono::steady_clock;
@@ -114,4 +114,4 @@ void SocketIo::Close() {
     _fd = -1;
 }
 
-}  // namespace testsupport
+}  // namespace tools

@@ -1,9 +1,10 @@
-// The listening socket of every loopback test server (HTTP, TLS, game).
+// The listening socket of every loopback server: the HTTP server here, and the tests' TLS and
+// game servers.
 #pragma once
 
 #include <cstdint>
 
-namespace testsupport {
+namespace tools {
 
 // A TCP socket listening on 127.0.0.1:`port`, or on an ephemeral port when `port` is 0; `port`
 // then holds the port taken. The socket is non-blocking and closed on exec. A fixed port is
@@ -11,4 +12,4 @@ namespace testsupport {
 // Raises std::runtime_error starting with `owner` when it cannot listen.
 int ListenOnLoopback(uint16_t& port, int backlog, const char* owner);
 
-}  // namespace testsupport
+}  // namespace tools
