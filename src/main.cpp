@@ -75,7 +75,13 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     app.add_option("--resources", o.resources, "the built-in resources folder")
         ->capture_default_str()->check(CLI::ExistingDirectory);
     app.add_option("--frames", o.frames, "stop after N frames (default: run until the application quits)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos)
+                    return "takes a whole number of frames, 0 or more, not '" + v.substr(0, 20) + "'";
+                return "";
+            },
+            "N"));
     app.add_option_function<std::string>(
            "--until", [&o](const std::string& v) {
                if (std::string why = ParseUntil(v, o); !why.empty()) throw CLI::ValidationError("--until", why);
@@ -122,6 +128,9 @@ std::string ReadSecret(const std::string& path) {
 int main(int argc, char** argv) {
     Options o;
     if (std::optional<int> status = Parse(argc, argv, o)) return *status;
+    // The run's instances: the engine's and the managers' state is made in this set on first use
+    // and destroyed, newest first, when the run ends (the player ends its scene first).
+    std::optional<engine::InstanceSet> instances{std::in_place};
     // The persistent folder is made when missing; one that cannot be made is a usage error. One
     // that stands but cannot be written is the device's state, which the launch must survive.
     std::error_code ec;
@@ -159,6 +168,12 @@ int main(int argc, char** argv) {
 
     // --show-loading-text: the loading view's status text on standard output as it changes.
     std::string shownText;
+    // On every way out, the run's instances close while what the hooks and the observer read
+    // is still there.
+    struct CloseInstances {
+        std::optional<engine::InstanceSet>& set;
+        ~CloseInstances() { set.reset(); }
+    } closeInstances{instances};
     if (o.showLoadingText) {
         player.AddHook(engine::FramePhase::LateUpdate, [&shownText] {
             const std::string& text = GameClient::InitModule::GetInstance().GetInitLoadingView().loadingText();

@@ -1,4 +1,4 @@
-// The engine's small value types (engine/math.h) as script tables, by value:
+// The engine's small value types (platform/engine/math.h) as script tables, by value:
 //
 //   Vector2     {x, y}              Quaternion  {x, y, z, w}
 //   Vector3     {x, y, z}           Color       {r, g, b, a}   floats 0 to 1

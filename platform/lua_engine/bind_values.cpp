@@ -1,4 +1,4 @@
-// The value types: tables (lua/engine_values.h) whose metatable takes its methods and
+// The value types: tables (platform/lua/engine_values.h) whose metatable takes its methods and
 // operators from the class tables registered here. Scripts make them with New or as plain
 // tables: engine.Vector3.New(1, 2, 3) and {x = 1, y = 2, z = 3} read the same.
 #include <algorithm>

@@ -14,7 +14,7 @@
 //      library's controls, and the tween shortcuts as methods of transforms and materials.
 //
 // Engine objects are weak handles (IsNull(obj) once destroyed); the value types are tables
-// (lua/engine_values.h) with methods and operators from their classes (v:Magnitude(), a + b);
+// (platform/lua/engine_values.h) with methods and operators from their classes (v:Magnitude(), a + b);
 // components are found and added by class name: go:GetComponent("Image"). Scripts get the
 // members they use, not every member of the engine.
 #pragma once

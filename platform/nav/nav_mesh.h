@@ -1,5 +1,5 @@
 // The navigation mesh: the walkable surface that paths are found on. It is the union of the
-// NavMeshData assets added to it (render/assets.h): convex polygons on the ground, each corner
+// NavMeshData assets added to it (platform/render/assets.h): convex polygons on the ground, each corner
 // with its own height, each polygon with an area (0 to 31). Queries take an area mask whose bit
 // n lets polygons of area n take part (AllAreas: every area).
 //

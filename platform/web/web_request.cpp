@@ -1,5 +1,7 @@
 #include "platform/web/web_request.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -100,6 +102,12 @@ void WebRequest::Send() {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         Complete(Result::ConnectionError, 0, "Cannot read " + path + ": " + std::strerror(errno));
+        return;
+    }
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        Complete(Result::ConnectionError, 0, "Cannot read " + path + ": it is a folder");
         return;
     }
     std::fseek(f, 0, SEEK_END);

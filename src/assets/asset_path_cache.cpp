@@ -58,7 +58,7 @@ void AssetPathCache::InitDB() {
         engine::Debug::LogWarning("AssetPathCache: this launch runs without " + _dbName);
         return;
     }
-    if (_sqlTool->IsReadOnly()) return;  // locked: read, never written, in this launch (logged by the open)
+    if (_sqlTool->IsReadOnly()) return;  // locked or not writable: read, never written (logged by the open)
     RebuildOtherLayout();
     CreateDB();
     // The update commits twice per downloaded file; truncating the rollback journal instead of

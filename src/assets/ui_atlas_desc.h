@@ -3,7 +3,7 @@
 // at first use and kept while the atlas stays loaded. Every bundle of an atlas holds one, as the
 // asset "ui_atlas_desc".
 //
-// Fields of the asset kind "UIAtlasDesc" (references as in bundles/fields.h):
+// Fields of the asset kind "UIAtlasDesc" (references as in platform/bundles/fields.h):
 //
 //   {"sprites":    [{"asset": "icon_ok"}, ...],
 //    "textures":   [{"asset": "atlas"}, {"asset": "atlas_alpha"}, ...],

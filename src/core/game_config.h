@@ -1,7 +1,7 @@
 // The client configuration, read once from the packaged "config.game", and the server
 // configuration, filled from the server-list reply. Values are text; the typed getters take
 // the caller's default for a missing key or a text that does not parse. The configuration is
-// one instance of the current instance set (engine/instance_set.h): a fresh set starts empty.
+// one instance of the current instance set (platform/engine/instance_set.h): a fresh set starts empty.
 #pragma once
 
 #include <optional>

@@ -40,7 +40,7 @@ public:
     // Hexadecimal MD5 of the bytes, from the native core.
     static std::string GetMD5(const std::vector<uint8_t>& data);
     // The same over the text's ASCII bytes: every UTF-16 code unit outside ASCII becomes '?'
-    // (a character above U+FFFF gives two), the UTF-8 read as everywhere (engine/utf8.h).
+    // (a character above U+FFFF gives two), the UTF-8 read as everywhere (platform/engine/utf8.h).
     static std::string GetMD5(const std::string& content);
     static std::string GetMD5FromUtf8(const std::string& content);
     // Encipher or decipher the first dataLen bytes in place, in the native core. A length

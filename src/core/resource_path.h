@@ -1,5 +1,5 @@
 // Relative paths from file lists and descriptors, checked by the engine's one rule
-// (engine/relative_path.h), and their form in a URL.
+// (platform/engine/relative_path.h), and their form in a URL.
 #pragma once
 
 #include <optional>

@@ -1,7 +1,8 @@
 // The base of the shell's managers: one instance per type, made on first use with the
-// parameterless constructor and kept by the current instance set (engine/instance_set.h). The
-// process's own set keeps it for the rest of the process; a set that the composition root opens
-// (app/shell.h) destroys it when it closes, and the next use makes a fresh one. Main thread only.
+// parameterless constructor and kept by the current instance set (platform/engine/instance_set.h).
+// The process's own set keeps it for the rest of the process; a set that the composition root
+// opens (the player program's main, a test) destroys it when it closes, and the next use makes a
+// fresh one. Main thread only.
 //
 // Each manager offers its instance under one public name, by a using-declaration of `Instance`
 // or of `GetInstance`.

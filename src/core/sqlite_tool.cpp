@@ -97,8 +97,19 @@ void SqliteTool::OpenDB(const std::string& connectionString) {
         error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         fault = SqliteOpenFault::Unavailable;
     } else if (sqlite3_db_readonly(db, "main") == 1) {
-        error = "attempt to write a readonly database";
-        fault = SqliteOpenFault::Unavailable;
+        // SQLite opened it for reading only: the file or its folder cannot be written. Its rows
+        // are still worth reading (which files are installed), once the file passes its check.
+        std::string verdict;
+        rc = Check(db, "PRAGMA quick_check", &verdict);
+        if (rc == SQLITE_OK && verdict != "ok") {
+            error = "the file fails its check: " + verdict;
+            fault = SqliteOpenFault::Damaged;
+        } else if (rc != SQLITE_OK) {
+            error = sqlite3_errmsg(db);
+            fault = FaultOf(rc);
+        } else {
+            fault = SqliteOpenFault::ReadOnly;
+        }
     } else {
         sqlite3_busy_timeout(db, g_lockWaitMs);
         // SQLite reads the file lazily and a plain open reads only its first page: check every
@@ -119,6 +130,13 @@ void SqliteTool::OpenDB(const std::string& connectionString) {
         }
     }
     _openFault = fault;
+    if (fault == SqliteOpenFault::ReadOnly) {
+        _dbConnection = db;
+        _readOnly = true;
+        engine::Debug::LogError("Sqlite: " + path + " cannot be written; it is read only in this process");
+        engine::Debug::Log("Sqlite: Connected to db");
+        return;
+    }
     if (fault == SqliteOpenFault::Locked) {
         // The lock outlasted the wait: this process reads what it can and writes nothing, and
         // no later statement waits again on the main thread.
@@ -171,8 +189,8 @@ bool SqliteTool::ExecuteCmd(const std::string& sql, const std::vector<SqlValue>&
     sqlite3_stmt* stmt = Prepare(sql, params.data(), params.size());
     if (_readOnly && !sqlite3_stmt_readonly(stmt)) {
         sqlite3_finalize(stmt);
-        throw SqliteError("Statement refused: the database was locked by another connection when it was opened; "
-                          "this process does not write it");
+        throw SqliteError("Statement refused: the database was locked by another connection or could not be "
+                          "written when it was opened; this process does not write it");
     }
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

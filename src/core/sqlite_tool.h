@@ -28,6 +28,9 @@ enum class SqliteOpenFault {
     // Another connection held a lock through the whole wait. Transient: the file stays open
     // for reading, but this tool writes nothing to it (and waits no more for it).
     Locked,
+    // The file or its folder cannot be written (a read-only file system, a file without write
+    // permission): the file stays open for reading, and this tool writes nothing to it.
+    ReadOnly,
     // Not a database, a corrupt file, or a file that fails its check: no connection.
     Damaged,
     // The file cannot be opened, read or written (a folder in its place, a folder that cannot
@@ -68,13 +71,14 @@ public:
     // file ("PRAGMA quick_check": a plain open reads only its first page) and that it can take
     // a write lock, and logs "Sqlite: Connected to db". A lock held by another connection is
     // waited for (see SetLockWait); one that outlasts the wait leaves the file open read only,
-    // with a warning. A file that cannot be opened, is damaged or fails its check is refused
+    // with a warning. A sound file that cannot be written is open read only too, with an error
+    // "Sqlite: ...". A file that cannot be opened, is damaged or fails its check is refused
     // with "Sqlite: " + the reason; the tool then holds no connection. openFault() tells which.
     void OpenDB(const std::string& connectionString);
     bool IsOpen() const { return _dbConnection != nullptr; }
     SqliteOpenFault openFault() const { return _openFault; }
-    // Open, but locked by another connection when it was opened: statements that would write
-    // raise SqliteError at once.
+    // Open, but locked by another connection or not writable when it was opened: statements
+    // that would write raise SqliteError at once.
     bool IsReadOnly() const { return _readOnly; }
 
     // How long a statement waits for another connection's lock (3 seconds unless set; a caller

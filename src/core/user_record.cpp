@@ -17,7 +17,7 @@ void UserRecord::InitDB() {
         _faultLogged = true;
         return;
     }
-    if (_sqlTool->IsReadOnly()) return;  // locked by another connection: its table is there or not
+    if (_sqlTool->IsReadOnly()) return;  // locked or not writable: its table is there or not
     bool created = false;
     try {
         created = _sqlTool->ExecuteCmd(

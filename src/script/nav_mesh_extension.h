@@ -1,6 +1,6 @@
 // The shell's overrides of the navigation-mesh class's queries for scripts,
 // `engine.NavMesh.SamplePosition` and `engine.NavMesh.CalculatePath`, which the engine's list
-// registers in place of its plain ones (lua_engine/overrides.h).
+// registers in place of its plain ones (platform/lua_engine/overrides.h).
 // Raw script functions; numbers are taken at single precision, the area mask as a 32-bit mask
 // (an integer; its low 32 bits count, so 0xFFFFFFFF is every area as -1 is).
 //

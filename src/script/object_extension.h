@@ -1,5 +1,5 @@
 // The shell's override of the engine object class's Destroy for scripts, `engine.Object.Destroy`,
-// which the engine's list registers in place of its plain one (lua_engine/overrides.h). A raw
+// which the engine's list registers in place of its plain one (platform/lua_engine/overrides.h). A raw
 // script function:
 //
 //   Destroy(obj)         a transform (of any kind) that still exists stands for its whole scene

@@ -16,4 +16,9 @@ inline constexpr size_t kLogExcerptBytes = 64;
 std::string LogExcerpt(std::string_view body);
 std::string LogExcerpt(std::span<const uint8_t> body);
 
+// A field of a server's text (a name or a path of its file list) as a log line quotes it: the
+// excerpt of it, with each control byte written as \xNN, so that a NUL cannot cut the line and
+// no terminal escape reaches whoever reads the log.
+std::string LogQuoted(std::string_view field);
+
 }  // namespace GameClient

@@ -1,7 +1,7 @@
 // The receive side of one try of a download: keeps the bytes as they arrive and folds them
 // into the download checksum on the way, so the file is checked without a second pass.
 //
-// It is a streaming handler over the downloader's one receive buffer (web/web_request.h):
+// It is a streaming handler over the downloader's one receive buffer (platform/web/web_request.h):
 // every chunk is copied out before ReceiveData returns, so all handlers share that buffer.
 #pragma once
 

@@ -120,8 +120,8 @@ public:
     static std::string Describe(Conflict conflict, const std::string& other) {
         switch (conflict) {
             case Conflict::Taken: return "is listed for another bundle";
-            case Conflict::InsideFile: return "lies inside the listed file \"" + other + "\"";
-            case Conflict::FolderOfFile: return "is a folder of the listed file \"" + other + "\"";
+            case Conflict::InsideFile: return "lies inside the listed file \"" + LogQuoted(other) + "\"";
+            case Conflict::FolderOfFile: return "is a folder of the listed file \"" + LogQuoted(other) + "\"";
             case Conflict::None: break;
         }
         return {};
@@ -159,13 +159,13 @@ public:
         }
         std::string other;
         if (!checkedName) {
-            Refuse(lineNumber, "the bundle name \"" + name + "\" is not a resource path");
+            Refuse(lineNumber, "the bundle name \"" + LogQuoted(name) + "\" is not a resource path");
         } else if (!path) {
-            Refuse(lineNumber, "the path \"" + std::string(line.relativePath) + "\" " + why);
+            Refuse(lineNumber, "the path \"" + LogQuoted(line.relativePath) + "\" " + why);
         } else if (_names.count(name)) {
             // A repeat of a bundle: the first line made the task.
         } else if (auto conflict = _paths.Check(*path, &other); conflict != PathClaims::Conflict::None) {
-            Refuse(lineNumber, "the path \"" + *path + "\" " + PathClaims::Describe(conflict, other));
+            Refuse(lineNumber, "the path \"" + LogQuoted(*path) + "\" " + PathClaims::Describe(conflict, other));
         } else {
             return {.current = false, .task = NewTask(line, lineNumber, name, *path, crc)};
         }
@@ -184,7 +184,7 @@ private:
                                              const std::string& path, std::optional<uint64_t> crc) {
         if (!crc)
             engine::Debug::LogWarning("ResDownloadMgr: file list line " + std::to_string(lineNumber) +
-                                      ": the checksum \"" + std::string(line.checksum) + "\" of " + name +
+                                      ": the checksum \"" + LogQuoted(line.checksum) + "\" of " + LogQuoted(name) +
                                       " is not a number; the file cannot be verified");
         _names.insert(name);
         _paths.Claim(path);

@@ -1,5 +1,5 @@
 // The component kinds that UI layouts and models in bundles may name: the engine's own
-// (bundles/engine_component_kinds.h) and the shell's. The UI root registers them when it starts,
+// (platform/bundles/engine_component_kinds.h) and the shell's. The UI root registers them when it starts,
 // before any template is instantiated; calling again changes nothing.
 //
 // The shell's kinds and their fields (each may be left out; "graphic" and "image" stand for the

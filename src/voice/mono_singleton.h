@@ -4,7 +4,7 @@
 //
 // Main thread only. The instance is held weakly: once its scene object is destroyed, `instance`
 // finds or creates another. The base's fields are kept, one pair per T, by the current instance
-// set (engine/instance_set.h): a fresh set starts playing, with no instance.
+// set (platform/engine/instance_set.h): a fresh set starts playing, with no instance.
 #pragma once
 
 #include <string>

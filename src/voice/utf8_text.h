@@ -1,4 +1,4 @@
-// Text from native memory, read as UTF-8 the way the whole program reads it (engine/utf8.h):
+// Text from native memory, read as UTF-8 the way the whole program reads it (platform/engine/utf8.h):
 // every byte sequence that is not well-formed UTF-8 becomes one U+FFFD for each maximal bad
 // subpart.
 #pragma once

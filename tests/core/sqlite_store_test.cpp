@@ -9,6 +9,7 @@
 
 #include "core_fixture.h"
 #include "stores/sqlite_faults.h"
+#include "stores/unwritable_folder.h"
 
 using namespace GameClient;
 namespace fs = std::filesystem;
@@ -142,6 +143,33 @@ TEST_F(SqliteStoreTest, ALockIsWaitedForAndOneThatHoldsLeavesTheFileReadOnly) {
     auto r = tool->ExecuteQuery("select count(*) from t");
     ASSERT_TRUE(r->Read());
     EXPECT_EQ(r->GetInt64(0), 41);
+}
+
+// A sound file that cannot be written (its file system went read only) still tells what it
+// holds: it opens for reading, with one error, writes are refused, and nothing is set aside.
+TEST_F(SqliteStoreTest, ASoundFileThatCannotBeWrittenOpensReadOnlyAndItsRowsRead) {
+    MakeSound(Db());
+    testsupport::UnwritableFolder frozen(dir / "persistent");
+    if (!frozen.ok()) GTEST_SKIP() << "this file system keeps no folder from being written";
+    logs.clear();
+    bool disowned = false;
+    auto tool = SqliteStore::Open(Db(), [&] { disowned = true; });
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->openFault(), SqliteOpenFault::ReadOnly);
+    EXPECT_TRUE(tool->IsReadOnly());
+    EXPECT_TRUE(Logged(engine::LogType::Error, "cannot be written; it is read only in this process"));
+    EXPECT_FALSE(disowned);
+    auto r = tool->ExecuteQuery("select count(*) from t");
+    ASSERT_TRUE(r->Read());
+    EXPECT_EQ(r->GetInt64(0), 40);
+    r->Close();
+    EXPECT_THROW(tool->ExecuteCmd("insert into t values ('x')"), SqliteError);
+    tool.reset();
+    frozen.Restore();
+    EXPECT_TRUE(Aside().empty());
+    tool = SqliteStore::Open(Db());
+    ASSERT_TRUE(tool);
+    EXPECT_FALSE(tool->IsReadOnly());
 }
 
 TEST_F(SqliteStoreTest, ADamagedFileIsSetAsideUnderANameOfItsOwnAndOnlyTheNewestAreKept) {

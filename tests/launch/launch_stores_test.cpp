@@ -80,6 +80,8 @@ TEST_F(LaunchStoresTest, StoresThatCannotBeWrittenLeaveTheLaunchReachingPlaying)
     ASSERT_TRUE(LaunchToPlaying()) << launcher->Path() << "\n" << ProblemsLogged();
     EXPECT_EQ(CountAside(install->persistent(), "user.qdb"), 0);
     EXPECT_EQ(CountAside(install->persistent(), "game.qdb"), 0);
+    // The stores are read though not written: the installed download is still the one used.
+    EXPECT_EQ(HeroText(), kUpdatedHero);
 }
 
 // Another connection holds game.qdb through the launch's wait. A lock is transient: the launch

@@ -348,6 +348,29 @@ TEST_F(ResDownloadMgrTest, AFileListedInsideAnotherListedFileIsRefused) {
     EXPECT_EQ(Mgr().RefusedLineCount(), 2);
 }
 
+// A warning about a list line quotes its fields as the server sent them only in part: a short
+// excerpt, with control bytes written out, so a 4 MiB name or a NUL or terminal escape in it
+// neither floods the log nor cuts or drives it.
+TEST_F(ResDownloadMgrTest, WarningsQuoteAListLineShortAndWithItsControlBytesWrittenOut) {
+    std::string list = "../" + std::string(size_t{4} << 20, 'x') + "|p.ab|1|1|0\n";
+    list += std::string("nul\0name.ab|a.ab|1|1|0\n", 23);
+    list += "esc.ab|\x1b[2J\x1b]0;owned\x07/../e.ab|1|1|0\n";
+    list += "word.ab|word.ab|1|7\x1b[31m|0\n";
+    Compare(list);
+    EXPECT_EQ(Mgr().RefusedLineCount(), 3);
+    EXPECT_EQ(WarningsWith("skipped: the bundle name \"../xxxx"), 1);
+    EXPECT_EQ(WarningsWith("skipped: the bundle name \"nul\\x00name.ab\" is not a resource path"), 1);
+    EXPECT_EQ(WarningsWith("skipped: the path \"\\x1b[2J\\x1b]0;owned\\x07/../e.ab\""), 1);
+    EXPECT_EQ(WarningsWith("the checksum \"7\\x1b[31m\" of word.ab is not a number"), 1);
+    for (const auto& m : logs) {
+        SCOPED_TRACE(m.message.substr(0, 80));
+        EXPECT_LT(m.message.size(), 400u);
+        EXPECT_EQ(std::count_if(m.message.begin(), m.message.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }),
+                  0);
+    }
+}
+
 TEST_F(ResDownloadMgrTest, ComparingAnEmptyTaskMapAndReplacingTheOldOne) {
     EXPECT_TRUE(Mgr().GetDownloadList().empty());
     Compare(Serve("a.ab", "a.ab", "x"));

@@ -73,6 +73,21 @@ TEST(ProgramsTest, UnknownOptionsAndDashArgumentsAreUsageErrorsOnStderr) {
     }
 }
 
+// A bad frame count is said in a line a reader can take in: the option, the value and what
+// it takes.
+TEST(ProgramsTest, GameshellRefusesABadFrameCountInOneShortLine) {
+    for (const char* bad : {"abc", "-3", "1.5", "99999999999", ""}) {
+        SCOPED_TRACE(bad);
+        toolstest::ProgramResult r = toolstest::RunProgram(GAMESHELL_PROGRAM, {"--frames", bad});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_NE(first.find("--frames"), std::string::npos) << first;
+        EXPECT_NE(first.find("a whole number of frames"), std::string::npos) << first;
+        EXPECT_LT(first.size(), 160u) << first;
+    }
+}
+
 TEST(ProgramsTest, GameshellPrintsItsVersion) {
     toolstest::ProgramResult r = toolstest::RunProgram(GAMESHELL_PROGRAM, {"--version"});
     EXPECT_EQ(r.exitCode, 0);

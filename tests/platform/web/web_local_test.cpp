@@ -34,6 +34,14 @@ TEST(WebLocalTest, MissingAndOversizedFilesFail) {
     big->Send();
     EXPECT_EQ(big->result(), Result::ConnectionError);
     EXPECT_TRUE(big->bytes().empty());
+
+    // A folder where a file should be is said to be one, not taken for a file over the cap.
+    dir.Write("folder/inside.txt", "x");
+    auto folder = WebRequest::Get(dir / "folder");
+    folder->Send();
+    EXPECT_EQ(folder->result(), Result::ConnectionError);
+    EXPECT_NE(folder->error().find("is a folder"), std::string::npos) << folder->error();
+    EXPECT_TRUE(folder->bytes().empty());
 }
 
 TEST(WebLocalTest, AbortBeforeSendKeepsTheRequestFromStarting) {

@@ -1,5 +1,5 @@
 // Whole launches of the shell inside this process, each in an instance set of its own
-// (engine/instance_set.h): every process-wide part of the shell and of the engine (the player,
+// (platform/engine/instance_set.h): every process-wide part of the shell and of the engine (the player,
 // the log, the configuration, every manager) is made anew for the launch, the entry component
 // GameClient goes on a scene object of its own, as the player program puts it, and the caller
 // runs the frames. End takes the quit path of the player program: the application quit

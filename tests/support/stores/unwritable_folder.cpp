@@ -10,8 +10,8 @@
 namespace testsupport {
 
 namespace {
-bool SetImmutable(const std::filesystem::path& folder, bool on) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool SetImmutable(const std::filesystem::path& path, bool on) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     int flags = 0;
     bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
@@ -23,34 +23,56 @@ bool SetImmutable(const std::filesystem::path& folder, bool on) {
     return done;
 }
 
-// The proof: a file cannot be made in the folder.
-bool CannotWrite(const std::filesystem::path& folder) {
+constexpr auto kWrite = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                        std::filesystem::perms::others_write;
+
+// The proof: a file cannot be made in the folder, nor one of its files opened for writing.
+bool CannotWrite(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files) {
     auto probe = folder / ".write-probe";
     bool made = std::ofstream(probe).good();
     if (made) std::filesystem::remove(probe);
+    for (const auto& f : files) {
+        if (std::filesystem::is_directory(f)) continue;
+        int fd = ::open(f.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            made = true;
+        }
+    }
     return !made;
 }
 }  // namespace
 
 UnwritableFolder::UnwritableFolder(std::filesystem::path folder) : _folder(std::move(folder)) {
     namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(_folder, ec))
+        if (e.is_regular_file() || e.is_directory()) _files.push_back(e.path());
     if (::geteuid() != 0) {
-        fs::permissions(_folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                        fs::perm_options::remove);
+        for (const auto& f : _files) fs::permissions(f, kWrite, fs::perm_options::remove, ec);
+        fs::permissions(_folder, kWrite, fs::perm_options::remove, ec);
     } else {
-        _immutable = SetImmutable(_folder, true);
+        _immutable = true;
+        for (const auto& f : _files) _immutable = SetImmutable(f, true) && _immutable;
+        _immutable = SetImmutable(_folder, true) && _immutable;
     }
-    _ok = CannotWrite(_folder);
+    _ok = CannotWrite(_folder, _files);
     if (!_ok) Restore();
 }
 
 UnwritableFolder::~UnwritableFolder() { Restore(); }
 
 void UnwritableFolder::Restore() {
-    if (_immutable) SetImmutable(_folder, false);
-    _immutable = false;
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::permissions(_folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ec);
+    if (::geteuid() == 0) {
+        SetImmutable(_folder, false);
+        for (const auto& f : _files) SetImmutable(f, false);
+    }
+    _immutable = false;
+    fs::permissions(_folder, fs::perms::owner_write, fs::perm_options::add, ec);
+    for (const auto& f : _files) fs::permissions(f, fs::perms::owner_write, fs::perm_options::add, ec);
+    _files.clear();
 }
 
 }  // namespace testsupport
