@@ -111,7 +111,7 @@ void InfiniteScrollView::TakeSlots() {
 bool InfiniteScrollView::PoolChanged() const {
     RectTransform* content = mContentTran.Get();
     if (!_slotsTaken || !content) return true;
-    if (content->childCount() != mChildCount) return true;
+    if (content->childCount() != _childrenSeen) return true;
     for (const auto& slot : mResetInfo.itemList)
         if (slot && slot->parent() != content) return true;
     return false;
@@ -142,7 +142,15 @@ void InfiniteScrollView::TakeSnapshot() {
         kept.insert(kept.end(), added.begin(), added.end());
         items = std::move(kept);
     }
-    mChildCount = content->childCount();
+    _childrenSeen = content->childCount();
+    // A grid moves whole lines: a slot past the pool's last whole line would leave a cell of the
+    // line after it without a slot, so it sits out, hidden, until the pool changes again. It
+    // keeps its place in the list of slots, so that the slot callbacks, which go by that place,
+    // still find their slots when it comes back.
+    const int per = mLayoutGroupType == LayoutGroupType::Grid ? GridLine() : 1;
+    const size_t whole = items.size() >= static_cast<size_t>(per) ? items.size() / per * per : items.size();
+    for (size_t i = whole; i < items.size(); ++i) ShowSlot(items[i].Get(), false);
+    mChildCount = static_cast<int>(whole);
     if (!items.empty())
         if (RectTransform* first = items.front().Get()) mResetInfo.itemSizeDelta = first->sizeDelta();
 }
@@ -155,9 +163,17 @@ void InfiniteScrollView::ShowSlot(RectTransform* slot, bool shown) {
     if (RectTransform* content = mContentTran.Get()) ui::LayoutRebuilder::MarkLayoutForRebuild(content);
 }
 
+void InfiniteScrollView::PlaceInOrder(int count) {
+    // Ascending sibling places, each taken once, so that no placement moves an earlier one.
+    for (int j = 0; j < count; ++j) {
+        const int s = mCornerReverse ? count - 1 - j : j;
+        if (RectTransform* slot = Slot(s)) slot->SetSiblingIndex(j);
+    }
+}
+
 RectTransform* InfiniteScrollView::Slot(int s) const {
     const auto& items = mResetInfo.itemList;
-    return s >= 0 && s < static_cast<int>(items.size()) ? items[s].Get() : nullptr;
+    return s >= 0 && s < mChildCount && s < static_cast<int>(items.size()) ? items[s].Get() : nullptr;
 }
 
 void InfiniteScrollView::CallSlot(int s, int oneBased) {
@@ -284,8 +300,7 @@ void InfiniteScrollView::ShowMoreSlots(int count, int shown) {
     // the list anyway, and the rest of the slots are still shown for the count.
     const int from = std::max(mActiveItemCount, 0);
     mMaxItemCount = count;
-    for (int s = 0; s < shown; ++s)
-        if (RectTransform* slot = Slot(s)) slot->SetSiblingIndex(s);
+    PlaceInOrder(shown);
     for (int s = from; s < shown; ++s) {
         ShowSlot(Slot(s), true);
         mActiveItemCount = s + 1;
@@ -307,9 +322,12 @@ void InfiniteScrollView::BackToFirstItems(int count, int shown) {
 void InfiniteScrollView::CollectActiveChildren() {
     RectTransform* content = mContentTran.Get();
     mActiveChildrenList.clear();
-    for (int i = 0; i < mActiveItemCount && i < content->childCount(); ++i) {
+    const auto& items = mResetInfo.itemList;
+    const auto pool = items.begin() + std::min<size_t>(items.size(), std::max(mChildCount, 0));
+    for (int i = 0; static_cast<int>(mActiveChildrenList.size()) < mActiveItemCount && i < content->childCount(); ++i) {
         RectTransform* child = AsRect(content->GetChild(i));
-        if (!child) continue;
+        // A slot sitting out of the pool is not one of the slots in use, wherever it is.
+        if (!child || std::none_of(items.begin(), pool, [child](const auto& p) { return p.Get() == child; })) continue;
         if (mCornerReverse) mActiveChildrenList.insert(mActiveChildrenList.begin(), child);
         else mActiveChildrenList.emplace_back(child);
     }
@@ -350,10 +368,15 @@ bool InfiniteScrollView::_Reset(int count) {
     mActiveChildrenList.clear();
     const ResetInfo& r = mResetInfo;
     RectTransform* previous = nullptr;
+    // The slots in use take the first sibling places, in the order the moves keep them: from the
+    // last place back for a right-hand start corner, whose moves put a slot that goes on to the
+    // end of the list first among the siblings.
+    PlaceInOrder(std::clamp(count, 0, mChildCount));
+    for (int s = count; s < mChildCount; ++s)
+        if (RectTransform* slot = Slot(s)) slot->SetSiblingIndex(s);
     for (int s = 0; s < mChildCount; ++s) {
         RectTransform* slot = Slot(s);
         if (slot) {
-            slot->SetSiblingIndex(s);
             Vector2 at = previous ? Vector2{previous->anchoredPosition().x,
                                             previous->anchoredPosition().y - Height(previous) - r.spacingY}
                                   : Vector2{static_cast<float>(r.padding.left), static_cast<float>(r.padding.top)};
@@ -372,6 +395,9 @@ bool InfiniteScrollView::_Reset(int count) {
         }
     }
     if (!Usable()) return true;  // a slot callback may have taken the scroll area away
+    // The places above stack the slots one below the other; the layout puts them in their cells
+    // again, which it does not know to do when their sibling order did not change.
+    ui::LayoutRebuilder::MarkLayoutForRebuild(mContentTran.Get());
     mLayoutGroup->SetPadding(r.padding);
     mContentTran->SetAnchoredPosition(r.contentAnchoredPosition);
     mContentTran->SetSizeDelta(r.contentSizeDelta);
@@ -662,12 +688,14 @@ bool InfiniteScrollView::ShowRange(int first, bool putLast) {
     mActiveChildrenList.clear();
     if (mLayoutGroupType == LayoutGroupType::Grid) {
         // A grid starts a line at `first`: the slots take the sibling places of their rows in
-        // order, as a reset puts them (the start corner lays the siblings out from the right),
-        // those of rows past the end of a short last line are hidden, and the rest are told
-        // their rows.
+        // order, as a reset puts them (from the last place back for a right-hand start corner,
+        // as its moves keep them), those of rows past the end of a short last line are hidden,
+        // and the rest are told their rows.
         const int a = mActiveItemCount;
-        for (int d = first; d < first + a; ++d)
-            if (RectTransform* slot = Slot(d % mChildCount)) slot->SetSiblingIndex(d - first);
+        for (int j = 0; j < a; ++j) {
+            const int d = mCornerReverse ? first + a - 1 - j : first + j;
+            if (RectTransform* slot = Slot(d % mChildCount)) slot->SetSiblingIndex(j);
+        }
         for (int d = first; d < first + a; ++d) {
             const int s = d % mChildCount;
             RectTransform* slot = Slot(s);

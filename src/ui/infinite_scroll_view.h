@@ -11,7 +11,11 @@
 // operations take a 0-based data index. Data index d is shown by slot d mod C, C being the
 // number of slots: the content's children at the snapshot, taken on first use and taken again
 // by the next SetMaxItemCount when the children have changed (an item inserted, a pool built
-// after a first count of 0), which then starts the list again from its first items.
+// after a first count of 0), which then starts the list again from its first items. A grid
+// uses the slots of whole lines only: those past the last whole line stay hidden. A grid whose
+// start corner is on the right keeps its slots in sibling order from the last place back (its
+// line moves put a slot that goes on to the end first among the siblings), and resets and jumps
+// lay the slots out the same way.
 //
 // A slot callback may change the list. A ResetSV it calls ends the move or jump that called it,
 // and the reset's state stands. A count it sets is held until the outermost operation that
@@ -131,6 +135,8 @@ private:
     std::vector<engine::Ref<engine::ui::RectTransform>> mActiveChildrenList;
     std::vector<int> itemCurrIndexArr;
     int mChildCount = 0;
+    // The content's child count when the slots were taken.
+    int _childrenSeen = 0;
     float mExtentX = 0, mExtentY = 0;
     BottomAction mEnterBottomUA;
     bool mIsInBottom = false;
@@ -166,6 +172,9 @@ private:
     // Whether the content's children are no longer the snapshot's slots.
     bool PoolChanged() const;
     engine::ui::RectTransform* Slot(int s) const;
+    // Slots 0 to count - 1 in sibling places 0 to count - 1, in list order (reversed for a
+    // right-hand start corner).
+    void PlaceInOrder(int count);
     // The steps of a count change. The index array's first numbering: slot s shows row s + 1,
     // counted from the other end when the corner is reversed.
     void NumberSlots();

@@ -90,8 +90,8 @@ struct ListViewTest : DragTest {
             if (onTold) onTold(static_cast<int>(s), d);
         });
     }
-    // What the visible slots were last told, in their order on screen (top to bottom, then left
-    // to right); 0 for a slot never told.
+    // What the visible slots were last told, in their order on screen (top to bottom, or bottom
+    // to top when `bottomUp`, then left to right); 0 for a slot never told.
     std::vector<int> Shown() const {
         std::vector<std::pair<Vector2, int>> at;
         for (GameObject* go : slots)
@@ -100,8 +100,9 @@ struct ListViewTest : DragTest {
                 at.push_back({{Left(go), -Top(go)}, it == told.end() ? 0 : it->second});
             }
         // Places a fraction of a pixel apart are one line or one column.
-        std::sort(at.begin(), at.end(), [](const auto& a, const auto& b) {
-            return std::fabs(a.first.y - b.first.y) > 0.5f ? a.first.y < b.first.y : a.first.x < b.first.x - 0.5f;
+        std::sort(at.begin(), at.end(), [this](const auto& a, const auto& b) {
+            if (std::fabs(a.first.y - b.first.y) > 0.5f) return bottomUp ? a.first.y > b.first.y : a.first.y < b.first.y;
+            return a.first.x < b.first.x - 0.5f;
         });
         std::vector<int> out;
         for (auto& [pos, d] : at) out.push_back(d);
@@ -145,6 +146,7 @@ struct ListViewTest : DragTest {
     Calls calls;
     std::map<GameObject*, int> told;
     std::function<void(int, int)> onTold;
+    bool bottomUp = false;
 };
 
 }  // namespace
@@ -689,8 +691,9 @@ TEST_F(ListViewTest, AGridJumpsByWholeLines) {
     }
 }
 
-// From the right-hand start corner a jump lays the rows out as a reset does: the item's line at
-// the top, its rows from the right.
+// From the right-hand start corner a jump lays the rows out as a reset does and as the line moves
+// keep them: the list's rows in sibling order from the last place back, so that a line moved on
+// to the end goes first among the siblings.
 TEST_F(ListViewTest, AGridFromTheRightJumpsToTheLineOfItsItem) {
     MakeGrid(9, GridLayoutGroup::Corner::UpperRight);
     list->SetMaxItemCount(40);
@@ -705,10 +708,36 @@ TEST_F(ListViewTest, AGridFromTheRightJumpsToTheLineOfItsItem) {
     for (int row = 10; row <= 18; ++row) {
         GameObject* go = byRow[row];
         ASSERT_NE(go, nullptr) << row;
-        const int line = (row - 10) / 3, column = 2 - (row - 10) % 3;
+        const int place = 18 - row, line = place / 3, column = 2 - place % 3;
+        EXPECT_EQ(RT(go)->GetSiblingIndex(), place) << row;
         EXPECT_NEAR(Top(go), Top(view) - line * 110, 1e-3) << row << "\n" << Describe();
         EXPECT_NEAR(Left(go), Left(view) + column * 100, 1e-3) << row;
     }
+}
+
+// A grid from the lower right lays its siblings out from the bottom: the list reads from the top
+// left, and a line recycled by a drag goes to the bottom, the rows that stay keeping their places.
+TEST_F(ListViewTest, AGridFromTheLowerRightRecyclesItsTopLineToTheBottom) {
+    MakeGrid(12, GridLayoutGroup::Corner::LowerRight);
+    list->SetMaxItemCount(30);
+    Listen();
+    list->ResetSV();
+    Step();
+    ASSERT_EQ(Shown(), Rows(12)) << Describe();
+    std::map<int, float> before;  // row -> top within the content
+    for (GameObject* go : slots) before[told[go]] = Top(go) - Top(content->gameObject());
+    calls.clear();
+    BeginDrag();
+    DragTo({0, 150});
+    EXPECT_EQ(list->GetFirstItemIndex(), 3);
+    EXPECT_EQ(Shown(), Rows(12)) << Describe();
+    for (GameObject* go : slots) {
+        const int row = told[go];
+        const float at = Top(go) - Top(content->gameObject());
+        if (row <= 12) EXPECT_NEAR(at, before[row], 1e-3) << row << "\n" << Describe();
+        else EXPECT_NEAR(at, before[row - 3] - 110, 1e-3) << row << "\n" << Describe();
+    }
+    EndDrag();
 }
 
 TEST_F(ListViewTest, BeforeTheFirstCountResetsAndJumpsDoNothing) {
@@ -782,19 +811,22 @@ TEST_F(ListViewTest, SlotsWithoutSizeAreNotRecycled) {
 // its place on screen shows, every row lies within the list, and a list shows as many slots as
 // it has rows for.
 namespace {
-struct ListViewRandomTest : ListViewTest, testing::WithParamInterface<std::tuple<int, bool>> {};
+struct ListViewRandomTest : ListViewTest,
+                            testing::WithParamInterface<std::tuple<int, bool, GridLayoutGroup::Corner>> {};
 }  // namespace
 
 TEST_P(ListViewRandomTest, EveryVisibleSlotShowsTheRowOfItsPlace) {
-    const auto [seed, countsFromCallbacks] = GetParam();
+    const auto [seed, countsFromCallbacks, corner] = GetParam();
     std::mt19937 rng(seed);
     auto roll = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto randomCount = [&] { return roll(0, 4) == 0 ? roll(0, 12) : roll(0, 300); };
     // Seeds by kind: vertical lists (the second with rows of their own heights), a horizontal
-    // list and a grid.
+    // list and a grid from the corner given. A grid from the upper right lays the list out from
+    // its last sibling place back, which its line moves keep: it reads from the bottom line up.
     const int kind = seed % 4;
     const bool grid = kind == 3, horizontal = kind == 2;
-    if (grid) MakeGrid(9);
+    bottomUp = grid && corner == GridLayoutGroup::Corner::UpperRight;
+    if (grid) MakeGrid(9, corner);
     else if (horizontal) MakeHorizontal(6);
     else MakeVertical(8, {5, 0, 20, 15});
     int count = roll(0, 60);
@@ -873,7 +905,19 @@ TEST_P(ListViewRandomTest, EveryVisibleSlotShowsTheRowOfItsPlace) {
         const int slotsInUse = std::min(count, list->GetItemCountPerPage());
         if (grid) ASSERT_LE(static_cast<int>(shown.size()), slotsInUse);
         else ASSERT_EQ(static_cast<int>(shown.size()), slotsInUse);
+        // A grid shows whole lines up to the list's last row: no cell of a line is left without
+        // a slot while the list has a row for it (an inserted slot can make the pool a line and a
+        // part).
+        if (grid && count - list->GetFirstItemIndex() > static_cast<int>(shown.size()))
+            ASSERT_EQ(shown.size() % 3, 0u) << Describe();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ListViewRandomTest, testing::Combine(testing::Range(4, 16), testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(Seeds, ListViewRandomTest,
+                         testing::Combine(testing::Range(4, 16), testing::Bool(),
+                                          testing::Values(GridLayoutGroup::Corner::UpperLeft)));
+// Grid seeds (3 modulo 4) from the right-hand start corners.
+INSTANTIATE_TEST_SUITE_P(CornersOnTheRight, ListViewRandomTest,
+                         testing::Combine(testing::Values(19, 23, 27), testing::Bool(),
+                                          testing::Values(GridLayoutGroup::Corner::UpperRight,
+                                                          GridLayoutGroup::Corner::LowerRight)));
