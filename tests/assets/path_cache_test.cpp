@@ -314,6 +314,9 @@ TEST_F(PathCacheTest, ALockedOrUnavailableDatabaseIsNeitherSetAsideNorForgotten)
         EXPECT_FALSE(Logged(engine::LogType::Warning, "set aside"));
         EXPECT_EQ(cache().GetBundlePath("a.ab"), c.rowsRead ? P() + "dl/a.ab" : S() + "a.ab");
         EXPECT_EQ(cache().GetFileCrc("a.ab"), c.rowsRead ? "11" : "10");
+        // Look-ups the lock keeps failing say so once, not once each.
+        for (const char* other : {"b.ab", "c.ab", "a.ab"}) (void)cache().GetBundlePath(other);
+        EXPECT_LE(LogCount(engine::LogType::Error, "Sqlite: "), 1);
         if (lock) {
             EXPECT_TRUE(std::filesystem::exists(DbPath() + "-journal"));  // the writer's, untouched
             // Nothing is written: a bundle cannot be forgotten before its file is replaced.
