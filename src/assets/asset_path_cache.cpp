@@ -238,12 +238,15 @@ bool AssetPathCache::InvalidateForWrite(const std::string& bundleName, const std
             others.push_back(other);
     if (_sqlTool) {
         try {
-            auto r = _sqlTool->ExecuteQuery("select BundleName,FilePath,Crc,Version from ResInfo where BundleName = ? "
-                                            "or lower(FilePath) = ?",
-                                            {*name, key});
+            auto r = _sqlTool->ExecuteQuery(
+                "select BundleName,FilePath,Crc,Version from ResInfo where BundleName = ? "
+                "or lower(FilePath) = ?",
+                {*name, key});
             while (r->Read()) {
-                if (r->GetString(0) == *name) previous->emplace(ResInfoRow{r->GetString(1), r->GetString(2), r->GetInt64(3)});
-                else others.push_back(r->GetString(0));
+                if (r->GetString(0) == *name)
+                    previous->emplace(ResInfoRow{r->GetString(1), r->GetString(2), r->GetInt64(3)});
+                else
+                    others.push_back(r->GetString(0));
             }
             r->Close();
         } catch (const SqliteError& e) {

@@ -274,11 +274,12 @@ TEST_F(PathCacheTest, ALockedOrUnavailableDatabaseIsNeitherSetAsideNorForgotten)
     };
     // The folder case comes last: a file system that cannot make it skips the rest.
     const Case cases[] = {
-        {"locked by a writer", [&] { lock = std::make_unique<testsupport::SqliteLock>(DbPath(), testsupport::SqliteLock::Kind::Reserved); },
+        {"locked by a writer",
+         [&] { lock = std::make_unique<testsupport::SqliteLock>(DbPath(), testsupport::SqliteLock::Kind::Reserved); },
          true, true},
         {"locked by a committing writer",
-         [&] { lock = std::make_unique<testsupport::SqliteLock>(DbPath(), testsupport::SqliteLock::Kind::Exclusive); }, true,
-         false},
+         [&] { lock = std::make_unique<testsupport::SqliteLock>(DbPath(), testsupport::SqliteLock::Kind::Exclusive); },
+         true, false},
         {"a folder in its place",
          [&] {
              std::filesystem::rename(DbPath(), DbPath() + ".moved");
