@@ -67,13 +67,16 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     CLI::App app{"The game's client shell: runs the start-up and the game headless, frame by frame.", "gameshell"};
     app.set_version_flag("--version", build_settings::kVersion);
     app.add_option("--streaming", o.streaming, "packaged (streaming) folder, holding config.game and android/")
-        ->capture_default_str()->check(CLI::ExistingDirectory);
+        ->capture_default_str()
+        ->check(CLI::ExistingDirectory);
     app.add_option("--persistent", o.persistent, "writable folder of the device (made when missing)")
         ->capture_default_str();
     app.add_option("--data", o.data, "the engine's data folder (raw scripts in development)")
-        ->capture_default_str()->check(CLI::ExistingDirectory);
+        ->capture_default_str()
+        ->check(CLI::ExistingDirectory);
     app.add_option("--resources", o.resources, "the built-in resources folder")
-        ->capture_default_str()->check(CLI::ExistingDirectory);
+        ->capture_default_str()
+        ->check(CLI::ExistingDirectory);
     app.add_option("--frames", o.frames, "stop after N frames (default: run until the application quits)")
         ->check(CLI::Validator(
             [](std::string& v) -> std::string {
@@ -83,23 +86,26 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
             },
             "N"));
     app.add_option_function<std::string>(
-           "--until", [&o](const std::string& v) {
+           "--until",
+           [&o](const std::string& v) {
                if (std::string why = ParseUntil(v, o); !why.empty()) throw CLI::ValidationError("--until", why);
            },
            "quit N frames after first entering STATE (STATE or STATE+N); not reaching it exits 1")
         ->type_name("STATE[+N]");
     app.add_option_function<std::string>(
-           "--root-url", [&o](const std::string& v) {
+           "--root-url",
+           [&o](const std::string& v) {
                auto eq = v.find('=');
                if (eq == std::string::npos || eq == 0) throw CLI::ValidationError("--root-url", "takes MODE=URL");
                o.rootUrls.emplace_back(v.substr(0, eq), v.substr(eq + 1));
            },
            "server-list address of a root-address mode (repeatable)")
-        ->type_name("MODE=URL")->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_option("--secret-file", o.secretFile, "file holding the server-list signing key")
-        ->check(CLI::ExistingFile);
+        ->type_name("MODE=URL")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--secret-file", o.secretFile, "file holding the server-list signing key")->check(CLI::ExistingFile);
     app.add_option_function<std::string>(
-           "--screen", [&o](const std::string& v) {
+           "--screen",
+           [&o](const std::string& v) {
                unsigned w = 0, h = 0;
                char rest = 0;
                if (std::sscanf(v.c_str(), "%ux%u%c", &w, &h, &rest) != 2 || w > 100000 || h > 100000)

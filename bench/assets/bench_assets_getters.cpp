@@ -31,7 +31,7 @@ int main() {
     fs::path root = fs::temp_directory_path() / ("bench_assets_getters_" + std::to_string(::getpid()));
     fs::create_directories(root / "streaming/android");
     engine::Application::SetFolders((root / "streaming").string(), (root / "persistent").string(),
-                                     (root / "data").string(), (root / "resources").string());
+                                    (root / "data").string(), (root / "resources").string());
     AssetConfig::Refresh();
 
     AssetManager mgr;

@@ -122,7 +122,8 @@ int main() {
         for (auto& d : deps) w.AddDependency(d);
         mgr.AddDependency(BundleName(i), deps);
         for (int j = 0; j < kAssetsPerBundle; ++j) {
-            std::string fields = j == 0 ? R"({"width":64,"height":64})" : R"({"text":"asset )" + std::to_string(j) + R"("})";
+            std::string fields =
+                j == 0 ? R"({"width":64,"height":64})" : R"({"text":"asset )" + std::to_string(j) + R"("})";
             if (!w.AddAsset(AssetName(j), j == 0 ? "Texture2D" : "TextAsset", fields).ok()) return 1;
         }
         if (!w.WriteFile(AssetConfig::StreamingAssetsPath() + BundleName(i)).ok()) return 1;

@@ -19,7 +19,7 @@ public:
         : _root(std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(_root / "streaming/android");
         engine::Application::SetFolders((_root / "streaming").string(), (_root / "persistent").string(),
-                                         (_root / "data").string(), (_root / "resources").string());
+                                        (_root / "data").string(), (_root / "resources").string());
         GameClient::AssetConfig::Refresh();
     }
     ~ScratchFolders() {

@@ -1,13 +1,13 @@
 // bzip2 decompression of a 20 MiB file list, as the update reads it, against the bzip2 tool
 // decompressing the same file to /dev/null. Both sides start from the file on disk.
 
-#include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <spawn.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "core/file_utils.h"
@@ -59,8 +59,8 @@ int main() {
     const std::string path = std::string(folder) + "/files.bz2";
     {
         std::vector<uint8_t> packed = ZipUtility::ZipData(text);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(packed.data()),
-                                                    static_cast<std::streamsize>(packed.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
         std::printf("file list %zu bytes, bzip2 %zu bytes\n", text.size(), packed.size());
     }
     auto check = ZipUtility::UnzipData(ReadAll(path));

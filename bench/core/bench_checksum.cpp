@@ -2,10 +2,10 @@
 // different checksums with the same amount of work per byte, which makes zlib's the natural
 // yardstick for the verification pass of a download.
 
+#include <zlib.h>
 #include <cstdio>
 #include <random>
 #include <vector>
-#include <zlib.h>
 
 #include "core/game_tool.h"
 #include "timing.h"

@@ -38,8 +38,8 @@ inline Pair MedianOfTurns(int rounds, const std::function<void()>& candidate, co
 }
 
 // The closing figure line that bench/run collects.
-inline void PrintFigure(const char* figure, double value, const char* unit, const char* baseline,
-                        double baselineValue, double ratio) {
+inline void PrintFigure(const char* figure, double value, const char* unit, const char* baseline, double baselineValue,
+                        double ratio) {
     std::printf("BENCH %s %.2f %s vs %s %.2f ratio %.3f\n", figure, value, unit, baseline, baselineValue, ratio);
 }
 

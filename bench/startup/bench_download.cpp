@@ -270,8 +270,8 @@ Figures RunCurl(const DataSet& d, size_t count, const std::string& base, const f
             c << "url = \"" << base << d.files[i].path << "\"\noutput = \"" << (out / d.files[i].path).string()
               << "\"\n";
     }
-    std::vector<std::string> args = {"curl", "--no-progress-meter", "--fail", "--create-dirs",
-                                     "--parallel", "--parallel-max", "3", "-K", config};
+    std::vector<std::string> args = {
+        "curl", "--no-progress-meter", "--fail", "--create-dirs", "--parallel", "--parallel-max", "3", "-K", config};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -117,8 +117,9 @@ struct Site {
         const auto& e = launcher->entered();
         for (size_t i = 0; i + 1 < e.size(); ++i) {
             char part[96];
-            std::snprintf(part, sizeof part, "%s%s %d/%.3fs", out.empty() ? "" : ", ", GameClient::GameStateName(e[i].id),
-                          e[i + 1].frame - e[i].frame, e[i + 1].seconds - e[i].seconds);
+            std::snprintf(part, sizeof part, "%s%s %d/%.3fs", out.empty() ? "" : ", ",
+                          GameClient::GameStateName(e[i].id), e[i + 1].frame - e[i].frame,
+                          e[i + 1].seconds - e[i].seconds);
             out += part;
         }
         return out;

@@ -53,7 +53,7 @@ struct Folder {
     }
     void Start() const {
         engine::Application::SetFolders((root / "streaming").string(), (root / "persistent").string(),
-                                         (root / "data").string(), (root / "resources").string());
+                                        (root / "data").string(), (root / "resources").string());
         AssetConfig::Refresh();
         if (!AsyncImageDownload::GetInstance().Start()) std::exit(1);
     }

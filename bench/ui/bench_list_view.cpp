@@ -81,12 +81,15 @@ int main() {
     double ms = bench::MedianFrameMs(player.clock, 10, 4500, [&](int) {
         ++frames;
         furthest = std::max(furthest, list->GetFirstItemIndex());
-        if (forward && list->GetFirstItemIndex() + kSlots >= kRows) forward = false, ++ends;
-        else if (!forward && list->GetFirstItemIndex() == 0 && furthest > 0) forward = true, ++ends;
+        if (forward && list->GetFirstItemIndex() + kSlots >= kRows)
+            forward = false, ++ends;
+        else if (!forward && list->GetFirstItemIndex() == 0 && furthest > 0)
+            forward = true, ++ends;
         if (std::fabs(scroll->velocity().y) < kFling / 4) scroll->SetVelocity({0, forward ? kFling : -kFling});
     });
-    std::printf("list_view_fling: %d rows, %d slots, %d frames, %d ends reached, furthest first row %d, %ld slot calls\n",
-                kRows, kSlots, frames, ends, furthest, told);
+    std::printf(
+        "list_view_fling: %d rows, %d slots, %d frames, %d ends reached, furthest first row %d, %ld slot calls\n",
+        kRows, kSlots, frames, ends, furthest, told);
     bench::Report("list_view_fling_10k", ms);
     return 0;
 }

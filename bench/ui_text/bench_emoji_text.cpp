@@ -67,8 +67,8 @@ int main() {
     bench::Pair p = bench::MedianOfTurns(
         21, [&] { Rebuild(t, linked, linked2, turnA); }, [&] { Rebuild(t, plain, plain2, turnB); });
     Rebuild(t, linked, linked2, turnA);
-    std::printf("emoji_text_rebuild: %zu code units, %zu links, %zu bars\n", linked.size(), t->hrefClickAreaList().size(),
-                t->underLineInfoList().size());
+    std::printf("emoji_text_rebuild: %zu code units, %zu links, %zu bars\n", linked.size(),
+                t->hrefClickAreaList().size(), t->underLineInfoList().size());
     bench::PrintFigure("emoji_text_rebuild_400_links", p.candidate * 1e3, "ms", "same_text_without_links",
                        p.baseline * 1e3, p.baseline / p.candidate);
     return 0;

@@ -44,7 +44,8 @@ size_t RegexScan(const std::wstring& text) {
 void Figure(const char* figure, const std::u16string& text, int rounds) {
     const std::wstring wide = Wide(text);
     size_t found = 0, expected = RegexScan(wide);
-    bench::Pair p = bench::MedianOfTurns(rounds, [&] { found = Scan(text); }, [&] { RegexScan(wide); });
+    bench::Pair p = bench::MedianOfTurns(
+        rounds, [&] { found = Scan(text); }, [&] { RegexScan(wide); });
     if (found != expected) {
         std::fprintf(stderr, "%s: %zu matches, std::wregex found %zu\n", figure, found, expected);
         std::exit(1);

@@ -59,7 +59,8 @@ Activity::Activity() : JavaObject("android.app.Activity"), _ui(std::make_unique<
     auto window = std::make_shared<JavaObject>("android.view.Window");
     auto attributes = std::make_shared<JavaObject>("android.view.WindowManager$LayoutParams");
     attributes->Set("screenBrightness", -1.0f);
-    window->DefineMethod("getAttributes", [attributes](JavaObject&, const JavaArgs&) -> JavaValue { return attributes; });
+    window->DefineMethod("getAttributes",
+                         [attributes](JavaObject&, const JavaArgs&) -> JavaValue { return attributes; });
     window->DefineMethod("setAttributes", [](JavaObject& self, const JavaArgs& args) -> JavaValue {
         if (!args.empty()) self.Set("attributes", args[0]);
         return {};
@@ -117,7 +118,9 @@ std::shared_ptr<Activity> InstallActivity(const std::string& playerClass) {
     JavaClass::Register(playerClass, std::move(player));
 
     JavaClass::Definition scanner;
-    scanner.constructor = [](const JavaArgs&) { return std::make_shared<JavaObject>("android.media.MediaScannerConnection"); };
+    scanner.constructor = [](const JavaArgs&) {
+        return std::make_shared<JavaObject>("android.media.MediaScannerConnection");
+    };
     scanner.staticMethods["scanFile"] = [](const JavaArgs& args) -> JavaValue {
         if (args.size() >= 2)
             if (auto* paths = std::get_if<std::vector<std::string>>(&args[1])) {

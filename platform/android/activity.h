@@ -53,8 +53,7 @@ public:
     void Answer(const std::string& method, std::function<JavaValue(const JavaArgs&)> answer);
 
     // The activity's message to a scene object of the engine (delivered next frame).
-    static void SendMessageToEngine(const std::string& objectName, const std::string& method,
-                                    const std::string& text);
+    static void SendMessageToEngine(const std::string& objectName, const std::string& method, const std::string& text);
 
 private:
     mutable std::mutex _callMutex;

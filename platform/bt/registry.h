@@ -26,6 +26,8 @@
 
 namespace engine::bt {
 
+// The names stand in numbered groups, many to a line.
+// clang-format off
 inline constexpr std::array<std::string_view, 164> kClassNames = {
     // 1-15: Enumerations, their values as read-only class fields (bt.Status.Running)
     "bt.Status", "bt.ValueType", "bt.CompareOperator", "bt.ComputeOperator", "bt.SuccessPolicy", "bt.FailurePolicy",
@@ -75,6 +77,7 @@ inline constexpr std::array<std::string_view, 164> kClassNames = {
     // 162-164: The workspace and its configuration
     "bt.Workspace", "bt.WorkspaceConfig", "bt.RandomSource",
 };
+// clang-format on
 
 // One registration function per class of kClassNames, in that order; each registers exactly
 // that class. The functions are made at the first call and reused.

@@ -20,18 +20,29 @@
 namespace engine::bt {
 
 enum class ValueType : uint8_t {
-    Bool, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64, Float, Double, String
+    Bool,
+    Int8,
+    UInt8,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Int64,
+    UInt64,
+    Float,
+    Double,
+    String
 };
 inline constexpr int kValueTypeCount = 12;
 
 template <>
 struct EnumNames<ValueType> {
-    static constexpr const char* kNames[] = {"Bool",  "Int8",   "UInt8", "Int16", "UInt16", "Int32",
+    static constexpr const char* kNames[] = {"Bool",   "Int8",  "UInt8",  "Int16", "UInt16", "Int32",
                                              "UInt32", "Int64", "UInt64", "Float", "Double", "String"};
 };
 
-using Value = std::variant<bool, int8_t, uint8_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t,
-                           float, double, std::string>;
+using Value = std::variant<bool, int8_t, uint8_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t, float,
+                           double, std::string>;
 
 inline ValueType TypeOf(const Value& v) { return static_cast<ValueType>(v.index()); }
 
@@ -42,11 +53,11 @@ using TypeAt = std::variant_alternative_t<static_cast<size_t>(V), Value>;
 template <class T>
 struct ValueTraits;
 
-#define BT_VALUE_TRAITS(Cpp, Enum)                                  \
-    template <>                                                     \
-    struct ValueTraits<Cpp> {                                       \
-        static constexpr ValueType kType = ValueType::Enum;         \
-        static constexpr const char* kName = #Enum;                 \
+#define BT_VALUE_TRAITS(Cpp, Enum)                          \
+    template <>                                             \
+    struct ValueTraits<Cpp> {                               \
+        static constexpr ValueType kType = ValueType::Enum; \
+        static constexpr const char* kName = #Enum;         \
     };
 BT_VALUE_TRAITS(bool, Bool)
 BT_VALUE_TRAITS(int8_t, Int8)
@@ -72,7 +83,8 @@ template <class F>
 void ForEachValueType(F&& f) {
     [&]<size_t... I>(std::index_sequence<I...>) {
         (f.template operator()<std::variant_alternative_t<I, Value>>(), ...);
-    }(std::make_index_sequence<kValueTypeCount>{});
+    }
+    (std::make_index_sequence<kValueTypeCount>{});
 }
 template <class F>
 void ForEachNumberType(F&& f) {

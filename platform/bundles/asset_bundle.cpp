@@ -41,8 +41,8 @@ const BundleFile* AssetBundle::File() const { return _contents ? _contents->file
 AssetBundle* AssetBundle::Open(std::unique_ptr<BundleFile> file, const std::string& origin) {
     const std::string& name = file->bundleName();
     if (OpenBundles().count(name)) {
-        Debug::LogError("The AssetBundle '" + origin + "' can't be loaded because another AssetBundle named '" +
-                        name + "' is already loaded");
+        Debug::LogError("The AssetBundle '" + origin + "' can't be loaded because another AssetBundle named '" + name +
+                        "' is already loaded");
         return nullptr;
     }
     auto* b = Object::New<AssetBundle>(std::move(file));
@@ -51,9 +51,11 @@ AssetBundle* AssetBundle::Open(std::unique_ptr<BundleFile> file, const std::stri
     return b;
 }
 
-AssetBundle* AssetBundle::OpenRead(const BundleStatus& status, std::unique_ptr<BundleFile> file, const std::string& path) {
+AssetBundle* AssetBundle::OpenRead(const BundleStatus& status, std::unique_ptr<BundleFile> file,
+                                   const std::string& path) {
     if (!status.ok()) {
-        Debug::LogError("Unable to open the AssetBundle " + status.message + " (" + BundleErrorName(status.error) + ")");
+        Debug::LogError("Unable to open the AssetBundle " + status.message + " (" + BundleErrorName(status.error) +
+                        ")");
         return nullptr;
     }
     return Open(std::move(file), path);
@@ -69,7 +71,8 @@ AssetBundle* AssetBundle::LoadFromMemory(std::vector<uint8_t> bytes) {
     std::unique_ptr<BundleFile> file;
     BundleStatus s = BundleFile::Open(std::move(bytes), file);
     if (!s.ok()) {
-        Debug::LogError("Unable to open the AssetBundle from memory: " + s.message + " (" + BundleErrorName(s.error) + ")");
+        Debug::LogError("Unable to open the AssetBundle from memory: " + s.message + " (" + BundleErrorName(s.error) +
+                        ")");
         return nullptr;
     }
     return Open(std::move(file), "(memory)");

@@ -64,7 +64,8 @@ AssetKind::Decode AssetKinds::DecodeOf(std::string_view typeName) {
     return it != r.kinds.end() && it->second.takesBlob ? it->second.decode : AssetKind::Decode();
 }
 
-PreparedAsset PrepareAsset(std::string_view fieldsText, std::span<const uint8_t> blob, const AssetKind::Decode& decode) {
+PreparedAsset PrepareAsset(std::string_view fieldsText, std::span<const uint8_t> blob,
+                           const AssetKind::Decode& decode) {
     PreparedAsset out;
     try {
         out.fields = ParseFieldsText(fieldsText);

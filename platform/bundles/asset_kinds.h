@@ -23,9 +23,9 @@
 namespace engine {
 
 struct AssetData {
-    std::string_view name;           // the asset's name, which the object takes
-    Fields fields;                   // valid during the build only
-    std::span<const uint8_t> blob;   // empty unless the source had one
+    std::string_view name;          // the asset's name, which the object takes
+    Fields fields;                  // valid during the build only
+    std::span<const uint8_t> blob;  // empty unless the source had one
     // What the kind's decode step made of the blob, for the build to take (move) out; null or
     // empty when there was none, and the build decodes the blob itself.
     std::any* decoded = nullptr;

@@ -71,8 +71,8 @@ std::shared_ptr<Object> BuildSprite(const AssetData& a) {
 
 ShaderPropertyType ParsePropertyType(const Fields& f) {
     static const std::pair<const char*, ShaderPropertyType> kTypes[] = {
-        {"Color", ShaderPropertyType::Color}, {"Vector", ShaderPropertyType::Vector},
-        {"Float", ShaderPropertyType::Float}, {"Range", ShaderPropertyType::Range},
+        {"Color", ShaderPropertyType::Color},     {"Vector", ShaderPropertyType::Vector},
+        {"Float", ShaderPropertyType::Float},     {"Range", ShaderPropertyType::Range},
         {"Texture", ShaderPropertyType::Texture}, {"Int", ShaderPropertyType::Int}};
     std::string t = f.String("type");
     for (auto& [name, type] : kTypes)
@@ -103,11 +103,16 @@ std::shared_ptr<Object> BuildMaterial(const AssetData& a) {
         if (name.empty()) p.Fail("name", "missing");
         if (p.raw().size() != 2) p.Fail("name", "a property takes exactly one value");
         int id = Shader::PropertyToID(name);
-        if (p.Has("color")) m->SetColor(id, p.ColorValue("color"));
-        else if (p.Has("vector")) m->SetVector(id, p.Vec4("vector"));
-        else if (p.Has("float")) m->SetFloat(id, p.Float("float"));
-        else if (p.Has("int")) m->SetInt(id, p.Int("int"));
-        else m->SetTexture(id, p.Reference<Texture>("texture"));
+        if (p.Has("color"))
+            m->SetColor(id, p.ColorValue("color"));
+        else if (p.Has("vector"))
+            m->SetVector(id, p.Vec4("vector"));
+        else if (p.Has("float"))
+            m->SetFloat(id, p.Float("float"));
+        else if (p.Has("int"))
+            m->SetInt(id, p.Int("int"));
+        else
+            m->SetTexture(id, p.Reference<Texture>("texture"));
     }
     return m;
 }

@@ -63,7 +63,8 @@ void PrepareWithReferences(const std::shared_ptr<BundleContents>& root, const st
             PreparedAsset asset;
             std::vector<ReferenceName> refs;
             try {
-                asset = PrepareAsset(c.file->Fields(*entry), c.file->Blob(*entry), AssetKinds::DecodeOf(c.file->TypeName(*entry)));
+                asset = PrepareAsset(c.file->Fields(*entry), c.file->Blob(*entry),
+                                     AssetKinds::DecodeOf(c.file->TypeName(*entry)));
                 if (asset.error.empty()) refs = FindReferences(asset.fields);
             } catch (const std::exception& e) {
                 asset.error = e.what();  // out of memory, say; put all the same, for those waiting on it

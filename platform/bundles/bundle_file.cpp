@@ -74,7 +74,10 @@ public:
     }
 
 private:
-    void Skip(size_t n) { _p += n; _left -= n; }
+    void Skip(size_t n) {
+        _p += n;
+        _left -= n;
+    }
     const uint8_t* _p;
     size_t _left;
 };

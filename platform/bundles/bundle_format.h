@@ -37,15 +37,15 @@ inline constexpr size_t kPayloadHeaderBytes = 4;
 
 enum class BundleError {
     None,
-    Io,                 // the file could not be read or written
-    TooLarge,           // over a size cap
-    BadMagic,           // not a bundle file
+    Io,        // the file could not be read or written
+    TooLarge,  // over a size cap
+    BadMagic,  // not a bundle file
     UnsupportedVersion,
-    Truncated,          // shorter than its header says
-    ChecksumMismatch,   // damaged bytes
-    Corrupt,            // a length, offset, count or string that does not fit
-    DuplicateName,      // two assets of one name
-    BadName,            // an invalid bundle, dependency, asset or type name
+    Truncated,         // shorter than its header says
+    ChecksumMismatch,  // damaged bytes
+    Corrupt,           // a length, offset, count or string that does not fit
+    DuplicateName,     // two assets of one name
+    BadName,           // an invalid bundle, dependency, asset or type name
 };
 
 const char* BundleErrorName(BundleError e);

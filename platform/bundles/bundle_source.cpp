@@ -77,8 +77,7 @@ BundleStatus ReadSourceAsset(const std::string& folder, const std::string& name,
     return BundleStatus::Ok();
 }
 
-BundleStatus PackBundleFolder(const std::string& sourceRoot, const std::string& bundleName,
-                              std::vector<uint8_t>& out) {
+BundleStatus PackBundleFolder(const std::string& sourceRoot, const std::string& bundleName, std::vector<uint8_t>& out) {
     out.clear();
     auto name = NormalizeBundleName(bundleName);
     if (!name) return BundleStatus::Fail(BundleError::BadName, "invalid bundle name '" + bundleName + "'");
@@ -99,9 +98,11 @@ BundleStatus PackBundleFolder(const std::string& sourceRoot, const std::string& 
             if (it.key() != "dependencies")
                 return BundleStatus::Fail(BundleError::Corrupt, manifest.string() + ": unknown key '" + it.key() + "'");
         const json& deps = doc.contains("dependencies") ? doc["dependencies"] : json::array();
-        if (!deps.is_array()) return BundleStatus::Fail(BundleError::Corrupt, manifest.string() + ": \"dependencies\" must be a list");
+        if (!deps.is_array())
+            return BundleStatus::Fail(BundleError::Corrupt, manifest.string() + ": \"dependencies\" must be a list");
         for (auto& d : deps) {
-            if (!d.is_string()) return BundleStatus::Fail(BundleError::Corrupt, manifest.string() + ": dependency names are strings");
+            if (!d.is_string())
+                return BundleStatus::Fail(BundleError::Corrupt, manifest.string() + ": dependency names are strings");
             s = writer.AddDependency(d.get<std::string>());
             if (!s.ok()) return BundleStatus::Fail(s.error, manifest.string() + ": " + s.message);
         }

@@ -35,7 +35,6 @@ BundleStatus ReadSourceAsset(const std::string& folder, const std::string& name,
 
 // Packs the folder of `bundleName` under `sourceRoot` into the bytes of a .ab file, assets in
 // name order.
-BundleStatus PackBundleFolder(const std::string& sourceRoot, const std::string& bundleName,
-                              std::vector<uint8_t>& out);
+BundleStatus PackBundleFolder(const std::string& sourceRoot, const std::string& bundleName, std::vector<uint8_t>& out);
 
 }  // namespace engine

@@ -75,8 +75,8 @@ BundleStatus BundleWriter::AddAsset(std::string name, std::string typeName, std:
     }
     _dataBytes += kPayloadHeaderBytes + fieldsJson.size() + blob.size();
     _names.insert(name);
-    _assets.push_back({std::move(name), static_cast<uint16_t>(t - _typeNames.begin()), std::move(fieldsJson),
-                       std::move(blob)});
+    _assets.push_back(
+        {std::move(name), static_cast<uint16_t>(t - _typeNames.begin()), std::move(fieldsJson), std::move(blob)});
     return BundleStatus::Ok();
 }
 

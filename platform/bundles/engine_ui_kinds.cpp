@@ -37,8 +37,9 @@ void ApplyGraphic(Graphic& g, const Fields& f) {
 }
 
 const FieldNames& ImageFields() {
-    static const FieldNames names{"sprite",     "type",          "preserveAspect", "fillCenter", "fillMethod",
-                                  "fillAmount", "fillClockwise", "fillOrigin",     "alphaHitTestMinimumThreshold"};
+    static const FieldNames names{"sprite",        "type",       "preserveAspect",
+                                  "fillCenter",    "fillMethod", "fillAmount",
+                                  "fillClockwise", "fillOrigin", "alphaHitTestMinimumThreshold"};
     return names;
 }
 
@@ -52,12 +53,13 @@ void ApplyImage(Image& image, const Fields& f) {
     image.SetFillAmount(f.Float("fillAmount", image.fillAmount()));
     image.SetFillClockwise(f.Bool("fillClockwise", image.fillClockwise()));
     image.SetFillOrigin(IntInRange(f, "fillOrigin", image.fillOrigin(), 0, 3));
-    image.SetAlphaHitTestMinimumThreshold(f.Float("alphaHitTestMinimumThreshold", image.alphaHitTestMinimumThreshold()));
+    image.SetAlphaHitTestMinimumThreshold(
+        f.Float("alphaHitTestMinimumThreshold", image.alphaHitTestMinimumThreshold()));
 }
 
 const FieldNames& TextFields() {
-    static const FieldNames names{"text",      "font",      "fontSize",        "fontStyle",          "lineSpacing",
-                                  "richText",  "alignment", "alignByGeometry", "horizontalOverflow", "verticalOverflow"};
+    static const FieldNames names{"text",     "font",      "fontSize",        "fontStyle",          "lineSpacing",
+                                  "richText", "alignment", "alignByGeometry", "horizontalOverflow", "verticalOverflow"};
     return names;
 }
 
@@ -70,7 +72,8 @@ void ApplyText(Text& text, const Fields& f) {
     text.SetSupportRichText(f.Bool("richText", text.supportRichText()));
     text.SetAlignment(EnumField(f, "alignment", text.alignment(), TextAnchor::LowerRight));
     text.SetAlignByGeometry(f.Bool("alignByGeometry", text.alignByGeometry()));
-    text.SetHorizontalOverflow(EnumField(f, "horizontalOverflow", text.horizontalOverflow(), HorizontalWrapMode::Overflow));
+    text.SetHorizontalOverflow(
+        EnumField(f, "horizontalOverflow", text.horizontalOverflow(), HorizontalWrapMode::Overflow));
     text.SetVerticalOverflow(EnumField(f, "verticalOverflow", text.verticalOverflow(), VerticalWrapMode::Overflow));
     // The text last: it lays out with the settings above.
     if (f.Has("text")) text.SetText(f.String("text"));
@@ -302,8 +305,8 @@ void RegisterUIKinds() {
     Add<RawImage>("RawImage", Checked<RawImage>(raw, ApplyRawImage));
     Add<Text>("Text", Checked<Text>(text, ApplyText));
 
-    static const FieldNames sliderOwn{"minValue", "maxValue", "wholeNumbers", "direction", "value", "fillRect",
-                                      "handleRect"};
+    static const FieldNames sliderOwn{"minValue", "maxValue", "wholeNumbers", "direction",
+                                      "value",    "fillRect", "handleRect"};
     static const FieldNames slider = Join({&SelectableFields(), &sliderOwn});
     static const FieldNames input = Join({&SelectableFields(), &InputFieldFields()});
     Add<Button>("Button", Checked<Selectable>(SelectableFields(), ApplySelectable), LinkSelectable);

@@ -108,8 +108,9 @@ std::vector<float> Fields::Numbers(std::string_view key, size_t minCount, size_t
     std::vector<float> out;
     if (!v) return out;
     if (!v->is_array() || v->size() < minCount || v->size() > maxCount) {
-        Fail(key, minCount == maxCount ? "expected " + std::to_string(minCount) + " numbers"
-                                       : "expected " + std::to_string(minCount) + " to " + std::to_string(maxCount) + " numbers");
+        Fail(key, minCount == maxCount
+                      ? "expected " + std::to_string(minCount) + " numbers"
+                      : "expected " + std::to_string(minCount) + " to " + std::to_string(maxCount) + " numbers");
     }
     for (auto& e : *v) {
         float f;
@@ -197,11 +198,12 @@ std::vector<Vector3> Fields::Vec3List(std::string_view key) const {
 }
 
 std::vector<std::string> Fields::Strings(std::string_view key) const {
-    return ReadList<std::string>(*this, Get(key), key, "expected a list of strings", [](const json& e, std::string& out) {
-        if (!e.is_string()) return false;
-        out = e.get<std::string>();
-        return true;
-    });
+    return ReadList<std::string>(*this, Get(key), key, "expected a list of strings",
+                                 [](const json& e, std::string& out) {
+                                     if (!e.is_string()) return false;
+                                     out = e.get<std::string>();
+                                     return true;
+                                 });
 }
 
 std::vector<int> Fields::Ints(std::string_view key) const {
@@ -216,7 +218,8 @@ std::vector<int> Fields::Ints(std::string_view key) const {
         out = static_cast<int>(i);
         return true;
     };
-    return ReadList<int>(*this, Get(key), key, "expected a list of integers", read, "expected a list of 32-bit integers");
+    return ReadList<int>(*this, Get(key), key, "expected a list of integers", read,
+                         "expected a list of 32-bit integers");
 }
 
 std::vector<float> Fields::Floats(std::string_view key) const {
@@ -275,7 +278,8 @@ std::vector<ReferenceName> FindReferences(const json& value) {
         stack.pop_back();
         if (IsReferenceNode(*v)) {
             auto bundle = v->find("bundle");
-            out.push_back({bundle == v->end() ? std::string() : bundle->get<std::string>(), v->at("asset").get<std::string>()});
+            out.push_back(
+                {bundle == v->end() ? std::string() : bundle->get<std::string>(), v->at("asset").get<std::string>()});
             continue;
         }
         if (!v->is_structured()) continue;

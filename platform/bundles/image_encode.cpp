@@ -89,7 +89,8 @@ bool EncodeJpegInto(EncodeState* s, jpeg_compress_struct* cinfo, JpegDestination
     jpeg_set_quality(cinfo, quality, TRUE);
     jpeg_start_compress(cinfo, TRUE);
     while (cinfo->next_scanline < cinfo->image_height) {
-        auto row = const_cast<JSAMPROW>(TopDownRow(s->rgba, s->width, s->height, static_cast<int>(cinfo->next_scanline)));
+        auto row =
+            const_cast<JSAMPROW>(TopDownRow(s->rgba, s->width, s->height, static_cast<int>(cinfo->next_scanline)));
         jpeg_write_scanlines(cinfo, &row, 1);
     }
     jpeg_finish_compress(cinfo);

@@ -64,8 +64,10 @@ public:
     void Flush(bool wait) {
         if (_handOver.empty()) return;
         std::unique_lock<std::mutex> lock(_mutex, std::defer_lock);
-        if (wait) lock.lock();
-        else if (!lock.try_lock()) return;
+        if (wait)
+            lock.lock();
+        else if (!lock.try_lock())
+            return;
         if (_threads.empty())
             for (int i = 0; i < LoaderPool::kThreads; ++i) _threads.emplace_back([this] { Serve(); });
         for (auto& job : _handOver) _queue.push_back(std::move(job));

@@ -27,7 +27,6 @@ public:
     void Run();
 
 private:
-
     std::function<void()> _work;
     std::atomic<bool> _done{false};
     std::mutex _mutex;

@@ -116,7 +116,8 @@ public:
     }
 
 private:
-    Transform* MakeTransform(GameObject& go, const Prefab::Node& n, const std::string& path, const TransformKind*& kind) {
+    Transform* MakeTransform(GameObject& go, const Prefab::Node& n, const std::string& path,
+                             const TransformKind*& kind) {
         kind = TransformKinds::Find(n.transformType);
         if (!kind) {
             Debug::LogError("Instantiate: " + path + ": unknown transform kind '" + n.transformType +

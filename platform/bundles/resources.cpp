@@ -58,7 +58,8 @@ public:
         if (!bundle.empty()) {
             // The folder rule can make ".." of a name such as "...ab": check what it made.
             auto name = NormalizeBundleName(bundle);
-            auto f = name ? NormalizeRelativePath(BundleFolderOf(*name), BundleLimits::kMaxBundleNameBytes) : std::nullopt;
+            auto f =
+                name ? NormalizeRelativePath(BundleFolderOf(*name), BundleLimits::kMaxBundleNameBytes) : std::nullopt;
             if (!f) return nullptr;
             folder = *f;
         }

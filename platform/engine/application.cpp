@@ -38,8 +38,7 @@ const std::string& Application::persistentDataPath() { return A().persistent; }
 const std::string& Application::dataPath() { return A().data; }
 const std::string& Application::resourcesPath() { return A().resources; }
 
-void Application::SetFolders(std::string streaming, std::string persistent, std::string data,
-                             std::string resources) {
+void Application::SetFolders(std::string streaming, std::string persistent, std::string data, std::string resources) {
     A().streaming = Strip(std::move(streaming));
     A().persistent = Strip(std::move(persistent));
     A().data = Strip(std::move(data));

@@ -24,8 +24,7 @@ public:
     static const std::string& persistentDataPath();
     static const std::string& dataPath();
     static const std::string& resourcesPath();
-    static void SetFolders(std::string streaming, std::string persistent, std::string data,
-                           std::string resources);
+    static void SetFolders(std::string streaming, std::string persistent, std::string data, std::string resources);
 
     // Frames per second the player paces to; -1 means as fast as it can.
     static int targetFrameRate();

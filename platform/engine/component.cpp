@@ -30,7 +30,10 @@ void Behaviour::SyncEnabled() {
     bool want = isActiveAndEnabled();
     if (want == _enableCalled) return;
     _enableCalled = want;
-    if (want) OnEnable(); else OnDisable();
+    if (want)
+        OnEnable();
+    else
+        OnDisable();
 }
 
 void Behaviour::OnHierarchyActiveChanged(bool active) {
@@ -148,9 +151,8 @@ std::vector<std::shared_ptr<MonoBehaviour>> BehaviourList::Snapshot() {
 }
 
 void BehaviourList::AddInvoke(MonoBehaviour* b, std::string method, float delay, float rate) {
-    Invokes().push_back({std::static_pointer_cast<MonoBehaviour>(b->shared_from_this()), b,
-                         std::move(method), Time::timeAsDouble() + static_cast<double>(std::max(delay, 0.0f)),
-                         std::max(rate, 0.0f)});
+    Invokes().push_back({std::static_pointer_cast<MonoBehaviour>(b->shared_from_this()), b, std::move(method),
+                         Time::timeAsDouble() + static_cast<double>(std::max(delay, 0.0f)), std::max(rate, 0.0f)});
 }
 
 void BehaviourList::CancelInvokes(const MonoBehaviour* b, const std::string* method) {
@@ -159,9 +161,8 @@ void BehaviourList::CancelInvokes(const MonoBehaviour* b, const std::string* met
 }
 
 bool BehaviourList::IsInvoking(const MonoBehaviour* b, const std::string& method) {
-    return std::any_of(Invokes().begin(), Invokes().end(), [&](const InvokeEntry& e) {
-        return !e.cancelled && e.key == b && e.method == method;
-    });
+    return std::any_of(Invokes().begin(), Invokes().end(),
+                       [&](const InvokeEntry& e) { return !e.cancelled && e.key == b && e.method == method; });
 }
 
 void BehaviourList::RunInvokes() {

@@ -84,7 +84,8 @@ public:
 
     // A text message sent to the object by name (the platform's messages); true when handled.
     virtual bool ReceiveMessage(std::string_view method, std::string_view argument) {
-        (void)method; (void)argument;
+        (void)method;
+        (void)argument;
         return false;
     }
 

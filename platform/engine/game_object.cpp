@@ -63,8 +63,7 @@ void GameObject::Attach(std::shared_ptr<Component> c) {
 }
 
 void GameObject::Detach(Component* c) {
-    auto it = std::find_if(_components.begin(), _components.end(),
-                           [c](const auto& p) { return p.get() == c; });
+    auto it = std::find_if(_components.begin(), _components.end(), [c](const auto& p) { return p.get() == c; });
     if (it != _components.end()) _components.erase(it);
 }
 

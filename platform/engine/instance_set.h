@@ -72,7 +72,8 @@ public:
     static T& Get(Make&& make) {
         detail::InstanceSlot& slot = detail::SlotOf<T>();
         if (void* found = slot.Current()) return *static_cast<T*>(found);
-        return *static_cast<T*>(Obtain(slot, [&]() -> void* { return make(); }, &Delete<T>, false));
+        return *static_cast<T*>(Obtain(
+            slot, [&]() -> void* { return make(); }, &Delete<T>, false));
     }
     // Makes the current set's T with these constructor arguments, before its first use: the
     // way a composition root hands an instance its options. A T that this set has made already
@@ -114,7 +115,7 @@ private:
     void Point(detail::InstanceSlot& slot, void* object) const;
 
     uint64_t _id;
-    InstanceSet* _previous;  // null: the process's set
+    InstanceSet* _previous;       // null: the process's set
     std::vector<Entry> _entries;  // in the order they were made
     std::vector<std::function<void()>> _closingSteps;
 };

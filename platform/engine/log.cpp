@@ -103,7 +103,10 @@ void Debug::Write(LogType type, std::string_view message, std::string stack) {
         }
     }
     std::lock_guard out(s.outputMutex);
-    if (sink) sink(m); else WriteStdout(m);
+    if (sink)
+        sink(m);
+    else
+        WriteStdout(m);
 }
 
 void Debug::SetLogEnabled(bool enabled) { State().enabled.store(enabled); }

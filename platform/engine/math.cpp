@@ -17,10 +17,8 @@ float Wrap360(float deg) {
 }  // namespace
 
 Quaternion Quaternion::operator*(const Quaternion& o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y,
-            w * o.y + y * o.w + z * o.x - x * o.z,
-            w * o.z + z * o.w + x * o.y - y * o.x,
-            w * o.w - x * o.x - y * o.y - z * o.z};
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
+            w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
 }
 
 Vector3 Quaternion::operator*(Vector3 v) const {
@@ -38,8 +36,7 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
 
 Quaternion Quaternion::Euler(Vector3 d) {
     // Z first, then X, then Y: q = qy * qx * qz.
-    return AngleAxis(d.y, Vector3::up()) * AngleAxis(d.x, Vector3::right()) *
-           AngleAxis(d.z, Vector3::forward());
+    return AngleAxis(d.y, Vector3::up()) * AngleAxis(d.x, Vector3::right()) * AngleAxis(d.z, Vector3::forward());
 }
 
 Vector3 Quaternion::EulerAngles() const {

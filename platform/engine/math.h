@@ -82,9 +82,7 @@ struct Color32 {
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
     constexpr bool operator==(const Rect&) const = default;
-    constexpr bool Contains(Vector2 p) const {
-        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
-    }
+    constexpr bool Contains(Vector2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
 };
 
 }  // namespace engine

@@ -114,8 +114,7 @@ public:
         owner->_handleCount.fetch_add(1, std::memory_order_relaxed);
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
     Ref(const Ref& other) : _owner(other._owner), _obj(other._obj) { Hold(); }
     Ref(Ref&& other) noexcept : _owner(std::move(other._owner)), _obj(std::exchange(other._obj, nullptr)) {}
     Ref& operator=(Ref other) noexcept {

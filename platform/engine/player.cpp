@@ -108,7 +108,6 @@ void Player::RunFrame() {
 
     Object::ProcessPendingDestroys();
     RunHooks(FramePhase::Destroy);
-
 }
 
 int Player::Run(int maxFrames) {
@@ -121,8 +120,10 @@ int Player::Run(int maxFrames) {
         if (fps > 0) {
             next += std::chrono::microseconds(1000000 / fps);
             auto now = std::chrono::steady_clock::now();
-            if (next > now) std::this_thread::sleep_until(next);
-            else next = now;  // running late: do not try to catch up
+            if (next > now)
+                std::this_thread::sleep_until(next);
+            else
+                next = now;  // running late: do not try to catch up
         }
     }
     Shutdown();

@@ -26,7 +26,20 @@
 
 namespace engine {
 
-enum class FramePhase { Messages, Input, Update, Tasks, Invokes, Tweens, LateUpdate, Layout, Render, Gui, EndOfFrame, Destroy };
+enum class FramePhase {
+    Messages,
+    Input,
+    Update,
+    Tasks,
+    Invokes,
+    Tweens,
+    LateUpdate,
+    Layout,
+    Render,
+    Gui,
+    EndOfFrame,
+    Destroy
+};
 
 class Player {
 public:

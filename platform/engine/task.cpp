@@ -175,7 +175,9 @@ void TaskRunner::RunFramePass() {
         switch (w.kind) {
             case WaitKind::None: ready = true; break;
             case WaitKind::NextFrame: ready = frame > w.frame; break;
-            case WaitKind::Seconds: ready = frame > w.frame && Time::timeAsDouble() + Time::kTimerEpsilon >= w.until; break;
+            case WaitKind::Seconds:
+                ready = frame > w.frame && Time::timeAsDouble() + Time::kTimerEpsilon >= w.until;
+                break;
             case WaitKind::RealSeconds:
                 ready = frame > w.frame && Time::realtimeSinceStartup() + Time::kTimerEpsilon >= w.until;
                 break;

@@ -22,8 +22,8 @@ namespace detail {
 enum class WaitKind { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until, Child };
 struct Wait {
     WaitKind kind = WaitKind::None;
-    int frame = 0;       // the frame in which the task suspended (end of frame: the target frame)
-    double until = 0;    // the time to wake at, for the two kinds of seconds
+    int frame = 0;     // the frame in which the task suspended (end of frame: the target frame)
+    double until = 0;  // the time to wake at, for the two kinds of seconds
     std::function<bool()> condition;
 };
 struct TaskPromise;

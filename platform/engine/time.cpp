@@ -14,7 +14,7 @@ const Clock* g_clock = &g_systemClock;
 // The player's frame time; a fresh one counts from the clock's reading when it is made.
 struct FrameTime {
     int frameCount = 0;
-    double lastFrame = -1;   // clock reading at the current frame's start
+    double lastFrame = -1;  // clock reading at the current frame's start
     double scaledTime = 0;
     double unscaledTime = 0;
     float delta = 0;

@@ -36,9 +36,9 @@ private:
 // instance_set.h) starts again from frame 0.
 class Time {
 public:
-    static int frameCount();            // 0 before the first frame, then 1, 2, ...
-    static float time();                // scaled seconds since the first frame began
-    static float deltaTime();           // scaled seconds of the last frame
+    static int frameCount();   // 0 before the first frame, then 1, 2, ...
+    static float time();       // scaled seconds since the first frame began
+    static float deltaTime();  // scaled seconds of the last frame
     static float unscaledTime();
     static float unscaledDeltaTime();
     static float timeScale();

@@ -90,25 +90,24 @@ Transform* Transform::Find(std::string_view path) const {
         if (name.empty()) continue;
         const Transform* next = nullptr;
         for (Transform* c : cur->_children)
-            if (c->gameObject() && c->gameObject()->name() == name) { next = c; break; }
+            if (c->gameObject() && c->gameObject()->name() == name) {
+                next = c;
+                break;
+            }
         if (!next) return nullptr;
         cur = next;
     }
     return const_cast<Transform*>(cur);
 }
 
-Vector3 Transform::position() const {
-    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
-}
+Vector3 Transform::position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
 
 void Transform::SetPosition(Vector3 world) {
     _localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
     Changed();
 }
 
-Quaternion Transform::rotation() const {
-    return _parent ? _parent->rotation() * _localRotation : _localRotation;
-}
+Quaternion Transform::rotation() const { return _parent ? _parent->rotation() * _localRotation : _localRotation; }
 
 void Transform::SetRotation(Quaternion world) {
     _localRotation = _parent ? _parent->rotation().Inverse() * world : world;

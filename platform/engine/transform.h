@@ -33,11 +33,20 @@ public:
     Transform* Find(std::string_view path) const;
 
     Vector3 localPosition() const { return _localPosition; }
-    void SetLocalPosition(Vector3 v) { _localPosition = v; Changed(); }
+    void SetLocalPosition(Vector3 v) {
+        _localPosition = v;
+        Changed();
+    }
     Quaternion localRotation() const { return _localRotation; }
-    void SetLocalRotation(Quaternion q) { _localRotation = q; Changed(); }
+    void SetLocalRotation(Quaternion q) {
+        _localRotation = q;
+        Changed();
+    }
     Vector3 localScale() const { return _localScale; }
-    void SetLocalScale(Vector3 v) { _localScale = v; Changed(); }
+    void SetLocalScale(Vector3 v) {
+        _localScale = v;
+        Changed();
+    }
     Vector3 localEulerAngles() const { return _localRotation.EulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 

@@ -26,8 +26,7 @@ public:
     Callback(std::nullptr_t) {}
     Callback(FunctionRef script) : _script(std::move(script)) {}
     template <class F>
-        requires std::is_invocable_r_v<R, F&, A...>
-    Callback(F native) : _native(std::move(native)) {}
+    requires std::is_invocable_r_v<R, F&, A...> Callback(F native) : _native(std::move(native)) {}
 
     explicit operator bool() const { return static_cast<bool>(_script) || static_cast<bool>(_native); }
     bool IsScript() const { return static_cast<bool>(_script); }
@@ -53,9 +52,12 @@ private:
 template <class R, class... A>
 struct Stack<Callback<R(A...)>> {
     static void Push(lua_State* L, const Callback<R(A...)>& cb) {
-        if (cb.IsScript()) cb.script().Push(L);
-        else if (cb.native()) detail::PushOwnedFunction(L, cb.native());
-        else lua_pushnil(L);
+        if (cb.IsScript())
+            cb.script().Push(L);
+        else if (cb.native())
+            detail::PushOwnedFunction(L, cb.native());
+        else
+            lua_pushnil(L);
     }
     static Callback<R(A...)> Get(lua_State* L, int index) {
         return Callback<R(A...)>(Stack<FunctionRef>::Get(L, index));

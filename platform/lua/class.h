@@ -77,7 +77,8 @@ void PlaceTable(lua_State* L, std::string_view dotted);
 template <class T, class Sig>
 struct TakesPointerFirst : std::false_type {};
 template <class T, class R, class P0, class... P>
-struct TakesPointerFirst<T, R(P0, P...)> : std::bool_constant<std::is_pointer_v<P0> && std::is_convertible_v<T*, P0>> {};
+struct TakesPointerFirst<T, R(P0, P...)> : std::bool_constant<std::is_pointer_v<P0> && std::is_convertible_v<T*, P0>> {
+};
 
 }  // namespace detail
 
@@ -90,9 +91,7 @@ public:
     Class(lua_State* L, std::string_view scriptName) : ClassBuilder(L, Info(L)) {
         if constexpr (!std::is_void_v<Base>) {
             static_assert(std::is_base_of_v<Base, T>, "Base must be a base class of T");
-            SetBase(Class<Base>::Info(L), [](void* p) -> void* {
-                return static_cast<Base*>(static_cast<T*>(p));
-            });
+            SetBase(Class<Base>::Info(L), [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); });
         }
         Name(scriptName);
     }

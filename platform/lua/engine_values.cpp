@@ -7,8 +7,8 @@ namespace scriptbind::detail {
 namespace {
 
 std::string FieldProblem(lua_State* L, const char* typeName, const char* field, const char* wanted) {
-    return std::string("field '") + field + "' of the " + typeName + " is " + wanted + " (got " +
-           luaL_typename(L, -1) + ")";
+    return std::string("field '") + field + "' of the " + typeName + " is " + wanted + " (got " + luaL_typename(L, -1) +
+           ")";
 }
 
 }  // namespace
@@ -59,12 +59,16 @@ void PushValueTable(lua_State* L, const char* metaKey, const char* const* fields
     luaL_checkstack(L, 3, nullptr);
     lua_createtable(L, 0, static_cast<int>(count));
     for (size_t i = 0; i < count; ++i) {
-        if (integers) lua_pushinteger(L, static_cast<lua_Integer>(values[i]));
-        else lua_pushnumber(L, values[i]);
+        if (integers)
+            lua_pushinteger(L, static_cast<lua_Integer>(values[i]));
+        else
+            lua_pushnumber(L, values[i]);
         lua_setfield(L, -2, fields[i]);
     }
-    if (lua_getfield(L, LUA_REGISTRYINDEX, metaKey) == LUA_TTABLE) lua_setmetatable(L, -2);
-    else lua_pop(L, 1);
+    if (lua_getfield(L, LUA_REGISTRYINDEX, metaKey) == LUA_TTABLE)
+        lua_setmetatable(L, -2);
+    else
+        lua_pop(L, 1);
 }
 
 }  // namespace scriptbind::detail

@@ -51,7 +51,10 @@ struct ValueLayout<engine::Vector4> {
     static constexpr const char* kName = "engine.Vector4";
     static constexpr const char* kMetaKey = "engine.Vector4 value";
     static constexpr std::array<std::pair<const char*, float engine::Vector4::*>, 4> kFields{
-        {{"x", &engine::Vector4::x}, {"y", &engine::Vector4::y}, {"z", &engine::Vector4::z}, {"w", &engine::Vector4::w}}};
+        {{"x", &engine::Vector4::x},
+         {"y", &engine::Vector4::y},
+         {"z", &engine::Vector4::z},
+         {"w", &engine::Vector4::w}}};
 };
 template <>
 struct ValueLayout<engine::Quaternion> {
@@ -75,18 +78,26 @@ struct ValueLayout<engine::Color32> {
     static constexpr const char* kName = "engine.Color32";
     static constexpr const char* kMetaKey = "engine.Color32 value";
     static constexpr std::array<std::pair<const char*, uint8_t engine::Color32::*>, 4> kFields{
-        {{"r", &engine::Color32::r}, {"g", &engine::Color32::g}, {"b", &engine::Color32::b}, {"a", &engine::Color32::a}}};
+        {{"r", &engine::Color32::r},
+         {"g", &engine::Color32::g},
+         {"b", &engine::Color32::b},
+         {"a", &engine::Color32::a}}};
 };
 template <>
 struct ValueLayout<engine::Rect> {
     static constexpr const char* kName = "engine.Rect";
     static constexpr const char* kMetaKey = "engine.Rect value";
     static constexpr std::array<std::pair<const char*, float engine::Rect::*>, 4> kFields{
-        {{"x", &engine::Rect::x}, {"y", &engine::Rect::y}, {"width", &engine::Rect::width}, {"height", &engine::Rect::height}}};
+        {{"x", &engine::Rect::x},
+         {"y", &engine::Rect::y},
+         {"width", &engine::Rect::width},
+         {"height", &engine::Rect::height}}};
 };
 
 template <class T>
-concept ValueType = requires { ValueLayout<T>::kFields; };
+concept ValueType = requires {
+    ValueLayout<T>::kFields;
+};
 
 // Reads one field of the table at `index` (absolute), raising ArgumentError when it is no number
 // (or, for a byte, no integer from 0 to 255).
@@ -135,7 +146,8 @@ struct Stack<T> {
     }
     static int Match(lua_State* L, int index) {
         index = lua_absindex(L, index);
-        return lua_type(L, index) == LUA_TTABLE && detail::HasNumberFields(L, index, kNames.data(), kCount) ? kExact : kNoMatch;
+        return lua_type(L, index) == LUA_TTABLE && detail::HasNumberFields(L, index, kNames.data(), kCount) ? kExact
+                                                                                                            : kNoMatch;
     }
 };
 

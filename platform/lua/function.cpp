@@ -9,23 +9,26 @@ void PushArgumentMessage(lua_State* L, const std::string& name, Site site, const
     const char* problem = e.problem().c_str();
     int index = e.index();
     switch (site) {
-        case Site::Function:
-            lua_pushfstring(L, "bad argument #%d to '%s' (%s)", index, fn, problem);
-            break;
+        case Site::Function: lua_pushfstring(L, "bad argument #%d to '%s' (%s)", index, fn, problem); break;
         case Site::Method:
-            if (index == 1) lua_pushfstring(L, "calling '%s' on bad self (%s)", fn, problem);
-            else lua_pushfstring(L, "bad argument #%d to '%s' (%s)", index - 1, fn, problem);
+            if (index == 1)
+                lua_pushfstring(L, "calling '%s' on bad self (%s)", fn, problem);
+            else
+                lua_pushfstring(L, "bad argument #%d to '%s' (%s)", index - 1, fn, problem);
             break;
         case Site::Property:
-            if (index == 1) lua_pushfstring(L, "cannot access '%s' of bad self (%s)", fn, problem);
-            else lua_pushfstring(L, "bad value for '%s' (%s)", fn, problem);
+            if (index == 1)
+                lua_pushfstring(L, "cannot access '%s' of bad self (%s)", fn, problem);
+            else
+                lua_pushfstring(L, "bad value for '%s' (%s)", fn, problem);
             break;
     }
 }
 
 int CallRecord(lua_State* L) {
     auto* record = static_cast<const RecordBase*>(lua_touserdata(L, lua_upvalueindex(1)));
-    return Guard(L, record->name, record->site, [&] { return record->invoke(L, *record); }, record->errorResult);
+    return Guard(
+        L, record->name, record->site, [&] { return record->invoke(L, *record); }, record->errorResult);
 }
 
 namespace {
@@ -61,7 +64,9 @@ int CallOverloads(lua_State* L) {
     }
     // The only one taking this many: its own conversions say best what is wrong.
     if (takingCount == 1) best = byCount;
-    if (best) return Guard(L, best->name, best->site, [&] { return best->invoke(L, *best); }, best->errorResult);
+    if (best)
+        return Guard(
+            L, best->name, best->site, [&] { return best->invoke(L, *best); }, best->errorResult);
     return Guard(L, set->name, Site::Function, [&]() -> int {
         // Messages count the arguments as the script wrote them: without the object of a method.
         int self = !set->candidates.empty() && set->candidates.front()->site == Site::Method ? 1 : 0;

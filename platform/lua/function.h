@@ -107,8 +107,10 @@ struct Param {
     static Storage Get(lua_State* L, int index) { return Stack<D>::Get(L, index); }
     static int Match(lua_State* L, int index) { return Stack<D>::Match(L, index); }
     static P Pass(Storage& s) {
-        if constexpr (std::is_lvalue_reference_v<P>) return s;
-        else return std::move(s);
+        if constexpr (std::is_lvalue_reference_v<P>)
+            return s;
+        else
+            return std::move(s);
     }
 };
 
@@ -218,15 +220,16 @@ template <class R, class C, class... A>
 struct CallOperator<R (C::*)(A...) noexcept> : CallOperator<R (C::*)(A...)> {};
 
 template <class F>
-    requires requires { &F::operator(); }
+requires requires { &F::operator(); }
 struct Signature<F> {
     using Type = typename CallOperator<decltype(&F::operator())>::Type;
     static constexpr bool kMember = false;
 };
 
 template <class F>
-    requires std::is_function_v<F>
-struct Signature<F> : Signature<F*> {};
+requires std::is_function_v<F>
+struct Signature<F> : Signature<F*> {
+};
 
 // Where each parameter finds its argument.
 template <bool Method, size_t I, class... P>
@@ -246,9 +249,7 @@ template <bool Method, class... P, size_t... I>
 constexpr int RequiredArgs(std::index_sequence<I...> seq) {
     [[maybe_unused]] const auto index = StackIndexes<Method, P...>(seq);
     int required = 0;
-    ((ParamAt<Method, I, P...>::kConsumes && !ParamAt<Method, I, P...>::kOptional ? (required = index[I])
-                                                                                   : 0),
-     ...);
+    ((ParamAt<Method, I, P...>::kConsumes && !ParamAt<Method, I, P...>::kOptional ? (required = index[I]) : 0), ...);
     return required;
 }
 
@@ -276,9 +277,12 @@ struct Layout {
 template <class R, class V>
 void PushResult(lua_State* L, V&& value) {
     using D = std::remove_cvref_t<R>;
-    if constexpr (std::is_lvalue_reference_v<R> && ObjectParam<R>) PushPointer(L, &value);
-    else if constexpr (ObjectParam<R>) PushInline(L, std::forward<V>(value));
-    else Stack<D>::Push(L, value);
+    if constexpr (std::is_lvalue_reference_v<R> && ObjectParam<R>)
+        PushPointer(L, &value);
+    else if constexpr (ObjectParam<R>)
+        PushInline(L, std::forward<V>(value));
+    else
+        Stack<D>::Push(L, value);
 }
 
 template <class F, bool Method, class R, class... P>
@@ -301,8 +305,7 @@ struct FunctionRecord final : RecordBase {
     template <size_t... I>
     static int Call(lua_State* L, const F& fn, std::index_sequence<I...>) {
         // Braced initialisation converts the arguments left to right.
-        std::tuple<typename Lay::template At<I>::Storage...> args{
-            Lay::template At<I>::Get(L, Lay::Index[I])...};
+        std::tuple<typename Lay::template At<I>::Storage...> args{Lay::template At<I>::Get(L, Lay::Index[I])...};
         if constexpr (std::is_void_v<R>) {
             std::invoke(fn, Lay::template At<I>::Pass(std::get<I>(args))...);
             luaL_checkstack(L, Lay::kOuts + 1, "too many results");
@@ -322,9 +325,7 @@ struct FunctionRecord final : RecordBase {
         if constexpr (Lay::template At<I>::kOut) scriptbind::Push(L, std::get<I>(args));
     }
 
-    static int Score(lua_State* L, const RecordBase&, int nargs) {
-        return ScoreOf(L, nargs, typename Lay::Seq{});
-    }
+    static int Score(lua_State* L, const RecordBase&, int nargs) { return ScoreOf(L, nargs, typename Lay::Seq{}); }
     template <size_t... I>
     static int ScoreOf(lua_State* L, int nargs, std::index_sequence<I...>) {
         int worst = kExact, sum = 0;
@@ -359,9 +360,7 @@ struct RawRecord final : RecordBase {
     lua_CFunction fn;
     explicit RawRecord(lua_CFunction f) : fn(f) {
         maxArgs = INT_MAX;
-        invoke = [](lua_State* L, const RecordBase& self) {
-            return static_cast<const RawRecord&>(self).fn(L);
-        };
+        invoke = [](lua_State* L, const RecordBase& self) { return static_cast<const RawRecord&>(self).fn(L); };
         score = [](lua_State*, const RecordBase&, int) { return 1; };
     }
 };

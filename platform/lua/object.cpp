@@ -32,8 +32,7 @@ int InstanceIndex(lua_State* L) {
     lua_pushvalue(L, 2);
     lua_gettable(L, lua_upvalueindex(1));
     switch (lua_type(L, -1)) {
-        case LUA_TFUNCTION:
-            return 1;
+        case LUA_TFUNCTION: return 1;
         case LUA_TLIGHTUSERDATA: {
             auto* property = static_cast<const PropertyRecord*>(lua_touserdata(L, -1));
             lua_pop(L, 1);
@@ -149,9 +148,9 @@ int BoxToString(lua_State* L) {
 int BoxEq(lua_State* L) {
     const Box* a = ToBox(L, 1);
     const Box* b = ToBox(L, 2);
-    bool same = a && b &&
-                (a->engineObject ? a->engineObject == b->engineObject && IsAlive(a) == IsAlive(b)
-                                 : a->object == b->object);
+    bool same =
+        a && b &&
+        (a->engineObject ? a->engineObject == b->engineObject && IsAlive(a) == IsAlive(b) : a->object == b->object);
     luaL_checkstack(L, 1, nullptr);
     lua_pushboolean(L, same);
     return 1;

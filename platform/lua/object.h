@@ -52,10 +52,10 @@ struct ClassInfo {
     bool singleton = false;
     const ClassInfo* base = nullptr;
     void* (*toBase)(void*) = nullptr;  // this class's pointer to its base's
-    int classTable = LUA_NOREF;  // static functions, constructors, enums, nested classes
-    int statics = LUA_NOREF;     // static properties and hidden marks, consulted on misses
-    int members = LUA_NOREF;     // methods, properties and hidden marks of instances
-    int metatable = LUA_NOREF;   // of every box of this class
+    int classTable = LUA_NOREF;        // static functions, constructors, enums, nested classes
+    int statics = LUA_NOREF;           // static properties and hidden marks, consulted on misses
+    int members = LUA_NOREF;           // methods, properties and hidden marks of instances
+    int metatable = LUA_NOREF;         // of every box of this class
     std::unordered_set<std::string> hidden;
     std::unordered_map<std::string, OverloadSet*> memberSets, staticSets;
     std::vector<std::unique_ptr<Keeper>> kept;

@@ -18,7 +18,8 @@ bool CallWithHandler(lua_State* L, int handler, int nargs, int nresults) {
 
 lua_State* StateForUseSlow(const RefCell* cell, const char* what) {
     if (!cell->anchor->main())
-        engine::Debug::LogError(std::string("scriptbind: a script ") + what + " was used after its script server closed");
+        engine::Debug::LogError(std::string("scriptbind: a script ") + what +
+                                " was used after its script server closed");
     else
         engine::Debug::LogError(std::string("scriptbind: a script ") + what + " was used off the main thread");
     return nullptr;
@@ -42,8 +43,10 @@ Reference Reference::FromStack(lua_State* L, int index) {
 
 void Reference::Push(lua_State* L) const {
     luaL_checkstack(L, 1, nullptr);
-    if (_cell && _cell->anchor->main()) lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
-    else lua_pushnil(L);
+    if (_cell && _cell->anchor->main())
+        lua_rawgeti(L, LUA_REGISTRYINDEX, _cell->ref);
+    else
+        lua_pushnil(L);
 }
 
 TableRef TableRef::FromStack(lua_State* L, int index) {

@@ -172,8 +172,9 @@ std::optional<T> TableRef::Find(const K& key) const {
 template <class T, class K>
 T TableRef::Get(const K& key) const {
     lua_State* L = detail::StateForUse(_cell.get(), "table");
-    if (!L) throw Error(_cell ? "a script table was used after its server closed or off the main thread"
-                              : "an empty table reference was read");
+    if (!L)
+        throw Error(_cell ? "a script table was used after its server closed or off the main thread"
+                          : "an empty table reference was read");
     detail::StackRestore restore(L);
     PushField(L, key);
     try {
@@ -220,7 +221,8 @@ CallResult<R> FunctionRef::Call(const A&... args) const {
     detail::StackRestore restore(L);
     int handler = Prepare(L, args...);
     if (!handler) return CallResult<R>{};
-    if (!detail::CallWithHandler(L, handler, static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1)) return CallResult<R>{};
+    if (!detail::CallWithHandler(L, handler, static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1))
+        return CallResult<R>{};
     if constexpr (std::is_void_v<R>) {
         return true;
     } else {

@@ -54,9 +54,12 @@ void ReportError(lua_State* L, const std::string& text) {
 int ErrorFunction(lua_State* L) {
     luaL_checkstack(L, 4, nullptr);
     const char* message = nullptr;
-    if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) message = lua_tostring(L, 1);
-    else if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) message = lua_tostring(L, -1);
-    else message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER)
+        message = lua_tostring(L, 1);
+    else if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
+        message = lua_tostring(L, -1);
+    else
+        message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
     luaL_traceback(L, L, message, 1);
     int traceback = lua_gettop(L);
     static const std::string kWhere = "error function";
@@ -227,13 +230,15 @@ void ScriptServer::Init(std::function<void()> onComplete, std::function<void(int
     }
     _initialized = true;
     auto lists = H().lists;
-    std::stable_sort(lists.begin(), lists.end(), [](const ListEntry& a, const ListEntry& b) { return a.order < b.order; });
+    std::stable_sort(lists.begin(), lists.end(),
+                     [](const ListEntry& a, const ListEntry& b) { return a.order < b.order; });
     std::vector<RegisterFunction> functions;
     for (auto& entry : lists) {
         try {
             for (auto& fn : entry.list()) functions.push_back(std::move(fn));
         } catch (const std::exception& e) {
-            engine::Debug::LogError("scriptbind: registration list " + std::to_string(entry.order) + " failed: " + e.what());
+            engine::Debug::LogError("scriptbind: registration list " + std::to_string(entry.order) +
+                                    " failed: " + e.what());
         }
     }
     int total = static_cast<int>(functions.size());

@@ -59,7 +59,9 @@ struct Stack;
 // True for the types with a Stack<T> of their own: plain values, as opposed to objects of
 // registered classes (which convert through their userdata).
 template <class T>
-concept HasStack = requires { sizeof(Stack<T>); };
+concept HasStack = requires {
+    sizeof(Stack<T>);
+};
 
 // Stack<T> for values; objects of registered classes by value otherwise.
 template <class T>
@@ -70,8 +72,10 @@ void Push(lua_State* L, const T& value) {
     Converter<T>::Push(L, value);
 }
 inline void Push(lua_State* L, const char* value) {
-    if (value) lua_pushstring(L, value);
-    else lua_pushnil(L);
+    if (value)
+        lua_pushstring(L, value);
+    else
+        lua_pushnil(L);
 }
 template <class T>
 T Get(lua_State* L, int index) {
@@ -130,8 +134,7 @@ bool IsInstance(lua_State* L, int index) {
     ClassInfo* want = FindClass(L, TypeSlot<U>());
     if (box->cls == want) return true;
     if (want && CastTo(box, want)) return true;
-    if constexpr (std::is_base_of_v<engine::Object, U>)
-        return box->engineObject && dynamic_cast<U*>(box->engineObject);
+    if constexpr (std::is_base_of_v<engine::Object, U>) return box->engineObject && dynamic_cast<U*>(box->engineObject);
     return false;
 }
 
@@ -233,15 +236,10 @@ template <class T>
 struct Converter : Stack<T> {};
 
 template <class T>
-    requires(!HasStack<T> && std::is_class_v<T>)
-struct Converter<T> {
+requires(!HasStack<T> && std::is_class_v<T>) struct Converter<T> {
     static void Push(lua_State* L, const T& value) { detail::PushInline(L, value); }
-    static T Get(lua_State* L, int index) {
-        return *detail::ToPointer<T>(L, index, detail::PointerMode::Reference);
-    }
-    static int Match(lua_State* L, int index) {
-        return detail::IsInstance<T>(L, index) ? kExact : kNoMatch;
-    }
+    static T Get(lua_State* L, int index) { return *detail::ToPointer<T>(L, index, detail::PointerMode::Reference); }
+    static int Match(lua_State* L, int index) { return detail::IsInstance<T>(L, index) ? kExact : kNoMatch; }
 };
 
 template <>
@@ -260,8 +258,7 @@ struct Stack<bool> {
 };
 
 template <class T>
-    requires(std::integral<T> && !std::same_as<T, bool>)
-struct Stack<T> {
+requires(std::integral<T> && !std::same_as<T, bool>) struct Stack<T> {
     static void Push(lua_State* L, T value) {
         if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(lua_Integer)) {
             if (value > static_cast<T>(std::numeric_limits<lua_Integer>::max())) {
@@ -304,12 +301,10 @@ struct Stack<T> {
 };
 
 template <class T>
-    requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct Stack<T> {
     using Underlying = Stack<std::underlying_type_t<T>>;
-    static void Push(lua_State* L, T value) {
-        Underlying::Push(L, static_cast<std::underlying_type_t<T>>(value));
-    }
+    static void Push(lua_State* L, T value) { Underlying::Push(L, static_cast<std::underlying_type_t<T>>(value)); }
     static T Get(lua_State* L, int index) { return static_cast<T>(Underlying::Get(L, index)); }
     static int Match(lua_State* L, int index) { return Underlying::Match(L, index); }
 };
@@ -331,18 +326,14 @@ inline int MatchString(lua_State* L, int index) {
 
 template <>
 struct Stack<std::string> {
-    static void Push(lua_State* L, const std::string& value) {
-        lua_pushlstring(L, value.data(), value.size());
-    }
+    static void Push(lua_State* L, const std::string& value) { lua_pushlstring(L, value.data(), value.size()); }
     static std::string Get(lua_State* L, int index) { return std::string(detail::StringAt(L, index)); }
     static int Match(lua_State* L, int index) { return detail::MatchString(L, index); }
 };
 
 template <>
 struct Stack<std::string_view> {
-    static void Push(lua_State* L, std::string_view value) {
-        lua_pushlstring(L, value.data(), value.size());
-    }
+    static void Push(lua_State* L, std::string_view value) { lua_pushlstring(L, value.data(), value.size()); }
     static std::string_view Get(lua_State* L, int index) { return detail::StringAt(L, index); }
     static int Match(lua_State* L, int index) { return detail::MatchString(L, index); }
 };
@@ -365,9 +356,7 @@ struct Stack<std::vector<uint8_t>> {
         auto* p = reinterpret_cast<const uint8_t*>(lua_tolstring(L, index, &len));
         return std::vector<uint8_t>(p, p + len);
     }
-    static int Match(lua_State* L, int index) {
-        return lua_type(L, index) == LUA_TSTRING ? kExact : kNoMatch;
-    }
+    static int Match(lua_State* L, int index) { return lua_type(L, index) == LUA_TSTRING ? kExact : kNoMatch; }
 };
 
 template <class T>
@@ -396,9 +385,7 @@ struct Stack<std::vector<T>> {
         }
         return out;
     }
-    static int Match(lua_State* L, int index) {
-        return lua_type(L, index) == LUA_TTABLE ? kExact : kNoMatch;
-    }
+    static int Match(lua_State* L, int index) { return lua_type(L, index) == LUA_TTABLE ? kExact : kNoMatch; }
 };
 
 namespace detail {
@@ -431,9 +418,7 @@ struct MapStack {
         }
         return out;
     }
-    static int Match(lua_State* L, int index) {
-        return lua_type(L, index) == LUA_TTABLE ? kExact : kNoMatch;
-    }
+    static int Match(lua_State* L, int index) { return lua_type(L, index) == LUA_TTABLE ? kExact : kNoMatch; }
 };
 }  // namespace detail
 
@@ -445,8 +430,10 @@ struct Stack<std::unordered_map<K, V, H, E, A>> : detail::MapStack<std::unordere
 template <class T>
 struct Stack<std::optional<T>> {
     static void Push(lua_State* L, const std::optional<T>& value) {
-        if (value) scriptbind::Push(L, *value);
-        else lua_pushnil(L);
+        if (value)
+            scriptbind::Push(L, *value);
+        else
+            lua_pushnil(L);
     }
     static std::optional<T> Get(lua_State* L, int index) {
         if (lua_isnoneornil(L, index)) return std::nullopt;
@@ -470,9 +457,7 @@ struct Stack<lua_State*> {
         if (lua_type(L, index) != LUA_TLIGHTUSERDATA) ThrowTypeMismatch(L, index, "light userdata");
         return static_cast<lua_State*>(lua_touserdata(L, index));
     }
-    static int Match(lua_State* L, int index) {
-        return lua_type(L, index) == LUA_TLIGHTUSERDATA ? kExact : kNoMatch;
-    }
+    static int Match(lua_State* L, int index) { return lua_type(L, index) == LUA_TLIGHTUSERDATA ? kExact : kNoMatch; }
 };
 
 // A native handle (a pointer that only a native library reads) is a light userdata too.
@@ -483,18 +468,14 @@ struct Stack<void*> {
         if (lua_type(L, index) != LUA_TLIGHTUSERDATA) ThrowTypeMismatch(L, index, "light userdata");
         return lua_touserdata(L, index);
     }
-    static int Match(lua_State* L, int index) {
-        return lua_type(L, index) == LUA_TLIGHTUSERDATA ? kExact : kNoMatch;
-    }
+    static int Match(lua_State* L, int index) { return lua_type(L, index) == LUA_TLIGHTUSERDATA ? kExact : kNoMatch; }
 };
 
 template <class T>
-    requires std::is_class_v<T>
+requires std::is_class_v<T>
 struct Stack<T*> {
     static void Push(lua_State* L, T* p) { detail::PushPointer(L, p); }
-    static T* Get(lua_State* L, int index) {
-        return detail::ToPointer<T>(L, index, detail::PointerMode::Nullable);
-    }
+    static T* Get(lua_State* L, int index) { return detail::ToPointer<T>(L, index, detail::PointerMode::Nullable); }
     static int Match(lua_State* L, int index) { return detail::MatchPointer<T>(L, index); }
 };
 
@@ -514,9 +495,7 @@ struct Stack<std::shared_ptr<T>> {
     static int Match(lua_State* L, int index) {
         if (lua_isnoneornil(L, index)) return kConvertible;
         const detail::Box* box = detail::ToBox(L, index);
-        return box && box->kind == detail::BoxKind::Shared && detail::IsInstance<T>(L, index)
-                   ? kExact
-                   : kNoMatch;
+        return box && box->kind == detail::BoxKind::Shared && detail::IsInstance<T>(L, index) ? kExact : kNoMatch;
     }
 };
 

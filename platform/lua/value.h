@@ -24,8 +24,7 @@ public:
     Value(std::nullptr_t) {}
     Value(bool b) : _v(b) {}
     template <class T>
-        requires(std::integral<T> && !std::same_as<T, bool>)
-    Value(T i) : _v(static_cast<lua_Integer>(i)) {}
+    requires(std::integral<T> && !std::same_as<T, bool>) Value(T i) : _v(static_cast<lua_Integer>(i)) {}
     Value(double d) : _v(d) {}
     Value(float f) : _v(static_cast<double>(f)) {}
     Value(std::string s) : _v(std::move(s)) {}
@@ -51,9 +50,7 @@ public:
     }
 
 private:
-    std::variant<std::monostate, bool, lua_Integer, double, std::string, TableRef, FunctionRef,
-                 Reference, Array>
-        _v;
+    std::variant<std::monostate, bool, lua_Integer, double, std::string, TableRef, FunctionRef, Reference, Array> _v;
 };
 
 template <>

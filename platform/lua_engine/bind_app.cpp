@@ -31,37 +31,39 @@ void BindTime(lua_State* L) {
         .StaticProperty("deltaTime", &Time::deltaTime)
         .StaticProperty("unscaledTime", &Time::unscaledTime)
         .StaticProperty("unscaledDeltaTime", &Time::unscaledDeltaTime)
-        .StaticProperty("timeScale", &Time::timeScale, [](float s) {
-            if (!(s >= 0)) throw scriptbind::Error("the time scale must be a number of at least 0");
-            Time::SetTimeScale(s);
-        })
+        .StaticProperty("timeScale", &Time::timeScale,
+                        [](float s) {
+                            if (!(s >= 0)) throw scriptbind::Error("the time scale must be a number of at least 0");
+                            Time::SetTimeScale(s);
+                        })
         .StaticProperty("realtimeSinceStartup", &Time::realtimeSinceStartup);
 }
 
 void BindApplication(lua_State* L) {
     scriptbind::Enum<RuntimePlatform>(L, "engine.RuntimePlatform",
-                                   {{"Android", RuntimePlatform::Android},
-                                    {"IPhonePlayer", RuntimePlatform::IPhonePlayer},
-                                    {"WindowsPlayer", RuntimePlatform::WindowsPlayer},
-                                    {"WindowsEditor", RuntimePlatform::WindowsEditor},
-                                    {"LinuxPlayer", RuntimePlatform::LinuxPlayer}});
+                                      {{"Android", RuntimePlatform::Android},
+                                       {"IPhonePlayer", RuntimePlatform::IPhonePlayer},
+                                       {"WindowsPlayer", RuntimePlatform::WindowsPlayer},
+                                       {"WindowsEditor", RuntimePlatform::WindowsEditor},
+                                       {"LinuxPlayer", RuntimePlatform::LinuxPlayer}});
     scriptbind::Enum<ThreadPriority>(L, "engine.ThreadPriority",
-                                  {{"Low", ThreadPriority::Low},
-                                   {"BelowNormal", ThreadPriority::BelowNormal},
-                                   {"Normal", ThreadPriority::Normal},
-                                   {"High", ThreadPriority::High}});
+                                     {{"Low", ThreadPriority::Low},
+                                      {"BelowNormal", ThreadPriority::BelowNormal},
+                                      {"Normal", ThreadPriority::Normal},
+                                      {"High", ThreadPriority::High}});
     Class<Application>(L, "engine.Application")
         .StaticProperty("platform", &Application::platform)
         .StaticProperty("streamingAssetsPath", &Application::streamingAssetsPath)
         .StaticProperty("persistentDataPath", &Application::persistentDataPath)
         .StaticProperty("dataPath", &Application::dataPath)
         .StaticProperty("targetFrameRate", &Application::targetFrameRate, &Application::SetTargetFrameRate)
-        .StaticProperty("backgroundLoadingPriority", &Application::backgroundLoadingPriority,
-                        [](lua_Integer p) {
-                            if (p != 0 && p != 1 && p != 2 && p != 4)
-                                throw scriptbind::Error("thread priority " + std::to_string(p) + " is not one of 0, 1, 2, 4");
-                            Application::SetBackgroundLoadingPriority(static_cast<ThreadPriority>(p));
-                        })
+        .StaticProperty(
+            "backgroundLoadingPriority", &Application::backgroundLoadingPriority,
+            [](lua_Integer p) {
+                if (p != 0 && p != 1 && p != 2 && p != 4)
+                    throw scriptbind::Error("thread priority " + std::to_string(p) + " is not one of 0, 1, 2, 4");
+                Application::SetBackgroundLoadingPriority(static_cast<ThreadPriority>(p));
+            })
         .Function("Quit", &Application::Quit);
 }
 

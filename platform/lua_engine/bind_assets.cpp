@@ -29,7 +29,8 @@ void PropertyPair(Class<Material, Object>& cls, const char* getName, const char*
     cls.Method(getName, [get](Material* m, int id) { return (m->*get)(id); })
         .Method(getName, [get](Material* m, const std::string& name) { return (m->*get)(Shader::PropertyToID(name)); })
         .Method(setName, [set](Material* m, int id, V v) { (m->*set)(id, v); })
-        .Method(setName, [set](Material* m, const std::string& name, V v) { (m->*set)(Shader::PropertyToID(name), v); });
+        .Method(setName,
+                [set](Material* m, const std::string& name, V v) { (m->*set)(Shader::PropertyToID(name), v); });
 }
 
 }  // namespace
@@ -37,23 +38,26 @@ void PropertyPair(Class<Material, Object>& cls, const char* getName, const char*
 void BindTextures(lua_State* L) {
     Class<Texture, Object>(L, "engine.Texture").Property("width", &Texture::width).Property("height", &Texture::height);
     Class<Texture2D, Texture>(L, "engine.Texture2D")
-        .Function("New", [](int w, int h) {
-            CheckSize(w, h);
-            return Object::New<Texture2D>("", w, h);
-        })
+        .Function("New",
+                  [](int w, int h) {
+                      CheckSize(w, h);
+                      return Object::New<Texture2D>("", w, h);
+                  })
         .StaticProperty("whiteTexture", &Texture2D::whiteTexture)
         .StaticProperty("blackTexture", &Texture2D::blackTexture)
         .Property("isReadable", &Texture2D::isReadable)
         .Method("GetPixel32", &Texture2D::GetPixel32);
     Class<RenderTexture, Texture>(L, "engine.RenderTexture")
-        .Function("New", [](int w, int h) {
-            CheckSize(w, h);
-            return Object::New<RenderTexture>(w, h);
-        })
-        .Function("GetTemporary", [](int w, int h) {
-            CheckSize(w, h);
-            return RenderTexture::GetTemporary(w, h);
-        })
+        .Function("New",
+                  [](int w, int h) {
+                      CheckSize(w, h);
+                      return Object::New<RenderTexture>(w, h);
+                  })
+        .Function("GetTemporary",
+                  [](int w, int h) {
+                      CheckSize(w, h);
+                      return RenderTexture::GetTemporary(w, h);
+                  })
         .Function("ReleaseTemporary", &RenderTexture::ReleaseTemporary)
         .StaticProperty("active", &RenderTexture::active, &RenderTexture::SetActive);
     Class<Sprite, Object>(L, "engine.Sprite")
@@ -67,16 +71,19 @@ void BindTextures(lua_State* L) {
 void BindShaders(lua_State* L) {
     Class<Shader, Object>(L, "engine.Shader")
         .Function("PropertyToID", [](const std::string& name) { return Shader::PropertyToID(name); })
-        .Method("HasProperty", [](Shader* s, const std::string& name) { return s->HasProperty(Shader::PropertyToID(name)); });
+        .Method("HasProperty",
+                [](Shader* s, const std::string& name) { return s->HasProperty(Shader::PropertyToID(name)); });
     Class<Material, Object> cls(L, "engine.Material");
-    cls.Function("New", [](Shader* shader) {
-           if (!shader) throw scriptbind::Error("a material needs a shader");
-           return Object::New<Material>(shader->name(), shader);
-       })
-        .Function("New", [](Material* source) {
-            if (!source) throw scriptbind::Error("there is no material to copy");
-            return Object::New<Material>(*source);
-        })
+    cls.Function("New",
+                 [](Shader* shader) {
+                     if (!shader) throw scriptbind::Error("a material needs a shader");
+                     return Object::New<Material>(shader->name(), shader);
+                 })
+        .Function("New",
+                  [](Material* source) {
+                      if (!source) throw scriptbind::Error("there is no material to copy");
+                      return Object::New<Material>(*source);
+                  })
         .Property("shader", &Material::shader, &Material::SetShader)
         .Property("renderQueue", &Material::renderQueue, &Material::SetRenderQueue)
         .Property("mainTexture", &Material::mainTexture, &Material::SetMainTexture)
@@ -99,14 +106,17 @@ void BindFontsAndMeshes(lua_State* L) {
         .Property("material", &Font::material, &Font::SetMaterial);
     Class<Mesh, Object>(L, "engine.Mesh")
         .Function("New", [] { return Object::New<Mesh>(); })
-        .Property("vertices", [](Mesh* m) { return m->vertices; },
-                  [](Mesh* m, std::vector<Vector3> v) { m->vertices = std::move(v); })
-        .Property("uv", [](Mesh* m) { return m->uv; }, [](Mesh* m, std::vector<Vector2> v) { m->uv = std::move(v); })
-        .Property("triangles", [](Mesh* m) { return m->triangles; },
-                  [](Mesh* m, std::vector<int> t) {
-                      if (t.size() % 3) throw scriptbind::Error("triangles come in threes of vertex indices");
-                      m->triangles = std::move(t);
-                  })
+        .Property(
+            "vertices", [](Mesh* m) { return m->vertices; },
+            [](Mesh* m, std::vector<Vector3> v) { m->vertices = std::move(v); })
+        .Property(
+            "uv", [](Mesh* m) { return m->uv; }, [](Mesh* m, std::vector<Vector2> v) { m->uv = std::move(v); })
+        .Property(
+            "triangles", [](Mesh* m) { return m->triangles; },
+            [](Mesh* m, std::vector<int> t) {
+                if (t.size() % 3) throw scriptbind::Error("triangles come in threes of vertex indices");
+                m->triangles = std::move(t);
+            })
         .Property("vertexCount", [](Mesh* m) { return static_cast<int>(m->vertices.size()); })
         .Method("Clear", &Mesh::Clear);
     Class<TextAsset, Object>(L, "engine.TextAsset")

@@ -72,9 +72,10 @@ void BindObject(lua_State* L) {
         .Method("ToString", &Object::ToString)
         .Function("Destroy", [](Object* o, std::optional<float> delay) { Object::Destroy(o, delay.value_or(0.0f)); })
         .Function("DestroyImmediate", [](Object* o) { Object::DestroyImmediate(o); })
-        .Function("DontDestroyOnLoad", [](GameObject* go) {
-            if (go) go->SetDontDestroyOnLoad(true);
-        })
+        .Function("DontDestroyOnLoad",
+                  [](GameObject* go) {
+                      if (go) go->SetDontDestroyOnLoad(true);
+                  })
         .Function("Instantiate", [](Prefab* prefab, Transform* parent) {
             if (!prefab) throw scriptbind::Error("there is no template to instantiate");
             return engine::Instantiate(prefab, parent);
@@ -85,9 +86,8 @@ void BindObject(lua_State* L) {
 
 void BindGameObject(lua_State* L) {
     Class<GameObject, Object>(L, "engine.GameObject")
-        .Function("New", [](std::optional<std::string> name) {
-            return GameObject::Create(name.value_or("New Game Object"));
-        })
+        .Function("New",
+                  [](std::optional<std::string> name) { return GameObject::Create(name.value_or("New Game Object")); })
         .Function("Find", [](const std::string& name) { return GameObject::Find(name); })
         .Property("transform", &GameObject::transform)
         .Property("activeSelf", &GameObject::activeSelf)
@@ -126,10 +126,13 @@ void BindComponent(lua_State* L) {
     ComponentClass<MonoBehaviour, Behaviour>(L, "engine.MonoBehaviour")
         .Method("Invoke", &MonoBehaviour::Invoke)
         .Method("InvokeRepeating", &MonoBehaviour::InvokeRepeating)
-        .Method("CancelInvoke", [](MonoBehaviour* m, std::optional<std::string> name) {
-            if (name) m->CancelInvoke(*name);
-            else m->CancelInvoke();
-        })
+        .Method("CancelInvoke",
+                [](MonoBehaviour* m, std::optional<std::string> name) {
+                    if (name)
+                        m->CancelInvoke(*name);
+                    else
+                        m->CancelInvoke();
+                })
         .Method("IsInvoking", &MonoBehaviour::IsInvoking);
 }
 
@@ -138,9 +141,10 @@ void BindTransform(lua_State* L) {
     ComponentClass<T, Component>(L, "engine.Transform")
         // Setting the parent keeps the world pose, as SetParent does by default.
         .Property("parent", &T::parent, [](T* t, T* parent) { t->SetParent(parent); })
-        .Method("SetParent", [](T* t, T* parent, std::optional<bool> worldPositionStays) {
-            return t->SetParent(parent, worldPositionStays.value_or(true));
-        })
+        .Method("SetParent",
+                [](T* t, T* parent, std::optional<bool> worldPositionStays) {
+                    return t->SetParent(parent, worldPositionStays.value_or(true));
+                })
         .Property("root", &T::root)
         .Property("childCount", &T::childCount)
         .Method("GetChild", &T::GetChild)
@@ -165,9 +169,8 @@ void BindTransform(lua_State* L) {
         .Method("TransformPoint", &T::TransformPoint)
         .Method("InverseTransformPoint", &T::InverseTransformPoint)
         .Method("TransformDirection", &T::TransformDirection)
-        .Method("LookAt", [](T* t, Vector3 point, std::optional<Vector3> up) {
-            t->LookAt(point, up.value_or(Vector3::up()));
-        });
+        .Method("LookAt",
+                [](T* t, Vector3 point, std::optional<Vector3> up) { t->LookAt(point, up.value_or(Vector3::up())); });
 }
 
 }  // namespace engine::script

@@ -31,12 +31,13 @@ void BindPhysics(lua_State* L) {
         .Property("distance", [](RaycastHit* h) { return h->distance; });
     // A hit comes back as the result (nil for none), not through an out parameter.
     Class<Physics>(L, "engine.Physics")
-        .Function("Raycast", [](Ray ray, std::optional<float> maxDistance, std::optional<int> mask) {
-            RaycastHit hit;
-            bool found = Physics::Raycast(ray, hit, maxDistance.value_or(Physics::kInfinity),
-                                          mask.value_or(Physics::kDefaultRaycastLayers));
-            return found ? std::optional<RaycastHit>(hit) : std::nullopt;
-        })
+        .Function("Raycast",
+                  [](Ray ray, std::optional<float> maxDistance, std::optional<int> mask) {
+                      RaycastHit hit;
+                      bool found = Physics::Raycast(ray, hit, maxDistance.value_or(Physics::kInfinity),
+                                                    mask.value_or(Physics::kDefaultRaycastLayers));
+                      return found ? std::optional<RaycastHit>(hit) : std::nullopt;
+                  })
         .Function("RaycastAll", [](Ray ray, std::optional<float> maxDistance, std::optional<int> mask) {
             return Physics::RaycastAll(ray, maxDistance.value_or(Physics::kInfinity),
                                        mask.value_or(Physics::kDefaultRaycastLayers));
@@ -53,11 +54,12 @@ void BindNavMesh(lua_State* L) {
     navMesh.StaticProperty("AllAreas", [] { return NavMesh::AllAreas; })
         .Function("AddNavMeshData", [](NavMeshData* data) { return NavMesh::AddNavMeshData(data); })
         .Function("RemoveNavMeshData", &NavMesh::RemoveNavMeshData)
-        .Function("SamplePosition", [](Vector3 point, float maxDistance, int areaMask) {
-            NavMeshHit hit{};
-            bool found = NavMesh::SamplePosition(point, hit, maxDistance, areaMask);
-            return found ? std::optional<Vector3>(hit.position) : std::nullopt;
-        })
+        .Function("SamplePosition",
+                  [](Vector3 point, float maxDistance, int areaMask) {
+                      NavMeshHit hit{};
+                      bool found = NavMesh::SamplePosition(point, hit, maxDistance, areaMask);
+                      return found ? std::optional<Vector3>(hit.position) : std::nullopt;
+                  })
         .Function("CalculatePath", [](Vector3 from, Vector3 to, int areaMask) {
             NavMeshPath path;
             bool found = NavMesh::CalculatePath(from, to, areaMask, path);

@@ -36,10 +36,10 @@ void CheckLayer(std::optional<int> layer) {
 
 void BindRenderers(lua_State* L) {
     scriptbind::Enum<ShadowCastingMode>(L, "engine.ShadowCastingMode",
-                                     {{"Off", ShadowCastingMode::Off},
-                                      {"On", ShadowCastingMode::On},
-                                      {"TwoSided", ShadowCastingMode::TwoSided},
-                                      {"ShadowsOnly", ShadowCastingMode::ShadowsOnly}});
+                                        {{"Off", ShadowCastingMode::Off},
+                                         {"On", ShadowCastingMode::On},
+                                         {"TwoSided", ShadowCastingMode::TwoSided},
+                                         {"ShadowsOnly", ShadowCastingMode::ShadowsOnly}});
     ComponentClass<Renderer, Component>(L, "engine.Renderer")
         .Property("enabled", &Renderer::enabled, &Renderer::SetEnabled)
         .Property("isVisible", &Renderer::isVisible)
@@ -67,12 +67,15 @@ void BindRenderers(lua_State* L) {
 
 void BindCamera(lua_State* L) {
     scriptbind::Enum<CameraClearFlags>(L, "engine.CameraClearFlags",
-                                    {{"Skybox", CameraClearFlags::Skybox},
-                                     {"SolidColor", CameraClearFlags::SolidColor},
-                                     {"Depth", CameraClearFlags::Depth},
-                                     {"Nothing", CameraClearFlags::Nothing}});
+                                       {{"Skybox", CameraClearFlags::Skybox},
+                                        {"SolidColor", CameraClearFlags::SolidColor},
+                                        {"Depth", CameraClearFlags::Depth},
+                                        {"Nothing", CameraClearFlags::Nothing}});
     Class<Ray>(L, "engine.Ray")
-        .Function("New", [](Vector3 origin, Vector3 direction) { return Ray{origin, direction.Normalized()}; })
+        .Function("New",
+                  [](Vector3 origin, Vector3 direction) {
+                      return Ray{origin, direction.Normalized()};
+                  })
         .Field("origin", &Ray::origin)
         .Field("direction", &Ray::direction)
         .Method("GetPoint", &Ray::GetPoint);
@@ -80,10 +83,12 @@ void BindCamera(lua_State* L) {
     ComponentClass<C, Behaviour>(L, "engine.Camera")
         .StaticProperty("main", &C::main)
         .StaticProperty("allCameras", &C::allCameras)
-        .Property("clearFlags", &C::clearFlags, [](C* c, lua_Integer f) {
-            if (f < 1 || f > 4) throw scriptbind::Error("clear flags " + std::to_string(f) + " are not one of 1 to 4");
-            c->SetClearFlags(static_cast<CameraClearFlags>(f));
-        })
+        .Property("clearFlags", &C::clearFlags,
+                  [](C* c, lua_Integer f) {
+                      if (f < 1 || f > 4)
+                          throw scriptbind::Error("clear flags " + std::to_string(f) + " are not one of 1 to 4");
+                      c->SetClearFlags(static_cast<CameraClearFlags>(f));
+                  })
         .Property("backgroundColor", &C::backgroundColor, &C::SetBackgroundColor)
         .Property("cullingMask", &C::cullingMask, &C::SetCullingMask)
         .Property("nearClipPlane", &C::nearClipPlane, &C::SetNearClipPlane)
@@ -107,9 +112,9 @@ void BindCamera(lua_State* L) {
 
 void BindAnimator(lua_State* L) {
     scriptbind::Enum<AnimatorCullingMode>(L, "engine.AnimatorCullingMode",
-                                       {{"AlwaysAnimate", AnimatorCullingMode::AlwaysAnimate},
-                                        {"CullUpdateTransforms", AnimatorCullingMode::CullUpdateTransforms},
-                                        {"CullCompletely", AnimatorCullingMode::CullCompletely}});
+                                          {{"AlwaysAnimate", AnimatorCullingMode::AlwaysAnimate},
+                                           {"CullUpdateTransforms", AnimatorCullingMode::CullUpdateTransforms},
+                                           {"CullCompletely", AnimatorCullingMode::CullCompletely}});
     using S = AnimatorStateInfo;
     Class<S>(L, "engine.AnimatorStateInfo")
         .Field("fullPathHash", &S::fullPathHash)
@@ -129,23 +134,28 @@ void BindAnimator(lua_State* L) {
         .Property("layerCount", &A::layerCount)
         .Method("HasState", &A::HasState)
         // By hash first: an integer picks it, a name the other.
-        .Method("Play", [](A* a, int hash, std::optional<int> layer, std::optional<float> time) {
-            CheckLayer(layer);
-            a->Play(hash, layer.value_or(-1), time.value_or(A::kNoStartTime));
-        })
-        .Method("Play", [](A* a, const std::string& name, std::optional<int> layer, std::optional<float> time) {
-            CheckLayer(layer);
-            a->Play(name, layer.value_or(-1), time.value_or(A::kNoStartTime));
-        })
-        .Method("PlayInFixedTime", [](A* a, int hash, std::optional<int> layer, std::optional<float> time) {
-            CheckLayer(layer);
-            a->PlayInFixedTime(hash, layer.value_or(-1), time.value_or(A::kNoStartTime));
-        })
-        .Method("CrossFadeInFixedTime", [](A* a, int hash, float duration, std::optional<int> layer,
-                                           std::optional<float> offset, std::optional<float> transition) {
-            CheckLayer(layer);
-            a->CrossFadeInFixedTime(hash, duration, layer.value_or(-1), offset.value_or(0), transition.value_or(0));
-        })
+        .Method("Play",
+                [](A* a, int hash, std::optional<int> layer, std::optional<float> time) {
+                    CheckLayer(layer);
+                    a->Play(hash, layer.value_or(-1), time.value_or(A::kNoStartTime));
+                })
+        .Method("Play",
+                [](A* a, const std::string& name, std::optional<int> layer, std::optional<float> time) {
+                    CheckLayer(layer);
+                    a->Play(name, layer.value_or(-1), time.value_or(A::kNoStartTime));
+                })
+        .Method("PlayInFixedTime",
+                [](A* a, int hash, std::optional<int> layer, std::optional<float> time) {
+                    CheckLayer(layer);
+                    a->PlayInFixedTime(hash, layer.value_or(-1), time.value_or(A::kNoStartTime));
+                })
+        .Method("CrossFadeInFixedTime",
+                [](A* a, int hash, float duration, std::optional<int> layer, std::optional<float> offset,
+                   std::optional<float> transition) {
+                    CheckLayer(layer);
+                    a->CrossFadeInFixedTime(hash, duration, layer.value_or(-1), offset.value_or(0),
+                                            transition.value_or(0));
+                })
         .Method("GetCurrentAnimatorStateInfo", &A::GetCurrentAnimatorStateInfo)
         .Method("GetNextAnimatorStateInfo", &A::GetNextAnimatorStateInfo)
         .Method("IsInTransition", &A::IsInTransition);
@@ -176,9 +186,11 @@ void BindParticleSystem(lua_State* L) {
         .Method("IsAlive", [all](P* p, std::optional<bool> w) { return p->IsAlive(all(w)); })
         .Method("Play", [all](P* p, std::optional<bool> w) { p->Play(all(w)); })
         .Method("Pause", [all](P* p, std::optional<bool> w) { p->Pause(all(w)); })
-        .Method("Stop", [all](P* p, std::optional<bool> w, std::optional<lua_Integer> behavior) {
-            p->Stop(all(w), EnumArg(behavior.value_or(1), ParticleSystemStopBehavior::StopEmitting, "stop behaviour"));
-        })
+        .Method("Stop",
+                [all](P* p, std::optional<bool> w, std::optional<lua_Integer> behavior) {
+                    p->Stop(all(w),
+                            EnumArg(behavior.value_or(1), ParticleSystemStopBehavior::StopEmitting, "stop behaviour"));
+                })
         .Method("Clear", [all](P* p, std::optional<bool> w) { p->Clear(all(w)); })
         .Method("Simulate", [all](P* p, float seconds, std::optional<bool> w, std::optional<bool> restart) {
             p->Simulate(seconds, all(w), restart.value_or(true));

@@ -25,7 +25,8 @@ void MakeValueMetatable(lua_State* L, std::string_view className) {
     static const char* const kMetamethods[] = {"__add", "__sub", "__mul", "__div", "__unm", "__eq", "__tostring"};
     luaL_checkstack(L, 3, nullptr);
     PushPath(L, className);
-    if (lua_type(L, -1) != LUA_TTABLE) throw scriptbind::Error("no class " + std::string(className) + " to take methods from");
+    if (lua_type(L, -1) != LUA_TTABLE)
+        throw scriptbind::Error("no class " + std::string(className) + " to take methods from");
     lua_createtable(L, 0, 8);
     lua_pushvalue(L, -2);
     lua_setfield(L, -2, "__index");

@@ -27,7 +27,7 @@ template <class E>
 E EnumArg(lua_Integer value, E last, const char* what) {
     if (value < 0 || value > static_cast<lua_Integer>(last))
         throw scriptbind::Error(std::string(what) + " " + std::to_string(value) + " is not one of 0 to " +
-                             std::to_string(static_cast<int>(last)));
+                                std::to_string(static_cast<int>(last)));
     return static_cast<E>(value);
 }
 

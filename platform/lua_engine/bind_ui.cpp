@@ -24,8 +24,9 @@ void BindRectTransform(lua_State* L) {
     using R = RectTransform;
     ComponentClass<R, Transform>(L, "engine.ui.RectTransform")
         .Enum<R::Axis>("Axis", {{"Horizontal", R::Axis::Horizontal}, {"Vertical", R::Axis::Vertical}})
-        .Enum<R::Edge>("Edge", {{"Left", R::Edge::Left}, {"Right", R::Edge::Right}, {"Top", R::Edge::Top},
-                                {"Bottom", R::Edge::Bottom}})
+        .Enum<R::Edge>(
+            "Edge",
+            {{"Left", R::Edge::Left}, {"Right", R::Edge::Right}, {"Top", R::Edge::Top}, {"Bottom", R::Edge::Bottom}})
         .Property("anchorMin", &R::anchorMin, &R::SetAnchorMin)
         .Property("anchorMax", &R::anchorMax, &R::SetAnchorMax)
         .Property("pivot", &R::pivot, &R::SetPivot)
@@ -37,9 +38,10 @@ void BindRectTransform(lua_State* L) {
         .Property("rect", &R::rect)
         .Method("GetLocalCorners", [](R* r) { return Corners(r->GetLocalCorners()); })
         .Method("GetWorldCorners", [](R* r) { return Corners(r->GetWorldCorners()); })
-        .Method("SetSizeWithCurrentAnchors", [](R* r, lua_Integer axis, float size) {
-            r->SetSizeWithCurrentAnchors(EnumArg(axis, R::Axis::Vertical, "axis"), size);
-        })
+        .Method("SetSizeWithCurrentAnchors",
+                [](R* r, lua_Integer axis, float size) {
+                    r->SetSizeWithCurrentAnchors(EnumArg(axis, R::Axis::Vertical, "axis"), size);
+                })
         .Method("SetInsetAndSizeFromParentEdge", [](R* r, lua_Integer edge, float inset, float size) {
             r->SetInsetAndSizeFromParentEdge(EnumArg(edge, R::Edge::Bottom, "edge"), inset, size);
         });
@@ -53,20 +55,22 @@ void BindRectTransform(lua_State* L) {
                   [](const R& rect, Vector2 screen, const Camera* camera, Vector3& world) {
                       return RectTransformUtility::ScreenPointToWorldPointInRectangle(&rect, screen, camera, world);
                   })
-        .Function("RectangleContainsScreenPoint", [](const R& rect, Vector2 screen, const Camera* camera) {
-            return RectTransformUtility::RectangleContainsScreenPoint(&rect, screen, camera);
-        })
+        .Function("RectangleContainsScreenPoint",
+                  [](const R& rect, Vector2 screen, const Camera* camera) {
+                      return RectTransformUtility::RectangleContainsScreenPoint(&rect, screen, camera);
+                  })
         .Function("WorldToScreenPoint", &RectTransformUtility::WorldToScreenPoint);
 }
 
 void BindCanvas(lua_State* L) {
     scriptbind::Enum<RenderMode>(L, "engine.ui.RenderMode",
-                              {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
-                               {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
-                               {"WorldSpace", RenderMode::WorldSpace}});
+                                 {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+                                  {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
+                                  {"WorldSpace", RenderMode::WorldSpace}});
     ComponentClass<Canvas, UIBehaviour>(L, "engine.ui.Canvas")
         .Function("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases)
-        .Property("renderMode", &Canvas::renderMode, EnumSetter(&Canvas::SetRenderMode, RenderMode::WorldSpace, "render mode"))
+        .Property("renderMode", &Canvas::renderMode,
+                  EnumSetter(&Canvas::SetRenderMode, RenderMode::WorldSpace, "render mode"))
         .Property("worldCamera", &Canvas::worldCamera, &Canvas::SetWorldCamera)
         .Property("planeDistance", &Canvas::planeDistance, &Canvas::SetPlaneDistance)
         .Property("overrideSorting", &Canvas::overrideSorting, &Canvas::SetOverrideSorting)
@@ -85,7 +89,8 @@ void BindCanvas(lua_State* L) {
         .Enum<S::ScreenMatchMode>("ScreenMatchMode", {{"MatchWidthOrHeight", S::ScreenMatchMode::MatchWidthOrHeight},
                                                       {"Expand", S::ScreenMatchMode::Expand},
                                                       {"Shrink", S::ScreenMatchMode::Shrink}})
-        .Property("uiScaleMode", &S::uiScaleMode, EnumSetter(&S::SetUiScaleMode, S::ScaleMode::ConstantPhysicalSize, "scale mode"))
+        .Property("uiScaleMode", &S::uiScaleMode,
+                  EnumSetter(&S::SetUiScaleMode, S::ScaleMode::ConstantPhysicalSize, "scale mode"))
         .Property("referenceResolution", &S::referenceResolution, &S::SetReferenceResolution)
         .Property("screenMatchMode", &S::screenMatchMode,
                   EnumSetter(&S::SetScreenMatchMode, S::ScreenMatchMode::Shrink, "screen match mode"))

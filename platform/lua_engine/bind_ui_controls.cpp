@@ -19,7 +19,8 @@ using namespace engine::ui;
 // Add<Event>Listener, Remove<Event>Listener and RemoveAll<Event>Listeners for one event.
 template <class C, class E, class B>
 void Listeners(Class<C, B>& cls, const std::string& event, E& (C::*get)()) {
-    cls.Method("Add" + event + "Listener", [get](C* c, scriptbind::FunctionRef fn) { return AddScriptListener((c->*get)(), fn); })
+    cls.Method("Add" + event + "Listener",
+               [get](C* c, scriptbind::FunctionRef fn) { return AddScriptListener((c->*get)(), fn); })
         .Method("Remove" + event + "Listener", [get](C* c, uint64_t id) { (c->*get)().RemoveListener(id); })
         .Method("RemoveAll" + event + "Listeners", [get](C* c) { (c->*get)().RemoveAllListeners(); });
 }
@@ -45,7 +46,8 @@ void BindSelectables(lua_State* L) {
         .Property("minValue", &S::minValue, &S::SetMinValue)
         .Property("maxValue", &S::maxValue, &S::SetMaxValue)
         .Property("wholeNumbers", &S::wholeNumbers, &S::SetWholeNumbers)
-        .Property("direction", &S::direction, EnumSetter(&S::SetDirection, S::Direction::TopToBottom, "slider direction"))
+        .Property("direction", &S::direction,
+                  EnumSetter(&S::SetDirection, S::Direction::TopToBottom, "slider direction"))
         .Property("fillRect", &S::fillRect, &S::SetFillRect)
         .Property("handleRect", &S::handleRect, &S::SetHandleRect)
         .Property("value", &S::value, &S::SetValue)
@@ -63,10 +65,11 @@ void BindSelectables(lua_State* L) {
         .Method("SetTextWithoutNotify", [](F* f, const std::string& s) { f->SetTextWithoutNotify(s); })
         .Property("textComponent", &F::textComponent, &F::SetTextComponent)
         .Property("placeholder", &F::placeholder, &F::SetPlaceholder)
-        .Property("characterLimit", &F::characterLimit, [](F* f, int n) {
-            if (n < 0) throw scriptbind::Error("a character limit cannot be negative");
-            f->SetCharacterLimit(n);
-        })
+        .Property("characterLimit", &F::characterLimit,
+                  [](F* f, int n) {
+                      if (n < 0) throw scriptbind::Error("a character limit cannot be negative");
+                      f->SetCharacterLimit(n);
+                  })
         .Property("lineType", &F::lineType, EnumSetter(&F::SetLineType, F::LineType::MultiLineNewline, "line type"))
         .Property("readOnly", &F::readOnly, &F::SetReadOnly)
         .Property("isFocused", &F::isFocused)
@@ -89,7 +92,8 @@ void BindScrollRect(lua_State* L) {
         .Property("viewport", &S::viewport, &S::SetViewport)
         .Property("horizontal", &S::horizontal, &S::SetHorizontal)
         .Property("vertical", &S::vertical, &S::SetVertical)
-        .Property("movementType", &S::movementType, EnumSetter(&S::SetMovementType, S::MovementType::Clamped, "movement type"))
+        .Property("movementType", &S::movementType,
+                  EnumSetter(&S::SetMovementType, S::MovementType::Clamped, "movement type"))
         .Property("elasticity", &S::elasticity, &S::SetElasticity)
         .Property("inertia", &S::inertia, &S::SetInertia)
         .Property("decelerationRate", &S::decelerationRate, &S::SetDecelerationRate)

@@ -30,7 +30,9 @@ void BindGraphics(lua_State* L) {
         .Property("maskable", &MaskableGraphic::maskable, &MaskableGraphic::SetMaskable);
     using I = Image;
     ComponentClass<I, MaskableGraphic>(L, "engine.ui.Image")
-        .Enum<I::Type>("Type", {{"Simple", I::Type::Simple}, {"Sliced", I::Type::Sliced}, {"Tiled", I::Type::Tiled},
+        .Enum<I::Type>("Type", {{"Simple", I::Type::Simple},
+                                {"Sliced", I::Type::Sliced},
+                                {"Tiled", I::Type::Tiled},
                                 {"Filled", I::Type::Filled}})
         .Enum<I::FillMethod>("FillMethod", {{"Horizontal", I::FillMethod::Horizontal},
                                             {"Vertical", I::FillMethod::Vertical},
@@ -45,28 +47,38 @@ void BindGraphics(lua_State* L) {
         .Property("fillMethod", &I::fillMethod, EnumSetter(&I::SetFillMethod, I::FillMethod::Radial360, "fill method"))
         .Property("fillAmount", &I::fillAmount, &I::SetFillAmount)
         .Property("fillClockwise", &I::fillClockwise, &I::SetFillClockwise)
-        .Property("fillOrigin", &I::fillOrigin, [](I* image, int origin) {
-            if (origin < 0 || origin > 3) throw scriptbind::Error("fill origin " + std::to_string(origin) + " is not one of 0 to 3");
-            image->SetFillOrigin(origin);
-        })
+        .Property("fillOrigin", &I::fillOrigin,
+                  [](I* image, int origin) {
+                      if (origin < 0 || origin > 3)
+                          throw scriptbind::Error("fill origin " + std::to_string(origin) + " is not one of 0 to 3");
+                      image->SetFillOrigin(origin);
+                  })
         .Property("alphaHitTestMinimumThreshold", &I::alphaHitTestMinimumThreshold, &I::SetAlphaHitTestMinimumThreshold)
         .Property("pixelsPerUnit", &I::pixelsPerUnit);
     ComponentClass<RawImage, MaskableGraphic>(L, "engine.ui.RawImage")
         .Property("texture", &RawImage::texture, &RawImage::SetTexture)
         .Property("uvRect", &RawImage::uvRect, &RawImage::SetUVRect);
     scriptbind::Enum<TextAnchor>(L, "engine.ui.TextAnchor",
-                              {{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
-                               {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
-                               {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-                               {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
-                               {"LowerRight", TextAnchor::LowerRight}});
+                                 {{"UpperLeft", TextAnchor::UpperLeft},
+                                  {"UpperCenter", TextAnchor::UpperCenter},
+                                  {"UpperRight", TextAnchor::UpperRight},
+                                  {"MiddleLeft", TextAnchor::MiddleLeft},
+                                  {"MiddleCenter", TextAnchor::MiddleCenter},
+                                  {"MiddleRight", TextAnchor::MiddleRight},
+                                  {"LowerLeft", TextAnchor::LowerLeft},
+                                  {"LowerCenter", TextAnchor::LowerCenter},
+                                  {"LowerRight", TextAnchor::LowerRight}});
     scriptbind::Enum<FontStyle>(L, "engine.FontStyle",
-                             {{"Normal", FontStyle::Normal}, {"Bold", FontStyle::Bold}, {"Italic", FontStyle::Italic},
-                              {"BoldAndItalic", FontStyle::BoldAndItalic}});
-    scriptbind::Enum<HorizontalWrapMode>(L, "engine.ui.HorizontalWrapMode",
-                                      {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
-    scriptbind::Enum<VerticalWrapMode>(L, "engine.ui.VerticalWrapMode",
-                                    {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
+                                {{"Normal", FontStyle::Normal},
+                                 {"Bold", FontStyle::Bold},
+                                 {"Italic", FontStyle::Italic},
+                                 {"BoldAndItalic", FontStyle::BoldAndItalic}});
+    scriptbind::Enum<HorizontalWrapMode>(
+        L, "engine.ui.HorizontalWrapMode",
+        {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}});
+    scriptbind::Enum<VerticalWrapMode>(
+        L, "engine.ui.VerticalWrapMode",
+        {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}});
     using T = Text;
     ComponentClass<T, MaskableGraphic>(L, "engine.ui.Text")
         .Property("text", &T::text, [](T* t, const std::string& s) { t->SetText(s); })

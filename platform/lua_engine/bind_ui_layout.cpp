@@ -14,7 +14,10 @@ using namespace engine::ui;
 
 void BindLayout(lua_State* L) {
     Class<RectOffset>(L, "engine.ui.RectOffset")
-        .Function("New", [](int left, int right, int top, int bottom) { return RectOffset{left, right, top, bottom}; })
+        .Function("New",
+                  [](int left, int right, int top, int bottom) {
+                      return RectOffset{left, right, top, bottom};
+                  })
         .Field("left", &RectOffset::left)
         .Field("right", &RectOffset::right)
         .Field("top", &RectOffset::top)
@@ -37,8 +40,10 @@ void BindLayout(lua_State* L) {
     ComponentClass<VerticalLayoutGroup, H>(L, "engine.ui.VerticalLayoutGroup");
     using G = GridLayoutGroup;
     ComponentClass<G, LayoutGroup>(L, "engine.ui.GridLayoutGroup")
-        .Enum<G::Corner>("Corner", {{"UpperLeft", G::Corner::UpperLeft}, {"UpperRight", G::Corner::UpperRight},
-                                    {"LowerLeft", G::Corner::LowerLeft}, {"LowerRight", G::Corner::LowerRight}})
+        .Enum<G::Corner>("Corner", {{"UpperLeft", G::Corner::UpperLeft},
+                                    {"UpperRight", G::Corner::UpperRight},
+                                    {"LowerLeft", G::Corner::LowerLeft},
+                                    {"LowerRight", G::Corner::LowerRight}})
         .Enum<G::Axis>("Axis", {{"Horizontal", G::Axis::Horizontal}, {"Vertical", G::Axis::Vertical}})
         .Enum<G::Constraint>("Constraint", {{"Flexible", G::Constraint::Flexible},
                                             {"FixedColumnCount", G::Constraint::FixedColumnCount},
@@ -47,15 +52,18 @@ void BindLayout(lua_State* L) {
         .Property("startAxis", &G::startAxis, EnumSetter(&G::SetStartAxis, G::Axis::Vertical, "axis"))
         .Property("cellSize", &G::cellSize, &G::SetCellSize)
         .Property("spacing", &G::spacing, &G::SetSpacing)
-        .Property("constraint", &G::constraint, EnumSetter(&G::SetConstraint, G::Constraint::FixedRowCount, "constraint"))
+        .Property("constraint", &G::constraint,
+                  EnumSetter(&G::SetConstraint, G::Constraint::FixedRowCount, "constraint"))
         .Property("constraintCount", &G::constraintCount, &G::SetConstraintCount);
     using F = ContentSizeFitter;
     ComponentClass<F, UIBehaviour>(L, "engine.ui.ContentSizeFitter")
         .Enum<F::FitMode>("FitMode", {{"Unconstrained", F::FitMode::Unconstrained},
                                       {"MinSize", F::FitMode::MinSize},
                                       {"PreferredSize", F::FitMode::PreferredSize}})
-        .Property("horizontalFit", &F::horizontalFit, EnumSetter(&F::SetHorizontalFit, F::FitMode::PreferredSize, "fit mode"))
-        .Property("verticalFit", &F::verticalFit, EnumSetter(&F::SetVerticalFit, F::FitMode::PreferredSize, "fit mode"));
+        .Property("horizontalFit", &F::horizontalFit,
+                  EnumSetter(&F::SetHorizontalFit, F::FitMode::PreferredSize, "fit mode"))
+        .Property("verticalFit", &F::verticalFit,
+                  EnumSetter(&F::SetVerticalFit, F::FitMode::PreferredSize, "fit mode"));
     using E = LayoutElement;
     ComponentClass<E, UIBehaviour>(L, "engine.ui.LayoutElement")
         .Property("ignoreLayout", &E::ignoreLayout, &E::SetIgnoreLayout)
@@ -68,7 +76,8 @@ void BindLayout(lua_State* L) {
         .Property("layoutPriority", &E::layoutPriority, &E::SetLayoutPriority);
     Class<LayoutRebuilder>(L, "engine.ui.LayoutRebuilder")
         .Function("MarkLayoutForRebuild", [](RectTransform& r) { LayoutRebuilder::MarkLayoutForRebuild(&r); })
-        .Function("ForceRebuildLayoutImmediate", [](RectTransform& r) { LayoutRebuilder::ForceRebuildLayoutImmediate(&r); });
+        .Function("ForceRebuildLayoutImmediate",
+                  [](RectTransform& r) { LayoutRebuilder::ForceRebuildLayoutImmediate(&r); });
     Class<LayoutUtility>(L, "engine.ui.LayoutUtility")
         .Function("GetMinWidth", [](const RectTransform& r) { return LayoutUtility::GetMinWidth(&r); })
         .Function("GetMinHeight", [](const RectTransform& r) { return LayoutUtility::GetMinHeight(&r); })

@@ -104,7 +104,10 @@ auto Constant(V v) {
 void BindVector2(lua_State* L) {
     using V = Vector2;
     Class<V> cls(L, "engine.Vector2");
-    cls.Function("New", [](float x, float y) { return V{x, y}; })
+    cls.Function("New",
+                 [](float x, float y) {
+                     return V{x, y};
+                 })
         .StaticProperty("zero", Constant(V{0, 0}))
         .StaticProperty("one", Constant(V{1, 1}))
         .StaticProperty("up", Constant(V{0, 1}))
@@ -119,7 +122,10 @@ void BindVector2(lua_State* L) {
 void BindVector3(lua_State* L) {
     using V = Vector3;
     Class<V> cls(L, "engine.Vector3");
-    cls.Function("New", [](float x, float y, float z) { return V{x, y, z}; })
+    cls.Function("New",
+                 [](float x, float y, float z) {
+                     return V{x, y, z};
+                 })
         .StaticProperty("zero", Constant(V::zero()))
         .StaticProperty("one", Constant(V::one()))
         .StaticProperty("up", Constant(V::up()))
@@ -144,7 +150,10 @@ void BindVector3(lua_State* L) {
 void BindVector4(lua_State* L) {
     using V = Vector4;
     Class<V> cls(L, "engine.Vector4");
-    cls.Function("New", [](float x, float y, float z, float w) { return V{x, y, z, w}; })
+    cls.Function("New",
+                 [](float x, float y, float z, float w) {
+                     return V{x, y, z, w};
+                 })
         .StaticProperty("zero", Constant(V{0, 0, 0, 0}))
         .StaticProperty("one", Constant(V{1, 1, 1, 1}));
     AddArithmetic(cls, "");
@@ -155,14 +164,21 @@ void BindVector4(lua_State* L) {
 void BindQuaternion(lua_State* L) {
     using Q = Quaternion;
     Class<Q>(L, "engine.Quaternion")
-        .Function("New", [](float x, float y, float z, float w) { return Q{x, y, z, w}; })
+        .Function("New",
+                  [](float x, float y, float z, float w) {
+                      return Q{x, y, z, w};
+                  })
         .StaticProperty("identity", Constant(Q::identity()))
-        .Function("Euler", [](float x, float y, float z) { return Q::Euler({x, y, z}); })
+        .Function("Euler",
+                  [](float x, float y, float z) {
+                      return Q::Euler({x, y, z});
+                  })
         .Function("Euler", [](Vector3 e) { return Q::Euler(e); })
         .Function("AngleAxis", &Q::AngleAxis)
-        .Function("LookRotation", [](Vector3 forward, std::optional<Vector3> up) {
-            return Q::LookRotation(forward, up.value_or(Vector3::up()));
-        })
+        .Function("LookRotation",
+                  [](Vector3 forward, std::optional<Vector3> up) {
+                      return Q::LookRotation(forward, up.value_or(Vector3::up()));
+                  })
         .Function("Inverse", [](Q q) { return q.Inverse(); })
         .Function("EulerAngles", [](Q q) { return q.EulerAngles(); })
         // A rotation times a rotation first, so that a quaternion on the right is not read as
@@ -177,7 +193,10 @@ void BindQuaternion(lua_State* L) {
 void BindColor(lua_State* L) {
     using C = Color;
     Class<C> cls(L, "engine.Color");
-    cls.Function("New", [](float r, float g, float b, std::optional<float> a) { return C{r, g, b, a.value_or(1)}; })
+    cls.Function("New",
+                 [](float r, float g, float b, std::optional<float> a) {
+                     return C{r, g, b, a.value_or(1)};
+                 })
         .StaticProperty("white", Constant(C{1, 1, 1, 1}))
         .StaticProperty("black", Constant(C{0, 0, 0, 1}))
         .StaticProperty("red", Constant(C{1, 0, 0, 1}))
@@ -197,7 +216,10 @@ void BindColor(lua_State* L) {
 void BindColor32(lua_State* L) {
     using C = Color32;
     Class<C>(L, "engine.Color32")
-        .Function("New", [](uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return C{r, g, b, a}; })
+        .Function("New",
+                  [](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+                      return C{r, g, b, a};
+                  })
         .Function("FromColor", &C::FromColor)
         .Function("ToColor", [](C c) { return c.ToColor(); })
         .RawFunction("__eq", &Equal<C>)
@@ -211,10 +233,16 @@ void BindColor32(lua_State* L) {
 void BindRect(lua_State* L) {
     using R = Rect;
     Class<R>(L, "engine.Rect")
-        .Function("New", [](float x, float y, float w, float h) { return R{x, y, w, h}; })
+        .Function("New",
+                  [](float x, float y, float w, float h) {
+                      return R{x, y, w, h};
+                  })
         .StaticProperty("zero", Constant(R{}))
         .Function("Contains", [](R r, Vector2 p) { return r.Contains(p); })
-        .Function("Center", [](R r) { return Vector2{r.x + r.width / 2, r.y + r.height / 2}; })
+        .Function("Center",
+                  [](R r) {
+                      return Vector2{r.x + r.width / 2, r.y + r.height / 2};
+                  })
         .RawFunction("__eq", &Equal<R>)
         .Function("__tostring", [](R r) { return Text(r, ""); });
     InstallValueMetatable<R>(L, "engine.Rect");

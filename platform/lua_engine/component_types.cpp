@@ -22,8 +22,10 @@ std::string_view ShortName(std::string_view full) {
 void RegisterComponentType(ComponentType type) {
     auto& types = Types();
     auto it = std::find_if(types.begin(), types.end(), [&](const ComponentType& t) { return t.name == type.name; });
-    if (it != types.end()) *it = std::move(type);
-    else types.push_back(std::move(type));
+    if (it != types.end())
+        *it = std::move(type);
+    else
+        types.push_back(std::move(type));
 }
 
 const ComponentType* FindComponentType(std::string_view name) {

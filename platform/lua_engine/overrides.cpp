@@ -35,8 +35,9 @@ bool IsOverridable(std::string_view className, std::string_view function) {
 void SetOverride(std::string_view className, std::string_view function, lua_CFunction f) {
     if (!IsOverridable(className, function))
         throw std::invalid_argument(std::string(className) + "." + std::string(function) + " cannot be overridden");
-    if (!f) throw std::invalid_argument("the override of " + std::string(className) + "." + std::string(function) +
-                                        " is no function");
+    if (!f)
+        throw std::invalid_argument("the override of " + std::string(className) + "." + std::string(function) +
+                                    " is no function");
     Overrides()[{std::string(className), std::string(function)}] = f;
 }
 

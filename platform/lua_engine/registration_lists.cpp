@@ -6,16 +6,16 @@ namespace engine::script {
 
 // Base classes come before the classes derived from them.
 std::vector<scriptbind::RegisterFunction> EngineRegistrationList() {
-    return {BindObject,     BindGameObject,     BindComponent,  BindTransform, BindVector2,   BindVector3,
-            BindVector4,    BindQuaternion,     BindColor,      BindColor32,   BindRect,      BindTime,
-            BindApplication, BindScreen,        BindDebug,      BindTextures,  BindShaders,   BindFontsAndMeshes,
-            BindClips,      BindLoading,        BindRenderers,  BindCamera,    BindAnimator,  BindParticleSystem,
-            BindAudioSource, BindLayerMask,     BindPhysics,    BindNavMesh};
+    return {BindObject,      BindGameObject, BindComponent, BindTransform, BindVector2,  BindVector3,
+            BindVector4,     BindQuaternion, BindColor,     BindColor32,   BindRect,     BindTime,
+            BindApplication, BindScreen,     BindDebug,     BindTextures,  BindShaders,  BindFontsAndMeshes,
+            BindClips,       BindLoading,    BindRenderers, BindCamera,    BindAnimator, BindParticleSystem,
+            BindAudioSource, BindLayerMask,  BindPhysics,   BindNavMesh};
 }
 
 std::vector<scriptbind::RegisterFunction> UiRegistrationList() {
-    return {BindRectTransform, BindCanvas,      BindGraphics,    BindMasks,
-            BindSelectables,   BindScrollRect,  BindEventSystem, BindLayout};
+    return {BindRectTransform, BindCanvas,     BindGraphics,    BindMasks,
+            BindSelectables,   BindScrollRect, BindEventSystem, BindLayout};
 }
 
 std::vector<scriptbind::RegisterFunction> TweenRegistrationList() {

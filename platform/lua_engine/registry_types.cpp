@@ -114,7 +114,8 @@ std::string Replace(const std::string& s, const std::string& from, const std::st
     if (from.empty()) throw std::invalid_argument("the text to replace is empty");
     std::string out;
     size_t pos = 0;
-    for (size_t at; (at = s.find(from, pos)) != std::string::npos; pos = at + from.size()) out += s.substr(pos, at - pos) + to;
+    for (size_t at; (at = s.find(from, pos)) != std::string::npos; pos = at + from.size())
+        out += s.substr(pos, at - pos) + to;
     return out + s.substr(pos);
 }
 
@@ -172,27 +173,31 @@ void BindString(lua_State* L) {
         .Function("IsNullOrEmpty", [](std::optional<std::string> s) { return !s || s->empty(); })
         .Function("IsNullOrWhiteSpace", [](std::optional<std::string> s) { return !s || Trim(*s).empty(); })
         .Function("Length", [](const std::string& s) { return static_cast<int>(Utf8ToUtf16(s).size()); })
-        .Function("Substring", [](const std::string& s, int start, std::optional<int> length) {
-            std::u16string units = Utf8ToUtf16(s);
-            int n = length.value_or(static_cast<int>(units.size()) - start);
-            return Utf16ToUtf8(Units(units, start, n));
-        })
-        .Function("IndexOf", [](const std::string& s, const std::string& part) {
-            std::u16string units = Utf8ToUtf16(s);
-            size_t at = units.find(Utf8ToUtf16(part));
-            return at == std::u16string::npos ? -1 : static_cast<int>(at);
-        })
-        .Function("Contains", [](const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; })
+        .Function("Substring",
+                  [](const std::string& s, int start, std::optional<int> length) {
+                      std::u16string units = Utf8ToUtf16(s);
+                      int n = length.value_or(static_cast<int>(units.size()) - start);
+                      return Utf16ToUtf8(Units(units, start, n));
+                  })
+        .Function("IndexOf",
+                  [](const std::string& s, const std::string& part) {
+                      std::u16string units = Utf8ToUtf16(s);
+                      size_t at = units.find(Utf8ToUtf16(part));
+                      return at == std::u16string::npos ? -1 : static_cast<int>(at);
+                  })
+        .Function("Contains",
+                  [](const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; })
         .Function("StartsWith", [](const std::string& s, const std::string& part) { return s.starts_with(part); })
         .Function("EndsWith", [](const std::string& s, const std::string& part) { return s.ends_with(part); })
         .Function("Trim", &Trim)
         .Function("Split", &Split)
         .Function("Join", &Join)
         .Function("Replace", &Replace)
-        .Function("ToUpper", [](std::string s) {
-            for (char& c : s) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-            return s;
-        })
+        .Function("ToUpper",
+                  [](std::string s) {
+                      for (char& c : s) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+                      return s;
+                  })
         .Function("ToLower", [](std::string s) {
             for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
             return s;

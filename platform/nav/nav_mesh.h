@@ -22,9 +22,9 @@ namespace engine {
 struct NavMeshHit {
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
     Vector3 position{kInfinity, kInfinity, kInfinity};
-    Vector3 normal;               // of the polygon there, pointing up
-    float distance = kInfinity;   // from the sampled point
-    int mask = 0;                 // the area bit of the polygon
+    Vector3 normal;              // of the polygon there, pointing up
+    float distance = kInfinity;  // from the sampled point
+    int mask = 0;                // the area bit of the polygon
     bool hit = false;
 };
 

@@ -133,11 +133,14 @@ int Animator::FindState(int hash) const {
     return -1;
 }
 
-bool Animator::HasState(int layer, int stateHash) const { return layer == 0 && stateHash != 0 && FindState(stateHash) >= 0; }
+bool Animator::HasState(int layer, int stateHash) const {
+    return layer == 0 && stateHash != 0 && FindState(stateHash) >= 0;
+}
 
 bool Animator::CheckLayer(int layer) const {
     if (layer == -1 || layer == 0) return true;
-    Debug::LogWarning("Animator: layer index " + std::to_string(layer) + " is out of bounds on " + gameObject()->name());
+    Debug::LogWarning("Animator: layer index " + std::to_string(layer) + " is out of bounds on " +
+                      gameObject()->name());
     return false;
 }
 

@@ -52,7 +52,8 @@ void AudioSource::Play() { PlayDelayed(0); }
 
 void AudioSource::PlayDelayed(float delay) {
     if (!isActiveAndEnabled()) {
-        Debug::LogWarning("Can not play a disabled audio source: " + (gameObject() ? gameObject()->name() : ToString()));
+        Debug::LogWarning("Can not play a disabled audio source: " +
+                          (gameObject() ? gameObject()->name() : ToString()));
         return;
     }
     if (!_clip) {
@@ -84,8 +85,10 @@ void AudioSource::Advance(float seconds) {
     float length = c ? c->length() : 0;
     _time += seconds;
     if (_time < length) return;
-    if (_loop && length > 0) _time = std::fmod(_time, length);
-    else Stop();
+    if (_loop && length > 0)
+        _time = std::fmod(_time, length);
+    else
+        Stop();
 }
 
 }  // namespace engine

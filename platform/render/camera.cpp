@@ -127,8 +127,10 @@ std::vector<Camera*> Camera::allCameras() {
 }
 
 void Camera::DrawInto(const RenderTarget& target) {
-    if (_clearFlags == CameraClearFlags::SolidColor) target.Fill(target.viewport, {_background.r, _background.g, _background.b, 1});
-    else if (_clearFlags == CameraClearFlags::Skybox) target.Fill(target.viewport, kSkyColor);
+    if (_clearFlags == CameraClearFlags::SolidColor)
+        target.Fill(target.viewport, {_background.r, _background.g, _background.b, 1});
+    else if (_clearFlags == CameraClearFlags::Skybox)
+        target.Fill(target.viewport, kSkyColor);
     for (auto& s : std::vector(Steps()))
         if (s.draw) s.draw(*this, target);
 }

@@ -54,7 +54,8 @@ void Font::RequestCharactersInTexture(std::u16string_view characters, int size, 
     }
     for (auto& l : std::vector(Listeners())) {
         // A listener that an earlier one removed is not called.
-        bool present = std::any_of(Listeners().begin(), Listeners().end(), [&](const Listener& x) { return x.id == l.id; });
+        bool present =
+            std::any_of(Listeners().begin(), Listeners().end(), [&](const Listener& x) { return x.id == l.id; });
         if (!present) continue;
         RunGuarded([&] { l.fn(this); });
     }

@@ -24,9 +24,18 @@ void FrameBuffer::MatchScreen() {
     b.rgb.assign(static_cast<size_t>(w) * h * 3, 0);
 }
 
-int FrameBuffer::width() { MatchScreen(); return B().width; }
-int FrameBuffer::height() { MatchScreen(); return B().height; }
-const std::vector<uint8_t>& FrameBuffer::pixels() { MatchScreen(); return B().rgb; }
+int FrameBuffer::width() {
+    MatchScreen();
+    return B().width;
+}
+int FrameBuffer::height() {
+    MatchScreen();
+    return B().height;
+}
+const std::vector<uint8_t>& FrameBuffer::pixels() {
+    MatchScreen();
+    return B().rgb;
+}
 
 Color32 FrameBuffer::GetPixel(int x, int y) {
     MatchScreen();
@@ -79,14 +88,18 @@ void FrameBuffer::Clear() {
 void RenderTarget::Fill(RectInt area, Color color, bool blend) const {
     RectInt r = area.Intersect(viewport);
     if (r.width <= 0 || r.height <= 0) return;
-    if (texture) texture->Fill(r, color, blend);
-    else FrameBuffer::Fill(r, color, blend);
+    if (texture)
+        texture->Fill(r, color, blend);
+    else
+        FrameBuffer::Fill(r, color, blend);
 }
 
 void Graphics::Blit(const Texture* source, RenderTexture* destination) {
     const std::vector<uint8_t>* src = nullptr;
-    if (auto* rt = dynamic_cast<const RenderTexture*>(source)) src = &rt->pixels();
-    else if (auto* t2 = dynamic_cast<const Texture2D*>(source); t2 && t2->isReadable()) src = &t2->pixels();
+    if (auto* rt = dynamic_cast<const RenderTexture*>(source))
+        src = &rt->pixels();
+    else if (auto* t2 = dynamic_cast<const Texture2D*>(source); t2 && t2->isReadable())
+        src = &t2->pixels();
     if (!src || !Object::IsAlive(source)) return;
     int sw = source->width(), sh = source->height();
     if (!destination) {

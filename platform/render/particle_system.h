@@ -77,7 +77,7 @@ private:
     int _maxParticles = 1000;
     bool _loop = true, _unscaled = false, _playOnAwake = true;
     State _state = State::Stopped;
-    double _simTime = 0;  // seconds since the start of the run
+    double _simTime = 0;                   // seconds since the start of the run
     double _emitFrom = 0, _emitUntil = 0;  // the emission window, in run seconds
     bool _registered = false;
 

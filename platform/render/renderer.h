@@ -32,7 +32,7 @@ public:
     // The shared materials, one per slot. Destroyed materials read as null.
     std::vector<Material*> sharedMaterials() const;
     void SetSharedMaterials(const std::vector<Material*>& materials);
-    Material* sharedMaterial() const;          // slot 0, or null
+    Material* sharedMaterial() const;            // slot 0, or null
     void SetSharedMaterial(Material* material);  // slot 0 (made when there are no slots)
     // The renderer's own material of slot 0 (null when the slot is empty or there is none).
     Material* material();
@@ -86,10 +86,16 @@ class MeshFilter : public Component {
 public:
     const char* TypeName() const override { return "MeshFilter"; }
     Mesh* sharedMesh() const { return _shared.Get(); }
-    void SetSharedMesh(Mesh* mesh) { _shared = mesh; _own = false; }
+    void SetSharedMesh(Mesh* mesh) {
+        _shared = mesh;
+        _own = false;
+    }
     // The filter's own mesh (a copy of the shared one, or a new empty mesh when there is none).
     Mesh* mesh();
-    void SetMesh(Mesh* mesh) { _shared = mesh; _own = true; }
+    void SetMesh(Mesh* mesh) {
+        _shared = mesh;
+        _own = true;
+    }
 
 protected:
     void OnObjectDestroyed() override;

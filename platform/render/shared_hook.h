@@ -41,7 +41,10 @@ public:
     void Set(bool held) {
         if (held == _held) return;
         _held = held;
-        if (held) _hook->Acquire(); else _hook->Release();
+        if (held)
+            _hook->Acquire();
+        else
+            _hook->Release();
     }
     bool held() const { return _held; }
 

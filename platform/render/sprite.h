@@ -14,8 +14,7 @@ public:
     static constexpr float kDefaultPixelsPerUnit = 100.0f;
 
     // rect in texture pixels; pivot as a fraction of the rectangle.
-    Sprite(std::string name, Texture2D* texture, Rect rect, Vector2 pivot,
-           float pixelsPerUnit = kDefaultPixelsPerUnit);
+    Sprite(std::string name, Texture2D* texture, Rect rect, Vector2 pivot, float pixelsPerUnit = kDefaultPixelsPerUnit);
     const char* TypeName() const override { return "Sprite"; }
 
     Texture2D* texture() const { return _texture.Get(); }

@@ -90,8 +90,7 @@ Texture2D* Texture2D::blackTexture() {
 }
 
 RenderTexture::RenderTexture(int width, int height) : Texture("RenderTexture") {
-    if (width <= 0 || height <= 0)
-        throw std::invalid_argument("RenderTexture: width and height must be positive");
+    if (width <= 0 || height <= 0) throw std::invalid_argument("RenderTexture: width and height must be positive");
     _width = width;
     _height = height;
     _rgba.assign(static_cast<size_t>(width) * height * 4, 0);

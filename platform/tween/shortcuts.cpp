@@ -11,15 +11,19 @@ std::shared_ptr<T> Bound(std::shared_ptr<T> t, Object* target) {
 }  // namespace
 
 std::shared_ptr<Tweener<Vector3>> DOMove(Transform* t, Vector3 end, float duration) {
-    return Bound(To<Vector3>([t] { return t->position(); }, [t](const Vector3& v) { t->SetPosition(v); }, end, duration), t);
+    return Bound(
+        To<Vector3>([t] { return t->position(); }, [t](const Vector3& v) { t->SetPosition(v); }, end, duration), t);
 }
 
 std::shared_ptr<Tweener<Vector3>> DOLocalMove(Transform* t, Vector3 end, float duration) {
-    return Bound(To<Vector3>([t] { return t->localPosition(); }, [t](const Vector3& v) { t->SetLocalPosition(v); }, end, duration), t);
+    return Bound(To<Vector3>([t] { return t->localPosition(); }, [t](const Vector3& v) { t->SetLocalPosition(v); }, end,
+                             duration),
+                 t);
 }
 
 std::shared_ptr<Tweener<Vector3>> DOScale(Transform* t, Vector3 end, float duration) {
-    return Bound(To<Vector3>([t] { return t->localScale(); }, [t](const Vector3& v) { t->SetLocalScale(v); }, end, duration), t);
+    return Bound(
+        To<Vector3>([t] { return t->localScale(); }, [t](const Vector3& v) { t->SetLocalScale(v); }, end, duration), t);
 }
 
 std::shared_ptr<Tweener<Vector3>> DOScale(Transform* t, float end, float duration) {
@@ -34,7 +38,9 @@ std::shared_ptr<RotationTweener> ToRotation(RotationTweener::Getter getter, Rota
 }
 
 std::shared_ptr<RotationTweener> DORotate(Transform* t, Vector3 endEuler, float duration, RotateMode mode) {
-    return Bound(ToRotation([t] { return t->rotation(); }, [t](const Quaternion& q) { t->SetRotation(q); }, endEuler, duration, mode), t);
+    return Bound(ToRotation([t] { return t->rotation(); }, [t](const Quaternion& q) { t->SetRotation(q); }, endEuler,
+                            duration, mode),
+                 t);
 }
 
 std::shared_ptr<RotationTweener> DOLocalRotate(Transform* t, Vector3 endEuler, float duration, RotateMode mode) {
@@ -43,7 +49,8 @@ std::shared_ptr<RotationTweener> DOLocalRotate(Transform* t, Vector3 endEuler, f
                  t);
 }
 
-std::shared_ptr<RotationTweener> DOLookAt(Transform* t, Vector3 towards, float duration, AxisConstraint constraint, Vector3 up) {
+std::shared_ptr<RotationTweener> DOLookAt(Transform* t, Vector3 towards, float duration, AxisConstraint constraint,
+                                          Vector3 up) {
     auto end = [t, towards, constraint, up](Quaternion start) {
         Vector3 s = start.EulerAngles();
         Vector3 dir = towards - t->position();
@@ -58,22 +65,27 @@ std::shared_ptr<RotationTweener> DOLookAt(Transform* t, Vector3 towards, float d
         }
         return e;
     };
-    auto r = std::make_shared<RotationTweener>([t] { return t->rotation(); }, [t](const Quaternion& q) { t->SetRotation(q); },
-                                               end, duration);
+    auto r = std::make_shared<RotationTweener>([t] { return t->rotation(); },
+                                               [t](const Quaternion& q) { t->SetRotation(q); }, end, duration);
     TweenManager::Add(r);
     return Bound(r, t);
 }
 
 std::shared_ptr<Tweener<float>> DOFloat(Material* m, float end, int id, float duration) {
-    return Bound(To<float>([m, id] { return m->GetFloat(id); }, [m, id](const float& v) { m->SetFloat(id, v); }, end, duration), m);
+    return Bound(
+        To<float>([m, id] { return m->GetFloat(id); }, [m, id](const float& v) { m->SetFloat(id, v); }, end, duration),
+        m);
 }
 
 std::shared_ptr<Tweener<int>> DOInt(Material* m, int end, int id, float duration) {
-    return Bound(To<int>([m, id] { return m->GetInt(id); }, [m, id](const int& v) { m->SetInt(id, v); }, end, duration), m);
+    return Bound(To<int>([m, id] { return m->GetInt(id); }, [m, id](const int& v) { m->SetInt(id, v); }, end, duration),
+                 m);
 }
 
 std::shared_ptr<Tweener<Color>> DOColor(Material* m, Color end, int id, float duration) {
-    return Bound(To<Color>([m, id] { return m->GetColor(id); }, [m, id](const Color& v) { m->SetColor(id, v); }, end, duration), m);
+    return Bound(
+        To<Color>([m, id] { return m->GetColor(id); }, [m, id](const Color& v) { m->SetColor(id, v); }, end, duration),
+        m);
 }
 
 }  // namespace engine::tween

@@ -16,7 +16,8 @@ std::shared_ptr<Tweener<Vector3>> DOMove(Transform* t, Vector3 endWorld, float d
 std::shared_ptr<Tweener<Vector3>> DOLocalMove(Transform* t, Vector3 endLocal, float duration);
 std::shared_ptr<Tweener<Vector3>> DOScale(Transform* t, Vector3 endScale, float duration);
 std::shared_ptr<Tweener<Vector3>> DOScale(Transform* t, float endScale, float duration);
-std::shared_ptr<RotationTweener> DORotate(Transform* t, Vector3 endEuler, float duration, RotateMode mode = RotateMode::Fast);
+std::shared_ptr<RotationTweener> DORotate(Transform* t, Vector3 endEuler, float duration,
+                                          RotateMode mode = RotateMode::Fast);
 std::shared_ptr<RotationTweener> DOLocalRotate(Transform* t, Vector3 endEuler, float duration,
                                                RotateMode mode = RotateMode::Fast);
 std::shared_ptr<RotationTweener> DOLookAt(Transform* t, Vector3 towards, float duration,

@@ -8,7 +8,9 @@
 namespace engine::tween {
 
 Tween::Tween(float duration)
-    : _duration(duration > 0 ? duration : 0), _ease(TweenManager::defaultEase()), _autoKill(TweenManager::defaultAutoKill()) {}
+    : _duration(duration > 0 ? duration : 0),
+      _ease(TweenManager::defaultEase()),
+      _autoKill(TweenManager::defaultAutoKill()) {}
 
 template <class F>
 bool Tween::Guard(F&& f) {
@@ -54,8 +56,14 @@ Tween& Tween::SetDelay(float seconds) {
     return *this;
 }
 
-Tween& Tween::SetAutoKill(bool autoKill) { _autoKill = autoKill; return *this; }
-Tween& Tween::SetUpdate(bool independentUpdate) { _independent = independentUpdate; return *this; }
+Tween& Tween::SetAutoKill(bool autoKill) {
+    _autoKill = autoKill;
+    return *this;
+}
+Tween& Tween::SetUpdate(bool independentUpdate) {
+    _independent = independentUpdate;
+    return *this;
+}
 
 Tween& Tween::SetTarget(Object* target) {
     _target = target;
@@ -63,12 +71,30 @@ Tween& Tween::SetTarget(Object* target) {
     return *this;
 }
 
-Tween& Tween::SetId(std::string id) { _id = std::move(id); return *this; }
-Tween& Tween::OnStart(Callback fn) { _onStart = std::move(fn); return *this; }
-Tween& Tween::OnUpdate(Callback fn) { _onUpdate = std::move(fn); return *this; }
-Tween& Tween::OnStepComplete(Callback fn) { _onStepComplete = std::move(fn); return *this; }
-Tween& Tween::OnComplete(Callback fn) { _onComplete = std::move(fn); return *this; }
-Tween& Tween::OnKill(Callback fn) { _onKill = std::move(fn); return *this; }
+Tween& Tween::SetId(std::string id) {
+    _id = std::move(id);
+    return *this;
+}
+Tween& Tween::OnStart(Callback fn) {
+    _onStart = std::move(fn);
+    return *this;
+}
+Tween& Tween::OnUpdate(Callback fn) {
+    _onUpdate = std::move(fn);
+    return *this;
+}
+Tween& Tween::OnStepComplete(Callback fn) {
+    _onStepComplete = std::move(fn);
+    return *this;
+}
+Tween& Tween::OnComplete(Callback fn) {
+    _onComplete = std::move(fn);
+    return *this;
+}
+Tween& Tween::OnKill(Callback fn) {
+    _onKill = std::move(fn);
+    return *this;
+}
 
 double Tween::FullDuration() const {
     if (_loops < 0) return std::numeric_limits<double>::infinity();
@@ -144,10 +170,11 @@ bool Tween::MoveTo(double position) {
     }
     if (!Guard([&] { Apply(loopPos, loop); })) return false;
     return Guard([&] {
-        if (_onUpdate) _onUpdate();
-        for (int i = prevLoops; i < _completedLoops && _onStepComplete; ++i) _onStepComplete();
-        if (_complete && !wasComplete && _onComplete) _onComplete();
-    }) && _active;
+               if (_onUpdate) _onUpdate();
+               for (int i = prevLoops; i < _completedLoops && _onStepComplete; ++i) _onStepComplete();
+               if (_complete && !wasComplete && _onComplete) _onComplete();
+           }) &&
+           _active;
 }
 
 void Tween::Advance(float scaledDelta, float unscaledDelta) {
@@ -185,8 +212,10 @@ void Tween::Pause() {
 }
 
 void Tween::TogglePause() {
-    if (_playing) Pause();
-    else Play();
+    if (_playing)
+        Pause();
+    else
+        Play();
 }
 
 void Tween::Restart(bool includeDelay) {
@@ -249,7 +278,10 @@ RotationTweener::RotationTweener(Getter getter, Setter setter, Vector3 endEuler,
     : Tween(duration), _getter(std::move(getter)), _setter(std::move(setter)), _mode(mode), _endEuler(endEuler) {}
 
 RotationTweener::RotationTweener(Getter getter, Setter setter, EndAtStart end, float duration)
-    : Tween(duration), _getter(std::move(getter)), _setter(std::move(setter)), _endAtStart(std::move(end)),
+    : Tween(duration),
+      _getter(std::move(getter)),
+      _setter(std::move(setter)),
+      _endAtStart(std::move(end)),
       _mode(RotateMode::Fast) {}
 
 void RotationTweener::Startup() {
@@ -261,13 +293,9 @@ void RotationTweener::Startup() {
             _change = {Shortest(_endEuler.x - _startEuler.x), Shortest(_endEuler.y - _startEuler.y),
                        Shortest(_endEuler.z - _startEuler.z)};
             break;
-        case RotateMode::FastBeyond360:
-            _change = _endEuler - _startEuler;
-            break;
+        case RotateMode::FastBeyond360: _change = _endEuler - _startEuler; break;
         case RotateMode::WorldAxisAdd:
-        case RotateMode::LocalAxisAdd:
-            _change = _endEuler;
-            break;
+        case RotateMode::LocalAxisAdd: _change = _endEuler; break;
     }
 }
 
@@ -277,15 +305,9 @@ void RotationTweener::Apply(float position, int loop) {
     Vector3 amount = _change * e;
     switch (_mode) {
         case RotateMode::Fast:
-        case RotateMode::FastBeyond360:
-            _setter(Quaternion::Euler(_startEuler + amount));
-            break;
-        case RotateMode::LocalAxisAdd:
-            _setter(_startRotation * Quaternion::Euler(amount));
-            break;
-        case RotateMode::WorldAxisAdd:
-            _setter(Quaternion::Euler(amount) * _startRotation);
-            break;
+        case RotateMode::FastBeyond360: _setter(Quaternion::Euler(_startEuler + amount)); break;
+        case RotateMode::LocalAxisAdd: _setter(_startRotation * Quaternion::Euler(amount)); break;
+        case RotateMode::WorldAxisAdd: _setter(Quaternion::Euler(amount) * _startRotation); break;
     }
 }
 

@@ -137,7 +137,9 @@ inline Vector3 Lerp(Vector3 a, Vector3 b, float e) { return {Lerp(a.x, b.x, e), 
 inline Vector4 Lerp(Vector4 a, Vector4 b, float e) {
     return {Lerp(a.x, b.x, e), Lerp(a.y, b.y, e), Lerp(a.z, b.z, e), Lerp(a.w, b.w, e)};
 }
-inline Color Lerp(Color a, Color b, float e) { return {Lerp(a.r, b.r, e), Lerp(a.g, b.g, e), Lerp(a.b, b.b, e), Lerp(a.a, b.a, e)}; }
+inline Color Lerp(Color a, Color b, float e) {
+    return {Lerp(a.r, b.r, e), Lerp(a.g, b.g, e), Lerp(a.b, b.b, e), Lerp(a.a, b.a, e)};
+}
 // Whole numbers round to the nearest.
 inline int Lerp(int a, int b, float e) { return static_cast<int>(std::lround(a + (b - a) * static_cast<double>(e))); }
 
@@ -161,7 +163,8 @@ protected:
         // Incremental loops go on from where the last one ended: loop k runs from the start
         // plus k changes to the start plus k + 1 changes.
         if (loopType() == LoopType::Incremental && loop > 0)
-            _setter(Lerp(Lerp(_start, _end, static_cast<float>(loop)), Lerp(_start, _end, static_cast<float>(loop + 1)), e));
+            _setter(Lerp(Lerp(_start, _end, static_cast<float>(loop)), Lerp(_start, _end, static_cast<float>(loop + 1)),
+                         e));
         else
             _setter(Lerp(_start, _end, e));
     }

@@ -23,7 +23,8 @@ State& S() {
 }
 
 SharedHook& Hook() {
-    static SharedHook hook(FramePhase::Tweens, [] { TweenManager::Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
+    static SharedHook hook(FramePhase::Tweens,
+                           [] { TweenManager::Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
     return hook;
 }
 

@@ -148,8 +148,10 @@ RectInt Canvas::pixelRect() const {
 int Canvas::renderOrder() const {
     std::vector<Canvas*> roots;
     for (Canvas* c : CanvasUpdateRegistry::canvases())
-        if (c->isRootCanvas() && c->eventCamera() == nullptr && c->_renderMode == RenderMode::ScreenSpaceOverlay) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
+        if (c->isRootCanvas() && c->eventCamera() == nullptr && c->_renderMode == RenderMode::ScreenSpaceOverlay)
+            roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->_sortingOrder < b->_sortingOrder; });
     auto it = std::find(roots.begin(), roots.end(), this);
     return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
 }
@@ -159,7 +161,7 @@ void Canvas::UpdateRootRect() {
     auto* rt = rectTransform();
     if (!rt) return;
     if (!_authored)
-        _authored = AuthoredRect{rt->anchorMin(), rt->anchorMax(), rt->pivot(), rt->sizeDelta(),
+        _authored = AuthoredRect{rt->anchorMin(),     rt->anchorMax(),  rt->pivot(),        rt->sizeDelta(),
                                  rt->localPosition(), rt->localScale(), rt->localRotation()};
     RectInt px = pixelRect();
     float s = _scaleFactor > 0 ? _scaleFactor : 1.0f;

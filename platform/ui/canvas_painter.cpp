@@ -65,8 +65,10 @@ void PaintRoot(Canvas* root, const Camera* cam, const RenderTarget& target) {
             Rect r = cr.clipRect();
             Pt p0 = toTarget(rootT->TransformPoint({r.x, r.y, 0}));
             Pt p1 = toTarget(rootT->TransformPoint({r.x + r.width, r.y + r.height, 0}));
-            RectInt c{static_cast<int>(std::floor(std::min(p0.x, p1.x))), static_cast<int>(std::floor(std::min(p0.y, p1.y))),
-                      static_cast<int>(std::ceil(std::fabs(p1.x - p0.x))), static_cast<int>(std::ceil(std::fabs(p1.y - p0.y)))};
+            RectInt c{static_cast<int>(std::floor(std::min(p0.x, p1.x))),
+                      static_cast<int>(std::floor(std::min(p0.y, p1.y))),
+                      static_cast<int>(std::ceil(std::fabs(p1.x - p0.x))),
+                      static_cast<int>(std::ceil(std::fabs(p1.y - p0.y)))};
             clip = clip.Intersect(c);
         }
         const auto& v = cr.vertices();

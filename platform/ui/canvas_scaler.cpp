@@ -28,9 +28,7 @@ void CanvasScaler::Handle() {
     if (!canvas || !canvas->isRootCanvas()) return;
     float scale = 1, refPPU = _refPPU;
     switch (_mode) {
-        case ScaleMode::ConstantPixelSize:
-            scale = _scaleFactor;
-            break;
+        case ScaleMode::ConstantPixelSize: scale = _scaleFactor; break;
         case ScaleMode::ScaleWithScreenSize: {
             RectInt px = canvas->pixelRect();
             float w = static_cast<float>(px.width), h = static_cast<float>(px.height);
@@ -42,12 +40,8 @@ void CanvasScaler::Handle() {
                     scale = std::pow(2.0f, lw + (lh - lw) * m);
                     break;
                 }
-                case ScreenMatchMode::Expand:
-                    scale = std::min(w / _reference.x, h / _reference.y);
-                    break;
-                case ScreenMatchMode::Shrink:
-                    scale = std::max(w / _reference.x, h / _reference.y);
-                    break;
+                case ScreenMatchMode::Expand: scale = std::min(w / _reference.x, h / _reference.y); break;
+                case ScreenMatchMode::Shrink: scale = std::max(w / _reference.x, h / _reference.y); break;
             }
             break;
         }

@@ -112,7 +112,8 @@ void BuildDrawOrder(Canvas* root, std::vector<CanvasUpdateRegistry::DrawEntry>& 
                 it.canvas = c;
             }
         }
-        if (auto* g = EnabledComponent<CanvasGroup>(go)) it.alpha = g->ignoreParentGroups() ? g->alpha() : it.alpha * g->alpha();
+        if (auto* g = EnabledComponent<CanvasGroup>(go))
+            it.alpha = g->ignoreParentGroups() ? g->alpha() : it.alpha * g->alpha();
         auto* rect = dynamic_cast<RectTransform*>(it.t);
         // A rectangular mask clips what is on its own object and below it.
         if (auto* m = EnabledComponent<RectMask2D>(go); m && rect) {
@@ -125,8 +126,10 @@ void BuildDrawOrder(Canvas* root, std::vector<CanvasUpdateRegistry::DrawEntry>& 
             cr.SetInheritedAlpha(it.alpha);
             auto* mg = dynamic_cast<MaskableGraphic*>(gr);
             bool clip = it.clipped && mg && mg->maskable();
-            if (clip) cr.EnableRectClipping(it.clip);
-            else cr.DisableRectClipping();
+            if (clip)
+                cr.EnableRectClipping(it.clip);
+            else
+                cr.DisableRectClipping();
             bool culled = clip && rect && !Overlaps(RectIn(rect, rootT), it.clip);
             cr.SetCull(culled);
             cr.SetAbsoluteDepth(culled ? -1 : depth++);

@@ -69,8 +69,8 @@ public:
     Vector2 delta;          // since the last frame
     Vector2 pressPosition;  // where the pointer went down
     Vector2 scrollDelta;
-    float clickTime = 0;    // unscaled time of the last press
-    int clickCount = 0;     // presses in quick succession
+    float clickTime = 0;  // unscaled time of the last press
+    int clickCount = 0;   // presses in quick succession
     bool eligibleForClick = false;
     bool dragging = false;
     bool useDragThreshold = true;

@@ -21,10 +21,10 @@ T& ValidateEventData(BaseEventData& data) {
     throw std::invalid_argument("ExecuteEvents: the event data is not of the kind this event takes");
 }
 
-#define ENGINE_UI_HANDLER(Interface, Operation, Data)                          \
-    class Interface : public virtual IEventSystemHandler {                    \
-    public:                                                                   \
-        virtual void Operation(Data& eventData) = 0;                          \
+#define ENGINE_UI_HANDLER(Interface, Operation, Data)                                                    \
+    class Interface : public virtual IEventSystemHandler {                                               \
+    public:                                                                                              \
+        virtual void Operation(Data& eventData) = 0;                                                     \
         static void Invoke(Interface* h, BaseEventData& d) { h->Operation(ValidateEventData<Data>(d)); } \
     };
 

@@ -103,8 +103,10 @@ bool EventSystem::RaycastComparer(const RaycastResult& a, const RaycastResult& b
         Camera* ca = ma->eventCamera();
         Camera* cb = mb->eventCamera();
         if (ca && cb && ca->depth() != cb->depth()) return ca->depth() > cb->depth();
-        if (ma->sortOrderPriority() != mb->sortOrderPriority()) return ma->sortOrderPriority() > mb->sortOrderPriority();
-        if (ma->renderOrderPriority() != mb->renderOrderPriority()) return ma->renderOrderPriority() > mb->renderOrderPriority();
+        if (ma->sortOrderPriority() != mb->sortOrderPriority())
+            return ma->sortOrderPriority() > mb->sortOrderPriority();
+        if (ma->renderOrderPriority() != mb->renderOrderPriority())
+            return ma->renderOrderPriority() > mb->renderOrderPriority();
     }
     if (a.sortingLayer != b.sortingLayer) return a.sortingLayer > b.sortingLayer;
     if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
@@ -190,7 +192,8 @@ void StandaloneInputModule::Process() {
     bool used = SendUpdateEventToSelectedObject();
     // Pointers that left the source leave their targets.
     for (auto it = _pointers.begin(); it != _pointers.end();) {
-        bool present = std::any_of(frame.pointers.begin(), frame.pointers.end(), [&](const PointerState& p) { return p.id == it->first; });
+        bool present = std::any_of(frame.pointers.begin(), frame.pointers.end(),
+                                   [&](const PointerState& p) { return p.id == it->first; });
         if (present) {
             ++it;
             continue;
@@ -231,7 +234,8 @@ void StandaloneInputModule::ProcessPointer(const PointerState& state, PointerEve
     HandlePointerExitAndEnter(data, data.pointerCurrentRaycast.gameObject.Get());
     ProcessDrag(data);
     if (data.IsScrolling()) {
-        GameObject* target = ExecuteEvents::GetEventHandler<IScrollHandler>(data.pointerCurrentRaycast.gameObject.Get());
+        GameObject* target =
+            ExecuteEvents::GetEventHandler<IScrollHandler>(data.pointerCurrentRaycast.gameObject.Get());
         ExecuteEvents::ExecuteHierarchy<IScrollHandler>(target, data);
     }
 }
@@ -335,9 +339,12 @@ bool StandaloneInputModule::SendMoveEventToSelectedObject(Vector2 move) {
     AxisEventData data(eventSystem());
     data.moveVector = move;
     constexpr float kDeadZone = 0.6f;
-    if (move.x * move.x + move.y * move.y < kDeadZone * kDeadZone) data.moveDir = MoveDirection::None;
-    else if (std::fabs(move.x) > std::fabs(move.y)) data.moveDir = move.x > 0 ? MoveDirection::Right : MoveDirection::Left;
-    else data.moveDir = move.y > 0 ? MoveDirection::Up : MoveDirection::Down;
+    if (move.x * move.x + move.y * move.y < kDeadZone * kDeadZone)
+        data.moveDir = MoveDirection::None;
+    else if (std::fabs(move.x) > std::fabs(move.y))
+        data.moveDir = move.x > 0 ? MoveDirection::Right : MoveDirection::Left;
+    else
+        data.moveDir = move.y > 0 ? MoveDirection::Up : MoveDirection::Down;
     if (data.moveDir == MoveDirection::None) {
         _consecutiveMoves = 0;
         return false;

@@ -81,7 +81,10 @@ private:
 class BaseInputModule : public UIBehaviour {
 public:
     virtual void Process() = 0;
-    virtual bool IsPointerOverGameObject(int pointerId) const { (void)pointerId; return false; }
+    virtual bool IsPointerOverGameObject(int pointerId) const {
+        (void)pointerId;
+        return false;
+    }
     EventSystem* eventSystem() const { return GetComponent<EventSystem>(); }
     // The input this module reads: its own override, else the UI layer's source.
     InputSource& input() const { return _override ? *_override : Input::source(); }

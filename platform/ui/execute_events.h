@@ -78,7 +78,8 @@ inline constexpr EventFunction<IPointerExitHandler> pointerExitHandler = &IPoint
 inline constexpr EventFunction<IPointerDownHandler> pointerDownHandler = &IPointerDownHandler::Invoke;
 inline constexpr EventFunction<IPointerUpHandler> pointerUpHandler = &IPointerUpHandler::Invoke;
 inline constexpr EventFunction<IPointerClickHandler> pointerClickHandler = &IPointerClickHandler::Invoke;
-inline constexpr EventFunction<IInitializePotentialDragHandler> initializePotentialDrag = &IInitializePotentialDragHandler::Invoke;
+inline constexpr EventFunction<IInitializePotentialDragHandler> initializePotentialDrag =
+    &IInitializePotentialDragHandler::Invoke;
 inline constexpr EventFunction<IBeginDragHandler> beginDragHandler = &IBeginDragHandler::Invoke;
 inline constexpr EventFunction<IDragHandler> dragHandler = &IDragHandler::Invoke;
 inline constexpr EventFunction<IEndDragHandler> endDragHandler = &IEndDragHandler::Invoke;

@@ -41,11 +41,15 @@ Material* CanvasRenderer::GetMaterial(int index) const {
 Material* Graphic::defaultGraphicMaterial() {
     static Ref<Material> slot;
     if (Material* m = slot.Get()) return m;
-    auto* shader = Object::New<Shader>("UI/Default", std::vector<Shader::Property>{
-        {"_MainTex", ShaderPropertyType::Texture}, {"_Color", ShaderPropertyType::Color},
-        {"_StencilComp", ShaderPropertyType::Float}, {"_Stencil", ShaderPropertyType::Float},
-        {"_StencilOp", ShaderPropertyType::Float}, {"_StencilWriteMask", ShaderPropertyType::Float},
-        {"_StencilReadMask", ShaderPropertyType::Float}, {"_ColorMask", ShaderPropertyType::Float}});
+    auto* shader = Object::New<Shader>("UI/Default",
+                                       std::vector<Shader::Property>{{"_MainTex", ShaderPropertyType::Texture},
+                                                                     {"_Color", ShaderPropertyType::Color},
+                                                                     {"_StencilComp", ShaderPropertyType::Float},
+                                                                     {"_Stencil", ShaderPropertyType::Float},
+                                                                     {"_StencilOp", ShaderPropertyType::Float},
+                                                                     {"_StencilWriteMask", ShaderPropertyType::Float},
+                                                                     {"_StencilReadMask", ShaderPropertyType::Float},
+                                                                     {"_ColorMask", ShaderPropertyType::Float}});
     shader->MarkOwnedByBundle();
     auto* m = Object::New<Material>("Default UI Material", shader);
     m->SetColor(Color::white());
@@ -90,7 +94,8 @@ void Graphic::SetVerticesDirty() {
     _vertsDirty = true;
     Queue();
     for (auto& cb : std::vector(_vertsCallbacks)) {
-        bool present = std::any_of(_vertsCallbacks.begin(), _vertsCallbacks.end(), [&](const Callback& c) { return c.id == cb.id; });
+        bool present = std::any_of(_vertsCallbacks.begin(), _vertsCallbacks.end(),
+                                   [&](const Callback& c) { return c.id == cb.id; });
         if (present) cb.fn();
     }
 }
@@ -216,7 +221,8 @@ Rect Graphic::GetPixelAdjustedRect() const {
 Vector2 Graphic::PixelAdjustPoint(Vector2 point) const {
     Canvas* c = canvas();
     RectTransform* rt = rectTransform();
-    if (!c || !rt || c->renderMode() == RenderMode::WorldSpace || c->scaleFactor() == 0 || !c->pixelPerfect()) return point;
+    if (!c || !rt || c->renderMode() == RenderMode::WorldSpace || c->scaleFactor() == 0 || !c->pixelPerfect())
+        return point;
     Camera* cam = c->eventCamera();
     Vector2 screen = RectTransformUtility::WorldToScreenPoint(cam, rt->TransformPoint({point.x, point.y, 0}));
     screen = {std::round(screen.x), std::round(screen.y)};

@@ -60,8 +60,14 @@ public:
 
     bool hasRectClipping() const { return _clipping; }
     Rect clipRect() const { return _clipRect; }
-    void EnableRectClipping(Rect r) { _clipping = true; _clipRect = r; }
-    void DisableRectClipping() { _clipping = false; _clipRect = {}; }
+    void EnableRectClipping(Rect r) {
+        _clipping = true;
+        _clipRect = r;
+    }
+    void DisableRectClipping() {
+        _clipping = false;
+        _clipRect = {};
+    }
     bool cull() const { return _cull; }
     void SetCull(bool c) { _cull = c; }
     // The alpha of the canvas groups above.

@@ -19,8 +19,8 @@ struct State {
     Color color = Color::white(), content = Color::white(), background = Color::white();
     std::vector<DrawItem> items;
     int frame = -1;
-    int controls = 0;     // control ids handed out in this pass
-    int hot = 0;          // the button the pointer went down on, across frames
+    int controls = 0;  // control ids handed out in this pass
+    int hot = 0;       // the button the pointer went down on, across frames
     float layoutY = 0;
 };
 State& S() { return InstanceSet::Get<State>(); }

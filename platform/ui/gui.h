@@ -28,9 +28,9 @@ namespace engine::gui {
 constexpr int kDefaultFontSize = 12;
 
 struct GUIStyle {
-    int fontSize = 0;                   // 0: kDefaultFontSize
-    Color textColor = Color::white();   // the text's own colour
-    bool background = false;            // whether a box is drawn behind the text
+    int fontSize = 0;                  // 0: kDefaultFontSize
+    Color textColor = Color::white();  // the text's own colour
+    bool background = false;           // whether a box is drawn behind the text
     ui::TextAnchor alignment = ui::TextAnchor::UpperLeft;
     bool wordWrap = false;
 };
@@ -70,9 +70,9 @@ struct DrawItem {
     Rect rect;
     std::string text;
     int fontSize;
-    Color color;         // the overlay tint when drawn
+    Color color;  // the overlay tint when drawn
     Color contentColor;
-    Color textColor;     // the style's text colour
+    Color textColor;  // the style's text colour
     Color effectiveTextColor() const;
     bool pressed = false;  // a button pressed in this pass
 };

@@ -157,7 +157,8 @@ void Image::GenerateSliced(VertexHelper& vh, Sprite* s) const {
     if (b.x == 0 && b.y == 0 && b.z == 0 && b.w == 0) {
         Rect r = GetPixelAdjustedRect();
         Vector4 uv = Outer(s);
-        AddQuad(vh, {r.x, r.y}, {r.x + r.width, r.y + r.height}, {uv.x, uv.y}, {uv.z, uv.w}, Color32::FromColor(color()));
+        AddQuad(vh, {r.x, r.y}, {r.x + r.width, r.y + r.height}, {uv.x, uv.y}, {uv.z, uv.w},
+                Color32::FromColor(color()));
         return;
     }
     Rect r = GetPixelAdjustedRect();
@@ -300,7 +301,8 @@ void Image::GenerateRadial(VertexHelper& vh, Rect r, Vector4 uv, Color32 c) cons
         if (ang > lo + 1e-3f && ang < hi - 1e-3f) points.push_back({ang, k});
     }
     points.push_back({a0 + dir * sweep, boundary(a0 + dir * sweep)});
-    std::sort(points.begin() + 1, points.end() - 1, [dir](const auto& a, const auto& b) { return dir < 0 ? a.first > b.first : a.first < b.first; });
+    std::sort(points.begin() + 1, points.end() - 1,
+              [dir](const auto& a, const auto& b) { return dir < 0 ? a.first > b.first : a.first < b.first; });
 
     auto uvOf = [&](Vector2 p) {
         float u = r.width != 0 ? (p.x - x0) / r.width : 0, v = r.height != 0 ? (p.y - y0) / r.height : 0;
@@ -319,7 +321,8 @@ bool Image::IsRaycastLocationValid(Vector2 sp, const Camera* eventCamera) const 
     Sprite* s = overrideSprite();
     if (!s) return true;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), sp, eventCamera, local)) return false;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), sp, eventCamera, local))
+        return false;
     Rect r = GetPixelAdjustedRect();
     if (_preserveAspect) r = PreserveAspect(r, s, rectTransform()->pivot());
     if (r.width <= 0 || r.height <= 0) return false;

@@ -45,9 +45,7 @@ void InputField::UpdateLabel() {
     if (Graphic* p = _placeholder.Get()) p->SetEnabled(_text.empty());
 }
 
-void InputField::SetCaretPosition(int p) {
-    _caret = _anchor = std::clamp(p, 0, static_cast<int>(_text.size()));
-}
+void InputField::SetCaretPosition(int p) { _caret = _anchor = std::clamp(p, 0, static_cast<int>(_text.size())); }
 
 void InputField::ActivateInputField() {
     if (_focused || !IsActive() || !IsInteractable()) return;
@@ -143,8 +141,7 @@ void InputField::OnUpdateSelected(BaseEventData& eventData) {
                 break;
             case Key::Up:
             case Key::Down:
-            case Key::Tab:
-                break;
+            case Key::Tab: break;
         }
         if (!_focused) break;
     }

@@ -29,10 +29,10 @@ enum class Key { Backspace, Delete, Left, Right, Up, Down, Home, End, Return, Es
 
 struct InputFrame {
     std::vector<PointerState> pointers;
-    Vector2 navigation;           // the arrow keys' axes, each -1, 0 or 1
+    Vector2 navigation;                   // the arrow keys' axes, each -1, 0 or 1
     bool submit = false, cancel = false;  // pressed this frame
-    std::u16string typed;         // characters typed this frame
-    std::vector<Key> keys;        // keys pressed this frame, in order
+    std::u16string typed;                 // characters typed this frame
+    std::vector<Key> keys;                // keys pressed this frame, in order
 };
 
 class InputSource {

@@ -33,8 +33,10 @@ void Classify(const GameObject* go, Roles& r) {
         if (c.get() == go->transform() || !Enabled(c.get())) continue;
         if (auto* e = dynamic_cast<ILayoutElement*>(c.get())) r.elements.push_back(e);
         if (auto* k = dynamic_cast<ILayoutController*>(c.get())) {
-            if (dynamic_cast<ILayoutSelfController*>(k)) r.selfControllers.push_back(k);
-            else r.otherControllers.push_back(k);
+            if (dynamic_cast<ILayoutSelfController*>(k))
+                r.selfControllers.push_back(k);
+            else
+                r.otherControllers.push_back(k);
             if (dynamic_cast<ILayoutGroup*>(k)) r.group = true;
         }
         if (auto* i = dynamic_cast<ILayoutIgnorer*>(c.get()); i && i->ignoreLayout()) r.ignore = true;
@@ -110,7 +112,9 @@ void PerformLayoutControl(RectTransform* rect, void (ILayoutController::*step)()
 
 bool LayoutUtility::IgnoresLayout(const GameObject* go) { return RolesOf(go).ignore; }
 
-float LayoutUtility::GetMinSize(const RectTransform* rect, int axis) { return GetLayoutProperty(rect, axis, Size::Min, 0); }
+float LayoutUtility::GetMinSize(const RectTransform* rect, int axis) {
+    return GetLayoutProperty(rect, axis, Size::Min, 0);
+}
 
 float LayoutUtility::GetPreferredSize(const RectTransform* rect, int axis) {
     return std::max(GetMinSize(rect, axis), GetLayoutProperty(rect, axis, Size::Preferred, 0));

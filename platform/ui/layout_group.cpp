@@ -180,7 +180,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     if (_reverse) std::reverse(children.begin(), children.end());
 
     if (alongOtherAxis) {
-        float inner = size - (axis == 0 ? static_cast<float>(padding().horizontal()) : static_cast<float>(padding().vertical()));
+        float inner =
+            size - (axis == 0 ? static_cast<float>(padding().horizontal()) : static_cast<float>(padding().vertical()));
         for (RectTransform* child : children) {
             float min, preferred, flexible;
             GetChildSizes(child, axis, controlSize, expand, min, preferred, flexible);
@@ -202,13 +203,16 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     float surplus = size - GetTotalPreferredSize(axis);
     if (surplus > 0) {
         if (GetTotalFlexibleSize(axis) == 0)
-            pos = GetStartOffset(axis, GetTotalPreferredSize(axis) - (axis == 0 ? static_cast<float>(padding().horizontal()) : static_cast<float>(padding().vertical())));
+            pos = GetStartOffset(axis,
+                                 GetTotalPreferredSize(axis) - (axis == 0 ? static_cast<float>(padding().horizontal())
+                                                                          : static_cast<float>(padding().vertical())));
         else if (GetTotalFlexibleSize(axis) > 0)
             flexMultiplier = surplus / GetTotalFlexibleSize(axis);
     }
     float lerp = 0;
     if (GetTotalMinSize(axis) != GetTotalPreferredSize(axis))
-        lerp = std::clamp((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)), 0.0f, 1.0f);
+        lerp = std::clamp((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)), 0.0f,
+                          1.0f);
     for (RectTransform* child : children) {
         float min, preferred, flexible;
         GetChildSizes(child, axis, controlSize, expand, min, preferred, flexible);
@@ -292,7 +296,8 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
         minRows = _count;
     } else {
         float width = rectTransform()->rect().width;
-        int cellsX = std::max(1, static_cast<int>(std::floor((width - padding().horizontal() + _spacing.x + 0.001f) / (_cell.x + _spacing.x))));
+        int cellsX = std::max(1, static_cast<int>(std::floor((width - padding().horizontal() + _spacing.x + 0.001f) /
+                                                             (_cell.x + _spacing.x))));
         minRows = static_cast<int>(std::ceil(n / static_cast<float>(cellsX)));
     }
     float space = padding().vertical() + (_cell.y + _spacing.y) * minRows - _spacing.y;
@@ -324,10 +329,15 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
         cellsY = _count;
         if (n > cellsY) cellsX = n / cellsY + (n % cellsY > 0 ? 1 : 0);
     } else {
-        cellsX = _cell.x + _spacing.x <= 0 ? kMany
-                 : std::max(1, static_cast<int>(std::floor((r.width - padding().horizontal() + _spacing.x + 0.001f) / (_cell.x + _spacing.x))));
-        cellsY = _cell.y + _spacing.y <= 0 ? kMany
-                 : std::max(1, static_cast<int>(std::floor((r.height - padding().vertical() + _spacing.y + 0.001f) / (_cell.y + _spacing.y))));
+        cellsX =
+            _cell.x + _spacing.x <= 0
+                ? kMany
+                : std::max(1, static_cast<int>(std::floor((r.width - padding().horizontal() + _spacing.x + 0.001f) /
+                                                          (_cell.x + _spacing.x))));
+        cellsY = _cell.y + _spacing.y <= 0
+                     ? kMany
+                     : std::max(1, static_cast<int>(std::floor((r.height - padding().vertical() + _spacing.y + 0.001f) /
+                                                               (_cell.y + _spacing.y))));
     }
     int cornerX = static_cast<int>(_corner) % 2, cornerY = static_cast<int>(_corner) / 2;
     int perMainAxis, actualX, actualY;
@@ -378,7 +388,8 @@ void ContentSizeFitter::Fit(int axis) {
     FitMode mode = axis == 0 ? _h : _v;
     if (mode == FitMode::Unconstrained) return;
     RectTransform* rt = rectTransform();
-    float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
+    float size =
+        mode == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
     rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
 }
 

@@ -20,7 +20,8 @@ Rect RectMask2D::PaddedRect(Rect r) const {
 bool RectMask2D::IsRaycastLocationValid(Vector2 sp, const Camera* eventCamera) const {
     if (!IsActive()) return true;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), sp, eventCamera, local)) return false;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), sp, eventCamera, local))
+        return false;
     return PaddedRect(rectTransform()->rect()).Contains(local);
 }
 

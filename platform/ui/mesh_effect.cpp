@@ -17,7 +17,8 @@ void Shadow::SetUseGraphicAlpha(bool v) {
     Dirty();
 }
 
-void Shadow::ApplyShadow(std::vector<UIVertex>& verts, Color32 color, size_t start, size_t end, float x, float y) const {
+void Shadow::ApplyShadow(std::vector<UIVertex>& verts, Color32 color, size_t start, size_t end, float x,
+                         float y) const {
     size_t needed = verts.size() + (end - start);
     verts.reserve(needed);
     for (size_t i = start; i < end; ++i) {

@@ -75,9 +75,11 @@ public:
     // Every layer but "Ignore Raycast".
     static constexpr int kDefaultRaycastLayers = ~(1 << 2);
 
-    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers);
+    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
+                        int layerMask = kDefaultRaycastLayers);
     // Every hit, nearest first.
-    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers);
+    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity,
+                                              int layerMask = kDefaultRaycastLayers);
 };
 
 }  // namespace engine

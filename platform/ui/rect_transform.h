@@ -97,10 +97,10 @@ class RectTransformUtility {
 public:
     // The point of the rectangle's plane under a screen point, in its local coordinates; false
     // when the camera's ray runs parallel to the plane or away from it.
-    static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
-                                                   const Camera* camera, Vector2& local);
-    static bool ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
-                                                   const Camera* camera, Vector3& world);
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint, const Camera* camera,
+                                                   Vector2& local);
+    static bool ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint, const Camera* camera,
+                                                   Vector3& world);
     // Whether a screen point lies inside the rectangle (lower and left edges included).
     static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera* camera);
     static Vector2 WorldToScreenPoint(const Camera* camera, Vector3 world);

@@ -15,7 +15,8 @@ float& At(Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 
 float RubberDelta(float overStretching, float viewSize) {
     if (viewSize == 0) return 0;
-    return (1 - (1 / ((std::fabs(overStretching) * 0.55f / viewSize) + 1))) * viewSize * (overStretching < 0 ? -1.0f : 1.0f);
+    return (1 - (1 / ((std::fabs(overStretching) * 0.55f / viewSize) + 1))) * viewSize *
+           (overStretching < 0 ? -1.0f : 1.0f);
 }
 
 // A critically damped spring towards `target`, as the engine's SmoothDamp.
@@ -84,10 +85,14 @@ void ScrollRect::UpdateBounds() {
     if (_movement == MovementType::Clamped) {
         Vector2 delta;
         for (int a = 0; a < 2; ++a) {
-            float vmin = a == 0 ? _viewBounds.min.x : _viewBounds.min.y, vmax = a == 0 ? _viewBounds.max.x : _viewBounds.max.y;
-            float cmin = a == 0 ? _contentBounds.min.x : _contentBounds.min.y, cmax = a == 0 ? _contentBounds.max.x : _contentBounds.max.y;
-            if (vmax > cmax) At(delta, a) = std::min(vmin - cmin, vmax - cmax);
-            else if (vmin < cmin) At(delta, a) = std::max(vmin - cmin, vmax - cmax);
+            float vmin = a == 0 ? _viewBounds.min.x : _viewBounds.min.y,
+                  vmax = a == 0 ? _viewBounds.max.x : _viewBounds.max.y;
+            float cmin = a == 0 ? _contentBounds.min.x : _contentBounds.min.y,
+                  cmax = a == 0 ? _contentBounds.max.x : _contentBounds.max.y;
+            if (vmax > cmax)
+                At(delta, a) = std::min(vmin - cmin, vmax - cmax);
+            else if (vmin < cmin)
+                At(delta, a) = std::max(vmin - cmin, vmax - cmax);
         }
         if (delta.x * delta.x + delta.y * delta.y > 1e-12f) {
             if (!_horizontal) delta.x = 0;
@@ -105,14 +110,18 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
     if (_horizontal) {
         min.x += delta.x, max.x += delta.x;
         float maxOffset = _viewBounds.max.x - max.x, minOffset = _viewBounds.min.x - min.x;
-        if (minOffset < -0.001f) offset.x = minOffset;
-        else if (maxOffset > 0.001f) offset.x = maxOffset;
+        if (minOffset < -0.001f)
+            offset.x = minOffset;
+        else if (maxOffset > 0.001f)
+            offset.x = maxOffset;
     }
     if (_vertical) {
         min.y += delta.y, max.y += delta.y;
         float maxOffset = _viewBounds.max.y - max.y, minOffset = _viewBounds.min.y - min.y;
-        if (maxOffset > 0.001f) offset.y = maxOffset;
-        else if (minOffset < -0.001f) offset.y = minOffset;
+        if (maxOffset > 0.001f)
+            offset.y = maxOffset;
+        else if (minOffset < -0.001f)
+            offset.y = minOffset;
     }
     return offset;
 }
@@ -135,7 +144,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& eventData) {
     if (eventData.button != InputButton::Left || !IsActive() || !_content) return;
     UpdateBounds();
     _pointerStart = {};
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), eventData.position, eventData.pressEventCamera(), _pointerStart);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), eventData.position,
+                                                             eventData.pressEventCamera(), _pointerStart);
     _contentStart = _content->anchoredPosition();
     _dragging = true;
 }
@@ -147,7 +157,9 @@ void ScrollRect::OnEndDrag(PointerEventData& eventData) {
 void ScrollRect::OnDrag(PointerEventData& eventData) {
     if (!_dragging || eventData.button != InputButton::Left || !IsActive() || !_content) return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), eventData.position, eventData.pressEventCamera(), local)) return;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), eventData.position,
+                                                                  eventData.pressEventCamera(), local))
+        return;
     UpdateBounds();
     Vector2 position = _contentStart + (local - _pointerStart);
     Vector2 offset = CalculateOffset(position - _content->anchoredPosition());
@@ -174,14 +186,16 @@ void ScrollRect::OnScroll(PointerEventData& data) {
     }
     if (data.IsScrolling()) _scrolling = true;
     Vector2 position = _content->anchoredPosition() + delta * _sensitivity;
-    if (_movement == MovementType::Clamped) position = position + CalculateOffset(position - _content->anchoredPosition());
+    if (_movement == MovementType::Clamped)
+        position = position + CalculateOffset(position - _content->anchoredPosition());
     SetContentAnchoredPosition(position);
 }
 
 void ScrollRect::LateUpdate() {
     RectTransform* c = _content.Get();
     if (!c) return;
-    if (CanvasUpdateRegistry::IsLayoutQueued(c) && !CanvasUpdateRegistry::IsPerformingUpdate()) Canvas::ForceUpdateCanvases();
+    if (CanvasUpdateRegistry::IsLayoutQueued(c) && !CanvasUpdateRegistry::IsPerformingUpdate())
+        Canvas::ForceUpdateCanvases();
     UpdateBounds();
     float dt = Time::unscaledDeltaTime();
     Vector2 offset = CalculateOffset({});
@@ -248,9 +262,11 @@ void ScrollRect::SetNormalizedPosition(Vector2 v) {
 void ScrollRect::SetNormalizedPositionOnAxis(float value, int axis) {
     RectTransform* c = _content.Get();
     if (!c) return;
-    if (CanvasUpdateRegistry::IsLayoutQueued(c) && !CanvasUpdateRegistry::IsPerformingUpdate()) Canvas::ForceUpdateCanvases();
+    if (CanvasUpdateRegistry::IsLayoutQueued(c) && !CanvasUpdateRegistry::IsPerformingUpdate())
+        Canvas::ForceUpdateCanvases();
     UpdateBounds();
-    float hidden = axis == 0 ? _contentBounds.size().x - _viewBounds.size().x : _contentBounds.size().y - _viewBounds.size().y;
+    float hidden =
+        axis == 0 ? _contentBounds.size().x - _viewBounds.size().x : _contentBounds.size().y - _viewBounds.size().y;
     float contentMin = (axis == 0 ? _viewBounds.min.x : _viewBounds.min.y) - value * hidden;
     Vector2 ap = c->anchoredPosition();
     float target = At(ap, axis) + contentMin - (axis == 0 ? _contentBounds.min.x : _contentBounds.min.y);

@@ -68,7 +68,9 @@ Selectable* Selectable::FindSelectable(Vector3 dir) const {
     for (Selectable* s : allSelectables()) {
         if (s == this || !s->IsInteractable() || s->_navigation.mode == Navigation::Mode::None) continue;
         auto* rt = s->rectTransform();
-        Vector3 centre = rt ? Vector3{rt->rect().x + rt->rect().width * 0.5f, rt->rect().y + rt->rect().height * 0.5f, 0} : Vector3{};
+        Vector3 centre =
+            rt ? Vector3{rt->rect().x + rt->rect().width * 0.5f, rt->rect().y + rt->rect().height * 0.5f, 0}
+               : Vector3{};
         Vector3 v = s->transform()->TransformPoint(centre) - from;
         float dot = Vector3::Dot(dir, v);
         if (dot <= 0) continue;
@@ -220,8 +222,10 @@ void Slider::UpdateVisuals() {
     int a = axis();
     if (RectTransform* fill = _fill.Get()) {
         Vector2 amin{0, 0}, amax{1, 1};
-        if (reverse()) (a == 0 ? amin.x : amin.y) = 1 - n;
-        else (a == 0 ? amax.x : amax.y) = n;
+        if (reverse())
+            (a == 0 ? amin.x : amin.y) = 1 - n;
+        else
+            (a == 0 ? amax.x : amax.y) = n;
         fill->SetAnchorMin(amin);
         fill->SetAnchorMax(amax);
     }
@@ -264,7 +268,8 @@ void Slider::OnPointerDown(PointerEventData& eventData) {
     RectTransform* handle = _handle.Get();
     if (handle && RectTransformUtility::RectangleContainsScreenPoint(handle, eventData.position, cam)) {
         Vector2 local;
-        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(handle, eventData.position, cam, local)) _offset = local;
+        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(handle, eventData.position, cam, local))
+            _offset = local;
     } else {
         UpdateDrag(eventData, cam);
     }
@@ -287,23 +292,30 @@ void Slider::OnMove(AxisEventData& eventData) {
     float sign = reverse() ? -1.0f : 1.0f;
     switch (eventData.moveDir) {
         case MoveDirection::Left:
-            if (horizontal && FindSelectableOnLeft() == nullptr) SetValue(_value - sign * step);
-            else Selectable::OnMove(eventData);
+            if (horizontal && FindSelectableOnLeft() == nullptr)
+                SetValue(_value - sign * step);
+            else
+                Selectable::OnMove(eventData);
             break;
         case MoveDirection::Right:
-            if (horizontal && FindSelectableOnRight() == nullptr) SetValue(_value + sign * step);
-            else Selectable::OnMove(eventData);
+            if (horizontal && FindSelectableOnRight() == nullptr)
+                SetValue(_value + sign * step);
+            else
+                Selectable::OnMove(eventData);
             break;
         case MoveDirection::Up:
-            if (!horizontal && FindSelectableOnUp() == nullptr) SetValue(_value + sign * step);
-            else Selectable::OnMove(eventData);
+            if (!horizontal && FindSelectableOnUp() == nullptr)
+                SetValue(_value + sign * step);
+            else
+                Selectable::OnMove(eventData);
             break;
         case MoveDirection::Down:
-            if (!horizontal && FindSelectableOnDown() == nullptr) SetValue(_value - sign * step);
-            else Selectable::OnMove(eventData);
+            if (!horizontal && FindSelectableOnDown() == nullptr)
+                SetValue(_value - sign * step);
+            else
+                Selectable::OnMove(eventData);
             break;
-        case MoveDirection::None:
-            break;
+        case MoveDirection::None: break;
     }
 }
 

@@ -167,7 +167,8 @@ float Text::preferredWidth() const {
 }
 
 float Text::preferredHeight() const {
-    return _layoutGenerator.GetPreferredHeight(_text, GetGenerationSettings({GetPixelAdjustedRect().width, 0})) / pixelsPerUnit();
+    return _layoutGenerator.GetPreferredHeight(_text, GetGenerationSettings({GetPixelAdjustedRect().width, 0})) /
+           pixelsPerUnit();
 }
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
@@ -218,8 +219,10 @@ void Text::FontTextureChanged() {
     if (IsDestroyed() || _ignoreFontRebuilt) return;
     _generator.Invalidate();
     if (!IsActive()) return;
-    if (CanvasUpdateRegistry::IsRebuildingGraphics() || CanvasUpdateRegistry::IsRebuildingLayout()) UpdateGeometry();
-    else SetAllDirty();
+    if (CanvasUpdateRegistry::IsRebuildingGraphics() || CanvasUpdateRegistry::IsRebuildingLayout())
+        UpdateGeometry();
+    else
+        SetAllDirty();
 }
 
 }  // namespace engine::ui

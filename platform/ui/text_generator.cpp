@@ -68,13 +68,13 @@ std::optional<Color32> ParseColor(std::string_view v) {
         return Color32{b[0], b[1], b[2], b[3]};
     }
     static const std::map<std::string_view, Color32> names = {
-        {"aqua", {0, 255, 255, 255}},     {"black", {0, 0, 0, 255}},        {"blue", {0, 0, 255, 255}},
-        {"brown", {165, 42, 42, 255}},    {"cyan", {0, 255, 255, 255}},     {"darkblue", {0, 0, 160, 255}},
-        {"fuchsia", {255, 0, 255, 255}},  {"green", {0, 128, 0, 255}},      {"grey", {128, 128, 128, 255}},
-        {"lightblue", {173, 216, 230, 255}}, {"lime", {0, 255, 0, 255}},    {"magenta", {255, 0, 255, 255}},
-        {"maroon", {128, 0, 0, 255}},     {"navy", {0, 0, 128, 255}},       {"olive", {128, 128, 0, 255}},
-        {"orange", {255, 165, 0, 255}},   {"purple", {128, 0, 128, 255}},   {"red", {255, 0, 0, 255}},
-        {"silver", {192, 192, 192, 255}}, {"teal", {0, 128, 128, 255}},     {"white", {255, 255, 255, 255}},
+        {"aqua", {0, 255, 255, 255}},        {"black", {0, 0, 0, 255}},      {"blue", {0, 0, 255, 255}},
+        {"brown", {165, 42, 42, 255}},       {"cyan", {0, 255, 255, 255}},   {"darkblue", {0, 0, 160, 255}},
+        {"fuchsia", {255, 0, 255, 255}},     {"green", {0, 128, 0, 255}},    {"grey", {128, 128, 128, 255}},
+        {"lightblue", {173, 216, 230, 255}}, {"lime", {0, 255, 0, 255}},     {"magenta", {255, 0, 255, 255}},
+        {"maroon", {128, 0, 0, 255}},        {"navy", {0, 0, 128, 255}},     {"olive", {128, 128, 0, 255}},
+        {"orange", {255, 165, 0, 255}},      {"purple", {128, 0, 128, 255}}, {"red", {255, 0, 0, 255}},
+        {"silver", {192, 192, 192, 255}},    {"teal", {0, 128, 128, 255}},   {"white", {255, 255, 255, 255}},
         {"yellow", {255, 255, 0, 255}}};
     auto it = names.find(v);
     if (it == names.end()) return std::nullopt;
@@ -113,9 +113,12 @@ std::optional<QuadBox> ParseQuad(std::string_view attributes, float scale, float
         const std::string_view key = attribute.substr(0, eq);
         const auto value = Number(attribute.substr(eq + 1));
         if (!value) return std::nullopt;
-        if (key == "size") size = *value * scale;
-        else if (key == "width") width = *value;
-        else if (key != "height" && key != "x" && key != "y" && key != "material") return std::nullopt;
+        if (key == "size")
+            size = *value * scale;
+        else if (key == "width")
+            width = *value;
+        else if (key != "height" && key != "x" && key != "y" && key != "material")
+            return std::nullopt;
     }
     if (size < 0 || width < 0) return std::nullopt;
     return QuadBox{size, size * width};
@@ -368,9 +371,7 @@ float WriteLine(const std::vector<Item>& items, const Line& line, float x, float
                 break;
             }
             case Kind::Tag:
-            case Kind::LineFeed:
-                AddDegenerate(out.verts, x, baseline, item.color);
-                break;
+            case Kind::LineFeed: AddDegenerate(out.verts, x, baseline, item.color); break;
         }
         x += item.advance;
     }

@@ -73,7 +73,7 @@ struct UICharInfo {
 
 struct UILineInfo {
     int startCharIdx = 0;
-    int height = 0;     // ascent plus descent, rounded
+    int height = 0;  // ascent plus descent, rounded
     float topY = 0;
     float leading = 0;
 };

@@ -56,7 +56,11 @@ struct Channel {
 // The network thread's side of one transfer.
 struct NetTransfer {
     explicit NetTransfer(const WebRequest& r)
-        : easy(curl_easy_init()), method(r.method()), url(r.url()), body(r.body()), contentType(r.contentType()),
+        : easy(curl_easy_init()),
+          method(r.method()),
+          url(r.url()),
+          body(r.body()),
+          contentType(r.contentType()),
           limits(r.limits()) {}
     ~NetTransfer() {
         curl_easy_cleanup(easy);
@@ -97,7 +101,7 @@ struct Link;
 struct Client {
     CURLM* multi = nullptr;
 
-    std::mutex mutex;  // guards the channels and the four below
+    std::mutex mutex;                  // guards the channels and the four below
     std::vector<NetTransfer*> starts;  // handed over, not yet added to the multi handle
     size_t queuedBytes = 0;            // of every channel together
     bool threadStarted = false;

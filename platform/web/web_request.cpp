@@ -70,7 +70,9 @@ std::string WebForm::EncodedBody() const {
 }
 
 WebRequest::WebRequest(std::string method, std::string url)
-    : _method(std::move(method)), _url(std::move(url)), _handler(std::make_shared<DownloadHandler>()),
+    : _method(std::move(method)),
+      _url(std::move(url)),
+      _handler(std::make_shared<DownloadHandler>()),
       _limits(g_defaultLimits) {}
 
 WebRequest::~WebRequest() = default;
@@ -86,9 +88,7 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, const WebForm& for
     return r;
 }
 
-bool WebRequest::isLocalFile() const {
-    return _url.find("://") == std::string::npos || _url.rfind("file://", 0) == 0;
-}
+bool WebRequest::isLocalFile() const { return _url.find("://") == std::string::npos || _url.rfind("file://", 0) == 0; }
 
 void WebRequest::Send() {
     if (_sent || isDone()) return;  // sent already, or aborted before it was sent

@@ -115,7 +115,8 @@ void AppDelegate::UnhandledExceptionEventHandler(std::exception_ptr) noexcept {
     try {
         auto traceback = ScriptManager::GetInstance().GetLuaTraceback();
         if (!traceback) return;
-        std::string path = AssetConfig::PersistentDataPath() + "exception_" + CrashDumpTime(std::time(nullptr)) + ".txt";
+        std::string path =
+            AssetConfig::PersistentDataPath() + "exception_" + CrashDumpTime(std::time(nullptr)) + ".txt";
         FileWriter::WriteAtomic(path, *traceback);
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("AppDelegate: the crash dump could not be written: ") + e.what());

@@ -43,57 +43,57 @@ void WithCreation(lua_State* L) {
 
 const std::vector<scriptbind::RegisterFunction>& BindCustom::GetBindList() {
     static const std::vector<scriptbind::RegisterFunction> list = [] {
-    std::vector<scriptbind::RegisterFunction> shell = {
-        BindAudioDesc,
-        BindClickEventTriggerListener,
-        BindDragEventTriggerListener,
-        BindEventTriggerListener,
-        BindFPSMonitor,
-        BindMaterialController,
-        BindShaderDesc,
-        WithCreation<BindModelPrefabDesc, BindModelPrefabDescCreation>,
-        WithCreation<BindParticleDesc, BindParticleDescCreation>,
-        BindPostEffector,
-        BindUIAtlasDesc,
-        WithCreation<BindUIPrefabDesc, BindUIPrefabDescCreation>,
-        BindAoiManager,
-        BindAppDelegate,
-        BindAppInterface,
-        BindAssetBundleLoader,
-        BindAssetConfig,
-        BindAssetManager,
-        BindAssetPathCache,
-        BindGameConfig,
-        BindGameConstants,
-        BindGameStateMachine,
-        BindLuaProfile,
-        BindMaterialManager,
-        BindNetManager,
-        BindResUpdate,
-        BindResDownloadMgr,
-        BindScriptManager,
-        BindSdkHelper,
-        BindSdkEvent,
-        BindUIManager,
-        BindUserRecord,
-        BindGameClient,
-        BindInitModule,
-        BindFileUtils,
-        BindGameTool,
-        BindHttpRequest,
-        BindJsonConverter,
-        BindSqliteTool,
-        BindZipUtility,
-    };
-    // Then the behaviour-tree runtime's classes, the two containers and the text type, and the
-    // two tweener types of 3D vectors.
-    const auto& bt = engine::bt::GetRegistrationFunctions();
-    shell.insert(shell.end(), bt.begin(), bt.end());
-    for (scriptbind::RegisterFunction f : {engine::script::BindListInt, engine::script::BindDictIntStr,
-                                         engine::script::BindString, engine::script::BindVector3Tweener,
-                                         engine::script::BindRotationTweener})
-        shell.push_back(std::move(f));
-    return shell;
+        std::vector<scriptbind::RegisterFunction> shell = {
+            BindAudioDesc,
+            BindClickEventTriggerListener,
+            BindDragEventTriggerListener,
+            BindEventTriggerListener,
+            BindFPSMonitor,
+            BindMaterialController,
+            BindShaderDesc,
+            WithCreation<BindModelPrefabDesc, BindModelPrefabDescCreation>,
+            WithCreation<BindParticleDesc, BindParticleDescCreation>,
+            BindPostEffector,
+            BindUIAtlasDesc,
+            WithCreation<BindUIPrefabDesc, BindUIPrefabDescCreation>,
+            BindAoiManager,
+            BindAppDelegate,
+            BindAppInterface,
+            BindAssetBundleLoader,
+            BindAssetConfig,
+            BindAssetManager,
+            BindAssetPathCache,
+            BindGameConfig,
+            BindGameConstants,
+            BindGameStateMachine,
+            BindLuaProfile,
+            BindMaterialManager,
+            BindNetManager,
+            BindResUpdate,
+            BindResDownloadMgr,
+            BindScriptManager,
+            BindSdkHelper,
+            BindSdkEvent,
+            BindUIManager,
+            BindUserRecord,
+            BindGameClient,
+            BindInitModule,
+            BindFileUtils,
+            BindGameTool,
+            BindHttpRequest,
+            BindJsonConverter,
+            BindSqliteTool,
+            BindZipUtility,
+        };
+        // Then the behaviour-tree runtime's classes, the two containers and the text type, and the
+        // two tweener types of 3D vectors.
+        const auto& bt = engine::bt::GetRegistrationFunctions();
+        shell.insert(shell.end(), bt.begin(), bt.end());
+        for (scriptbind::RegisterFunction f :
+             {engine::script::BindListInt, engine::script::BindDictIntStr, engine::script::BindString,
+              engine::script::BindVector3Tweener, engine::script::BindRotationTweener})
+            shell.push_back(std::move(f));
+        return shell;
     }();
     return list;
 }
@@ -108,9 +108,9 @@ void BindCustom::Install() {
     // the classes first.
     static const int engineId = scriptbind::AddRegistrationList(0, [] {
         return std::vector<scriptbind::RegisterFunction>{BindTransformExtensionObjects, BindTransformExtensionMedia,
-                                                      BindTransformExtensionInput,   BindTransformExtensionTweens,
-                                                      BindSceneObjectExtension,      BindCameraExtension,
-                                                      BindPhysicsRaycasterExtension};
+                                                         BindTransformExtensionInput,   BindTransformExtensionTweens,
+                                                         BindSceneObjectExtension,      BindCameraExtension,
+                                                         BindPhysicsRaycasterExtension};
     });
     (void)id;
     (void)engineId;

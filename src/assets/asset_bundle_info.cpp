@@ -143,8 +143,8 @@ void AssetBundleInfo::OnAssetObjLoaded(const std::string& assetName) {
     if (it == _assetRequestMap.end()) return;
     engine::Object* obj = it->second->asset();
     if (!obj)
-        engine::Debug::LogWarning("AssetBundleInfo: the bundle '" + _assetBundleName + "' has no asset '" +
-                                  assetName + "'");
+        engine::Debug::LogWarning("AssetBundleInfo: the bundle '" + _assetBundleName + "' has no asset '" + assetName +
+                                  "'");
     _assetObjMap.emplace(assetName, engine::Ref<engine::Object>(obj));
     _assetObjOrder.push_back(assetName);
 }
@@ -178,7 +178,9 @@ bool AssetBundleInfo::IsDependencyLoaded() const {
     return true;
 }
 
-bool AssetBundleInfo::IsAssetObjLoaded(const std::string& assetName) const { return _assetObjMap.count(assetName) != 0; }
+bool AssetBundleInfo::IsAssetObjLoaded(const std::string& assetName) const {
+    return _assetObjMap.count(assetName) != 0;
+}
 
 engine::Object* AssetBundleInfo::GetAssetObj(const std::string& assetName) const {
     auto it = _assetObjMap.find(assetName);

@@ -23,9 +23,7 @@ namespace GameClient {
 namespace {
 constexpr const char* kDebugFileName = "asset_debug.txt";
 
-std::string RecordKey(const std::string& bundleName) {
-    return ResourcePath::Validate(bundleName).value_or(bundleName);
-}
+std::string RecordKey(const std::string& bundleName) { return ResourcePath::Validate(bundleName).value_or(bundleName); }
 }  // namespace
 
 AssetManager::AssetManager() = default;
@@ -95,8 +93,10 @@ int AssetManager::LoadAssetAsync(const std::string& bundleName, const std::strin
 }
 
 void AssetManager::OnRequestFinish(AssetLoadRequest& request) {
-    if (request.IsCancel) ReleaseRequest(request);
-    else _finishRequestQueue.push_back(request.RequestID);
+    if (request.IsCancel)
+        ReleaseRequest(request);
+    else
+        _finishRequestQueue.push_back(request.RequestID);
 }
 
 void AssetManager::ReleaseRequest(AssetLoadRequest& request) {

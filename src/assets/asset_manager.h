@@ -121,19 +121,35 @@ public:
     T* GetAssetObjWithType(const std::string& bundleName, const std::string& assetName) {
         return GetBundleInfo(bundleName)->GetAssetObjWithType<T>(assetName);
     }
-    engine::Texture2D* GetTexture2D(const std::string& b, const std::string& a) { return GetAssetObjWithType<engine::Texture2D>(b, a); }
-    engine::Material* GetMaterial(const std::string& b, const std::string& a) { return GetAssetObjWithType<engine::Material>(b, a); }
+    engine::Texture2D* GetTexture2D(const std::string& b, const std::string& a) {
+        return GetAssetObjWithType<engine::Texture2D>(b, a);
+    }
+    engine::Material* GetMaterial(const std::string& b, const std::string& a) {
+        return GetAssetObjWithType<engine::Material>(b, a);
+    }
     UIPrefabDesc* GetUIPrefabDesc(const std::string& b, const std::string& a);
-    UIAtlasDesc* GetUIAtlasDesc(const std::string& b, const std::string& a) { return GetAssetObjWithType<UIAtlasDesc>(b, a); }
+    UIAtlasDesc* GetUIAtlasDesc(const std::string& b, const std::string& a) {
+        return GetAssetObjWithType<UIAtlasDesc>(b, a);
+    }
     ModelPrefabDesc* GetModelPrefabDesc(const std::string& b, const std::string& a);
     ParticleDesc* GetParticleDesc(const std::string& b, const std::string& a);
     ShaderDesc* GetShaderDesc(const std::string& b, const std::string& a);
     engine::Prefab* GetSceneObject(const std::string& b, const std::string& a);
-    engine::Font* GetFont(const std::string& b, const std::string& a) { return GetAssetObjWithType<engine::Font>(b, a); }
-    engine::Mesh* GetMesh(const std::string& b, const std::string& a) { return GetAssetObjWithType<engine::Mesh>(b, a); }
-    engine::TextAsset* GetTextAsset(const std::string& b, const std::string& a) { return GetAssetObjWithType<engine::TextAsset>(b, a); }
-    engine::NavMeshData* GetNavMeshData(const std::string& b, const std::string& a) { return GetAssetObjWithType<engine::NavMeshData>(b, a); }
-    engine::AudioClip* GetAudioClip(const std::string& b, const std::string& a) { return GetAssetObjWithType<engine::AudioClip>(b, a); }
+    engine::Font* GetFont(const std::string& b, const std::string& a) {
+        return GetAssetObjWithType<engine::Font>(b, a);
+    }
+    engine::Mesh* GetMesh(const std::string& b, const std::string& a) {
+        return GetAssetObjWithType<engine::Mesh>(b, a);
+    }
+    engine::TextAsset* GetTextAsset(const std::string& b, const std::string& a) {
+        return GetAssetObjWithType<engine::TextAsset>(b, a);
+    }
+    engine::NavMeshData* GetNavMeshData(const std::string& b, const std::string& a) {
+        return GetAssetObjWithType<engine::NavMeshData>(b, a);
+    }
+    engine::AudioClip* GetAudioClip(const std::string& b, const std::string& a) {
+        return GetAssetObjWithType<engine::AudioClip>(b, a);
+    }
     engine::RuntimeAnimatorController* GetAnimatorController(const std::string& b, const std::string& a) {
         return GetAssetObjWithType<engine::RuntimeAnimatorController>(b, a);
     }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <iterator>
+#include <string_view>
 
 #include "assets/file_list.h"
 #include "core/asset_config.h"
@@ -52,6 +53,7 @@ void AssetPathCache::InitDB() {
     // are installed go with it: the stored version is forgotten first, so that the next
     // comparison checks every file against the server's list. A locked file or one that cannot
     // be opened is not damage: it stays, and so does the version.
+    _lastStoreError.clear();
     _sqlTool = SqliteStore::Open(AssetConfig::PersistentDataPath() + _dbName,
                                  [] { UserRecord::GetInstance().SetInt("ResVersion", 0); });
     if (!_sqlTool) {
@@ -91,7 +93,7 @@ void AssetPathCache::RebuildOtherLayout() {
         }
         r->Close();
     } catch (const SqliteError& e) {
-        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+        ReportStoreError(e);
         return;
     }
     if (count == 0 || (same && count == std::size(kColumns))) return;  // no table yet, or ours
@@ -106,9 +108,20 @@ bool AssetPathCache::Execute(const std::string& sql, std::initializer_list<SqlVa
     try {
         return _sqlTool->ExecuteCmd(sql, params);
     } catch (const SqliteError& e) {
-        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+        ReportStoreError(e);
         return false;
     }
+}
+
+void AssetPathCache::ReportStoreError(const SqliteError& e) {
+    // A lock held through the launch fails every look-up for the same cause (the database's own
+    // message, after the statement): one line says it.
+    const std::string_view text = e.what();
+    const size_t colon = text.rfind(": ");
+    const std::string cause(colon == std::string_view::npos ? text : text.substr(colon + 2));
+    if (cause == _lastStoreError) return;
+    _lastStoreError = cause;
+    engine::Debug::LogError(std::string("Sqlite: ") + e.what());
 }
 
 void AssetPathCache::CreateDB() {
@@ -162,7 +175,7 @@ std::string AssetPathCache::GetBundlePath(const std::string& bundleName) {
             }
             r->Close();
         } catch (const SqliteError& e) {
-            engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+            ReportStoreError(e);
             unanswered = true;
         }
     }
@@ -225,16 +238,19 @@ bool AssetPathCache::InvalidateForWrite(const std::string& bundleName, const std
             others.push_back(other);
     if (_sqlTool) {
         try {
-            auto r = _sqlTool->ExecuteQuery("select BundleName,FilePath,Crc,Version from ResInfo where BundleName = ? "
-                                            "or lower(FilePath) = ?",
-                                            {*name, key});
+            auto r = _sqlTool->ExecuteQuery(
+                "select BundleName,FilePath,Crc,Version from ResInfo where BundleName = ? "
+                "or lower(FilePath) = ?",
+                {*name, key});
             while (r->Read()) {
-                if (r->GetString(0) == *name) previous->emplace(ResInfoRow{r->GetString(1), r->GetString(2), r->GetInt64(3)});
-                else others.push_back(r->GetString(0));
+                if (r->GetString(0) == *name)
+                    previous->emplace(ResInfoRow{r->GetString(1), r->GetString(2), r->GetInt64(3)});
+                else
+                    others.push_back(r->GetString(0));
             }
             r->Close();
         } catch (const SqliteError& e) {
-            engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+            ReportStoreError(e);
             return false;
         }
     }
@@ -271,7 +287,7 @@ void AssetPathCache::UpdateBundleCrcMap() {
         while (r->Read()) _bundleCrcMap[r->GetString(0)] = r->GetString(1);
         r->Close();
     } catch (const SqliteError& e) {
-        engine::Debug::LogError(std::string("Sqlite: ") + e.what());
+        ReportStoreError(e);
     }
 }
 

@@ -95,10 +95,13 @@ private:
     bool Execute(const std::string& sql, std::initializer_list<SqlValue> params = {});
     // Forgets a bundle's download in memory: no cached path, the packaged checksum (if any).
     void ForgetDownload(const std::string& name);
+    // Logs a store error as "Sqlite: ...", but not one of the same cause as the last.
+    void ReportStoreError(const SqliteError& e);
 
     std::string _dbName = "game.qdb";
     std::string _fileListName = "filelist.db";
     std::unique_ptr<SqliteTool> _sqlTool;
+    std::string _lastStoreError;  // the cause of the last store error logged on this connection
     std::unordered_map<std::string, std::string> _bundlePathMap;
     std::unordered_map<std::string, std::string> _bundlePathInternalMap;
     std::unordered_map<std::string, std::string> _bundleCrcMap;

@@ -42,17 +42,23 @@ void AssetTaskManager::AddTask(std::shared_ptr<AssetTask> task) {
     n->task = std::move(task);
     n->prev = _tail;
     n->next = nullptr;
-    if (_tail) _tail->next = n;
-    else _head = n;
+    if (_tail)
+        _tail->next = n;
+    else
+        _head = n;
     _tail = n;
     ++_count;
 }
 
 void AssetTaskManager::Unlink(Node* n) {
-    if (n->prev) n->prev->next = n->next;
-    else _head = n->next;
-    if (n->next) n->next->prev = n->prev;
-    else _tail = n->prev;
+    if (n->prev)
+        n->prev->next = n->next;
+    else
+        _head = n->next;
+    if (n->next)
+        n->next->prev = n->prev;
+    else
+        _tail = n->prev;
     n->prev = n->next = nullptr;
     --_count;
 }

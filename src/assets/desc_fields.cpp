@@ -12,9 +12,7 @@ std::string Checked(const engine::Fields& f, std::string_view key, const std::st
 }
 }  // namespace
 
-std::string BundleName(const engine::Fields& f, std::string_view key) {
-    return Checked(f, key, f.String(key), false);
-}
+std::string BundleName(const engine::Fields& f, std::string_view key) { return Checked(f, key, f.String(key), false); }
 
 std::vector<std::string> BundleNames(const engine::Fields& f, std::string_view key) {
     std::vector<std::string> out;

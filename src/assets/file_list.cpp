@@ -10,8 +10,10 @@ bool FileListReader::Next(FileListLine& line) {
     if (_pos >= _text.size()) return false;
     size_t end = _text.find_first_of("\r\n", _pos);
     std::string_view l = _text.substr(_pos, end == std::string_view::npos ? std::string_view::npos : end - _pos);
-    if (end == std::string_view::npos) _pos = _text.size();
-    else _pos = (_text[end] == '\r' && end + 1 < _text.size() && _text[end + 1] == '\n') ? end + 2 : end + 1;
+    if (end == std::string_view::npos)
+        _pos = _text.size();
+    else
+        _pos = (_text[end] == '\r' && end + 1 < _text.size() && _text[end + 1] == '\n') ? end + 2 : end + 1;
 
     line = FileListLine{};
     if (l.empty()) {
@@ -22,7 +24,8 @@ bool FileListReader::Next(FileListLine& line) {
     size_t count = 0, start = 0;
     for (;;) {
         size_t bar = l.find('|', start);
-        if (count < f.size()) f[count] = l.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+        if (count < f.size())
+            f[count] = l.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
         ++count;
         if (bar == std::string_view::npos) break;
         start = bar + 1;

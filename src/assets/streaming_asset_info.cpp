@@ -15,7 +15,8 @@ StreamingAssetInfo::~StreamingAssetInfo() {
 void StreamingAssetInfo::LoadAssetAsync() {
     if (_state != AssetState::Unload) return;
     // The plain streaming folder, not the packaged bundle root.
-    auto www = engine::web::WebRequest::Get(FileUtils::CombinePath(engine::Application::streamingAssetsPath(), _assetPath));
+    auto www =
+        engine::web::WebRequest::Get(FileUtils::CombinePath(engine::Application::streamingAssetsPath(), _assetPath));
     _state = AssetState::Loading;
     _www = www;
     try {

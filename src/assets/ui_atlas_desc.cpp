@@ -81,4 +81,6 @@ engine::Texture2D* UIAtlasDesc::GetTexture(const std::string& name) const {
     return nullptr;
 }
 
-engine::Texture2D* UIAtlasDesc::GetMainTexture() const { return _textureList.empty() ? nullptr : _textureList[0].Get(); }
+engine::Texture2D* UIAtlasDesc::GetMainTexture() const {
+    return _textureList.empty() ? nullptr : _textureList[0].Get();
+}

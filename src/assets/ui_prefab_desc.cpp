@@ -17,8 +17,8 @@ std::shared_ptr<UIPrefabDesc> UIPrefabDesc::FromFields(std::string name, const e
     std::vector<SpriteInfo> sprites;
     for (const engine::Fields& s : f.List("spriteInfos")) {
         s.OnlyKeys({"path", "atlasBundle", "sprite"});
-        sprites.push_back({DescFields::TransformPath(s, "path"), DescFields::BundleName(s, "atlasBundle"),
-                           s.String("sprite")});
+        sprites.push_back(
+            {DescFields::TransformPath(s, "path"), DescFields::BundleName(s, "atlasBundle"), s.String("sprite")});
     }
     std::vector<TransformPathInfo> paths;
     for (const engine::Fields& p : f.List("transformPaths")) {
@@ -33,7 +33,8 @@ std::shared_ptr<UIPrefabDesc> UIPrefabDesc::FromFields(std::string name, const e
 void UIPrefabDesc::Init() {
     if (_transformPathMap) return;
     _transformPathMap.emplace();
-    for (const TransformPathInfo& p : _transformPathList) _transformPathMap->insert_or_assign(p._transformName, p._transformPath);
+    for (const TransformPathInfo& p : _transformPathList)
+        _transformPathMap->insert_or_assign(p._transformName, p._transformPath);
 }
 
 std::optional<std::string> UIPrefabDesc::GetTransformPath(const std::string& transformName) {

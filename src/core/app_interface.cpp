@@ -7,12 +7,14 @@ AppInterface::StopCoroutineFunc AppInterface::StopCoroutine;
 AppInterface::AddComponentFunc AppInterface::AddComponent;
 
 engine::TaskHandle AppInterface::Start(engine::Task task) {
-    if (!StartCoroutine) throw HookNotBoundError("AppInterface.StartCoroutine is used before the entry component bound it");
+    if (!StartCoroutine)
+        throw HookNotBoundError("AppInterface.StartCoroutine is used before the entry component bound it");
     return StartCoroutine(std::move(task));
 }
 
 void AppInterface::Stop(const engine::TaskHandle& handle) {
-    if (!StopCoroutine) throw HookNotBoundError("AppInterface.StopCoroutine is used before the entry component bound it");
+    if (!StopCoroutine)
+        throw HookNotBoundError("AppInterface.StopCoroutine is used before the entry component bound it");
     StopCoroutine(handle);
 }
 

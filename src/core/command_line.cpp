@@ -8,9 +8,7 @@ namespace {
 
 // CLI11 sends the help and the version to the first stream and errors to the second; its own
 // error statuses are many, ours is one.
-int Exit(CLI::App& app, const CLI::Error& e) {
-    return app.exit(e, std::cout, std::cerr) == 0 ? 0 : kUsageError;
-}
+int Exit(CLI::App& app, const CLI::Error& e) { return app.exit(e, std::cout, std::cerr) == 0 ? 0 : kUsageError; }
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 #include "core/file_utils.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
-#include <sys/stat.h>
 
 #include "core/app_interface.h"
 #include "core/file_writer.h"
@@ -16,11 +16,16 @@ namespace GameClient {
 
 std::string FileUtils::CombinePath(const std::string& path1, const std::string& path2) {
     std::string r;
-    if (path1.empty()) r = path2;
-    else if (path2.empty()) r = path1;
-    else if (path2.front() == '/') r = path2;
-    else if (path1.back() == '/') r = path1 + path2;
-    else r = path1 + "/" + path2;
+    if (path1.empty())
+        r = path2;
+    else if (path2.empty())
+        r = path1;
+    else if (path2.front() == '/')
+        r = path2;
+    else if (path1.back() == '/')
+        r = path1 + path2;
+    else
+        r = path1 + "/" + path2;
     std::replace(r.begin(), r.end(), '\\', '/');
     return r;
 }
@@ -51,8 +56,10 @@ void FileUtils::GetFileDataAsync(const std::string& path, std::function<void(std
         do co_await engine::WaitForNextFrame();
         while (!req->isDone());
         std::optional<Bytes> body;
-        if (req->result() == engine::web::Result::Success) body = req->bytes();
-        else engine::Debug::LogError("[FileUtils.GetFileDataAsync]: " + req->error());
+        if (req->result() == engine::web::Result::Success)
+            body = req->bytes();
+        else
+            engine::Debug::LogError("[FileUtils.GetFileDataAsync]: " + req->error());
         if (callback) callback(std::move(body));
     };
     AppInterface::Start(task(path, std::move(callback)));

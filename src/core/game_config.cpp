@@ -96,7 +96,8 @@ void GameConfig::Init() {
     DefaultFont().Reset();
     DefaultSprite().Reset();
     DefaultAnimatorController().Reset();
-    auto bytes = FileUtils::GetFileData(FileUtils::CombinePath(engine::Application::streamingAssetsPath(), "config.game"));
+    auto bytes =
+        FileUtils::GetFileData(FileUtils::CombinePath(engine::Application::streamingAssetsPath(), "config.game"));
     if (!bytes) return;
     JsonConverter::ParseJson(bytes, ClientConfigMap());
 }
@@ -117,9 +118,15 @@ bool GameConfig::GetClientConfigBool(const std::string& key, bool defaultValue) 
     return ParseTruth(*v).value_or(defaultValue);
 }
 
-void GameConfig::SetClientConfig(const std::string& key, const std::string& value) { ClientConfigMap().Set(key, value); }
-void GameConfig::SetServerConfig(const std::string& key, const std::string& value) { ServerConfigMap().Set(key, value); }
-void GameConfig::AddServerConfig(const std::string& key, const std::string& value) { ServerConfigMap().Add(key, value); }
+void GameConfig::SetClientConfig(const std::string& key, const std::string& value) {
+    ClientConfigMap().Set(key, value);
+}
+void GameConfig::SetServerConfig(const std::string& key, const std::string& value) {
+    ServerConfigMap().Set(key, value);
+}
+void GameConfig::AddServerConfig(const std::string& key, const std::string& value) {
+    ServerConfigMap().Add(key, value);
+}
 std::optional<std::string> GameConfig::GetServerConfig(const std::string& key) { return ServerConfigMap().Get(key); }
 void GameConfig::ClearServerConfig() { ServerConfigMap().Clear(); }
 

@@ -6,9 +6,9 @@
 namespace GameClient {
 
 namespace {
-constexpr const char* kNames[] = {"RequestPermissions", "Init",           "FirstEnter", "GetServerInfo",
-                                  "CheckRes",           "GetFileList",    "CompareFileList",
-                                  "UpdateRes",          "Loading",        "Playing"};
+constexpr const char* kNames[] = {
+    "RequestPermissions", "Init",      "FirstEnter", "GetServerInfo", "CheckRes", "GetFileList",
+    "CompareFileList",    "UpdateRes", "Loading",    "Playing"};
 }
 
 const char* GameStateName(GameStateID id) {

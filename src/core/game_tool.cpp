@@ -7,8 +7,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <locale>
 #include <stdexcept>
 
@@ -25,9 +25,9 @@
 
 namespace GameClient {
 
-using GamePlugins::GameToolDll;
 using engine::android::JavaArgs;
 using engine::android::JavaObject;
+using GamePlugins::GameToolDll;
 
 std::string GameTool::HttpSecretKey = build_settings::kHttpSecretKey;
 std::function<void(const std::string&)> GameTool::ScreenshotTaken;
@@ -49,8 +49,10 @@ std::string AsciiBytes(const std::string& utf8) {
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         char32_t c = engine::ReadUtf8(utf8, i);
-        if (c < 0x80) out += static_cast<char>(c);
-        else out.append(c >= 0x10000 ? 2 : 1, '?');
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else
+            out.append(c >= 0x10000 ? 2 : 1, '?');
     }
     return out;
 }
@@ -140,9 +142,7 @@ int GameTool::CompareString(const std::string& str1, const std::string& str2) {
     return coll.compare(str1.data(), str1.data() + str1.size(), str2.data(), str2.data() + str2.size());
 }
 
-std::string GameTool::ToU64String(int val) {
-    return std::to_string(static_cast<uint64_t>(static_cast<int64_t>(val)));
-}
+std::string GameTool::ToU64String(int val) { return std::to_string(static_cast<uint64_t>(static_cast<int64_t>(val))); }
 
 void GameTool::RunGC() { malloc_trim(0); }
 
@@ -150,7 +150,9 @@ engine::android::JavaValue GameTool::CallActivity(const std::string& funcName, c
     return AndroidBridge::Call(funcName, args);
 }
 
-void GameTool::CallAndroidFunc(const std::string& funcName, const JavaArgs& paramArr) { CallActivity(funcName, paramArr); }
+void GameTool::CallAndroidFunc(const std::string& funcName, const JavaArgs& paramArr) {
+    CallActivity(funcName, paramArr);
+}
 
 void GameTool::ShowQuitAlert() { CallAndroidFunc("ShowQuitAlert"); }
 
@@ -168,7 +170,6 @@ void GameTool::SetScreenBrightValue(float val) {
 }
 
 float GameTool::GetScreenBrightValue() { return CallAndroidFunc<float>("GetScreenBrightness"); }
-
 
 void GameTool::CaptureScreenshot() { AppInterface::Start(TakeSnapshot("Screenshot.jpg")); }
 

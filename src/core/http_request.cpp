@@ -98,7 +98,8 @@ engine::Task HttpRequest::CreateGetRequestCoroutine(const std::string& url, Http
 }
 
 engine::Task HttpRequest::CreatePosRequestCoroutine(const std::string& url, const engine::web::WebForm& form,
-                                                    HttpSuccessCallback successCallback, HttpFailCallback failCallback) {
+                                                    HttpSuccessCallback successCallback,
+                                                    HttpFailCallback failCallback) {
     return _CreatePostRequest(url, form, std::move(successCallback), std::move(failCallback));
 }
 

@@ -26,9 +26,7 @@ bool SqliteReader::Read() {
     throw SqliteError("Query failed: " + msg);
 }
 
-bool SqliteReader::IsNull(int column) const {
-    return !_stmt || sqlite3_column_type(_stmt, column) == SQLITE_NULL;
-}
+bool SqliteReader::IsNull(int column) const { return !_stmt || sqlite3_column_type(_stmt, column) == SQLITE_NULL; }
 
 std::string SqliteReader::GetString(int column) const {
     if (!_stmt) return {};
@@ -52,13 +50,10 @@ std::atomic<int> g_lockWaitMs{3000};
 SqliteOpenFault FaultOf(int rc) {
     switch (rc & 0xff) {
         case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return SqliteOpenFault::Locked;
+        case SQLITE_LOCKED: return SqliteOpenFault::Locked;
         case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
-            return SqliteOpenFault::Damaged;
-        default:
-            return SqliteOpenFault::Unavailable;
+        case SQLITE_CORRUPT: return SqliteOpenFault::Damaged;
+        default: return SqliteOpenFault::Unavailable;
     }
 }
 
@@ -87,10 +82,12 @@ void SqliteTool::SetLockWait(int milliseconds) { g_lockWaitMs = milliseconds; }
 
 void SqliteTool::OpenDB(const std::string& connectionString) {
     CloseDB();
-    std::string path = connectionString.rfind(kPrefix, 0) == 0 ? connectionString.substr(std::char_traits<char>::length(kPrefix))
-                                                                : connectionString;
+    std::string path = connectionString.rfind(kPrefix, 0) == 0
+                           ? connectionString.substr(std::char_traits<char>::length(kPrefix))
+                           : connectionString;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     std::string error;
     SqliteOpenFault fault = SqliteOpenFault::None;
     if (rc != SQLITE_OK) {
@@ -167,10 +164,14 @@ sqlite3_stmt* SqliteTool::Prepare(const std::string& sql, const SqlValue* params
         int rc = std::visit(
             [&](const auto& v) -> int {
                 using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::monostate>) return sqlite3_bind_null(stmt, idx);
-                else if constexpr (std::is_same_v<T, int64_t>) return sqlite3_bind_int64(stmt, idx, v);
-                else if constexpr (std::is_same_v<T, double>) return sqlite3_bind_double(stmt, idx, v);
-                else return sqlite3_bind_text(stmt, idx, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+                if constexpr (std::is_same_v<T, std::monostate>)
+                    return sqlite3_bind_null(stmt, idx);
+                else if constexpr (std::is_same_v<T, int64_t>)
+                    return sqlite3_bind_int64(stmt, idx, v);
+                else if constexpr (std::is_same_v<T, double>)
+                    return sqlite3_bind_double(stmt, idx, v);
+                else
+                    return sqlite3_bind_text(stmt, idx, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
             },
             params[i]);
         if (rc != SQLITE_OK) {
@@ -189,12 +190,12 @@ bool SqliteTool::ExecuteCmd(const std::string& sql, const std::vector<SqlValue>&
     sqlite3_stmt* stmt = Prepare(sql, params.data(), params.size());
     if (_readOnly && !sqlite3_stmt_readonly(stmt)) {
         sqlite3_finalize(stmt);
-        throw SqliteError("Statement refused: the database was locked by another connection or could not be "
-                          "written when it was opened; this process does not write it");
+        throw SqliteError(
+            "Statement refused: the database was locked by another connection or could not be "
+            "written when it was opened; this process does not write it");
     }
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) Raise(_dbConnection, "Statement failed");
     return sqlite3_changes(_dbConnection) >= 0;

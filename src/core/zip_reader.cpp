@@ -1,8 +1,8 @@
 #include "core/zip_reader.h"
 
+#include <zip.h>
 #include <stdexcept>
 #include <utility>
-#include <zip.h>
 
 #include "core/zip_error.h"
 
@@ -121,8 +121,7 @@ void ZipReader::ReadEntry(size_t index, uint64_t maxSize, const Sink& sink) cons
         // Reading on to the end, whatever size the archive declares, is what makes libzip
         // compare the CRC and the real size with the declared ones.
         zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-        if (n < 0)
-            throw ZipError("cannot read entry " + EntryName(index) + ": " + ErrorText(zip_file_get_error(file)));
+        if (n < 0) throw ZipError("cannot read entry " + EntryName(index) + ": " + ErrorText(zip_file_get_error(file)));
         if (n == 0) break;
         total += static_cast<uint64_t>(n);
         if (total > maxSize)

@@ -38,7 +38,7 @@ public:
     // error (no input, not bzip2, damaged or truncated data, output past `maxSize`) logs
     // "[ZipUtility.UnzipData]: " and the cause, and gives none.
     static std::optional<std::vector<uint8_t>> UnzipData(const std::vector<uint8_t>& data,
-                                                        size_t maxSize = kMaxUnzipDataSize);
+                                                         size_t maxSize = kMaxUnzipDataSize);
 
     // Each writes (or overwrites) the archive savePath and gives true when everything asked
     // for is in it. A source that does not exist leaves an empty archive and gives false. A

@@ -1,7 +1,7 @@
 // Whole byte arrays as bzip2 streams.
 
-#include <algorithm>
 #include <bzlib.h>
+#include <algorithm>
 
 #include "core/zip_utility.h"
 #include "platform/engine/log.h"
@@ -15,12 +15,12 @@ constexpr size_t kPiece = size_t{1} << 30;
 
 std::string Bzip2Text(int rc) {
     switch (rc) {
-    case BZ_DATA_ERROR_MAGIC: return "not a bzip2 stream";
-    case BZ_DATA_ERROR: return "damaged bzip2 data";
-    case BZ_MEM_ERROR: return "out of memory";
-    case BZ_PARAM_ERROR: return "bad bzip2 parameters";
-    case BZ_CONFIG_ERROR: return "bzip2 library misconfigured";
-    default: return "bzip2 error " + std::to_string(rc);
+        case BZ_DATA_ERROR_MAGIC: return "not a bzip2 stream";
+        case BZ_DATA_ERROR: return "damaged bzip2 data";
+        case BZ_MEM_ERROR: return "out of memory";
+        case BZ_PARAM_ERROR: return "bad bzip2 parameters";
+        case BZ_CONFIG_ERROR: return "bzip2 library misconfigured";
+        default: return "bzip2 error " + std::to_string(rc);
     }
 }
 
@@ -66,8 +66,7 @@ std::vector<uint8_t> Decompress(const std::vector<uint8_t>& data, size_t maxSize
         if (d.s.avail_in == 0 && inUsed == data.size() && d.s.avail_out > 0)
             throw ZipError("unexpected end of the bzip2 data");
     }
-    if (produced > maxSize)
-        throw ZipError("the data decompresses to more than " + std::to_string(maxSize) + " bytes");
+    if (produced > maxSize) throw ZipError("the data decompresses to more than " + std::to_string(maxSize) + " bytes");
     out.resize(produced);
     return out;
 }

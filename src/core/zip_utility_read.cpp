@@ -89,8 +89,7 @@ uint64_t ExtractEntry(const ZipReader& reader, size_t index, const fs::path& tar
     return written;
 }
 
-bool Extract(const std::string& filePath, const std::string& savePath, const std::string& psw,
-             uint64_t maxTotalSize) {
+bool Extract(const std::string& filePath, const std::string& savePath, const std::string& psw, uint64_t maxTotalSize) {
     if (savePath.empty()) throw ZipError("no destination folder for " + filePath);
     ZipReader reader = ZipReader::OpenFile(filePath, psw);
     fs::create_directories(savePath);
@@ -112,8 +111,10 @@ bool Extract(const std::string& filePath, const std::string& savePath, const std
         }
         fs::path target = root / *relative;
         char last = name.back();
-        if (last == '/' || last == '\\') fs::create_directories(target);
-        else total += ExtractEntry(reader, i, target, maxTotalSize - total);
+        if (last == '/' || last == '\\')
+            fs::create_directories(target);
+        else
+            total += ExtractEntry(reader, i, target, maxTotalSize - total);
     }
     return true;
 }
@@ -139,9 +140,8 @@ std::optional<std::vector<uint8_t>> ZipUtility::GetUnzipData(const ZipReader& zi
     std::optional<size_t> index = zipFile.FindIgnoringCase(fileName);
     if (!index) return std::nullopt;
     std::vector<uint8_t> data;
-    zipFile.ReadEntry(*index, maxSize, [&](const uint8_t* bytes, size_t size) {
-        data.insert(data.end(), bytes, bytes + size);
-    });
+    zipFile.ReadEntry(*index, maxSize,
+                      [&](const uint8_t* bytes, size_t size) { data.insert(data.end(), bytes, bytes + size); });
     return data;
 }
 

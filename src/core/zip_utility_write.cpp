@@ -123,8 +123,10 @@ bool ZipUtility::ZipFile(const std::string& filePath, const std::string& savePat
     const ZipFilter none;
     Archive archive = OpenArchive(savePath, pwd, none);
     bool ok = IsFile(filePath);
-    if (ok) ok = AddFile(archive, filePath, "");
-    else engine::Debug::LogError(kFileLog + "no such file: " + filePath);
+    if (ok)
+        ok = AddFile(archive, filePath, "");
+    else
+        engine::Debug::LogError(kFileLog + "no such file: " + filePath);
     archive.writer.Finish();
     return ok;
 }
@@ -133,8 +135,10 @@ bool ZipUtility::ZipDir(const std::string& dirPath, const std::string& savePath,
                         const ZipFilter& filterFunc) {
     Archive archive = OpenArchive(savePath, pwd, filterFunc);
     bool ok = IsFolder(dirPath);
-    if (ok) ok = AddFolder(archive, dirPath, "");
-    else engine::Debug::LogError(kFolderLog + "no such folder: " + dirPath);
+    if (ok)
+        ok = AddFolder(archive, dirPath, "");
+    else
+        engine::Debug::LogError(kFolderLog + "no such folder: " + dirPath);
     archive.writer.Finish();
     return ok;
 }

@@ -1,10 +1,10 @@
 #include "core/zip_writer.h"
 
+#include <zlib.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
-#include <zlib.h>
 
 #include "core/zip_error.h"
 

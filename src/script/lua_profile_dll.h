@@ -17,7 +17,8 @@ public:
     static inline native::Entry<void(Handle, lua_State*)> LuaProfile_Start{"tolvane", "LuaProfile_Start"};
     static inline native::Entry<void(Handle)> LuaProfile_Stop{"tolvane", "LuaProfile_Stop"};
     static inline native::Entry<int(Handle, const char*)> LuaProfile_Save{"tolvane", "LuaProfile_Save"};
-    static inline native::Entry<void(Handle, const char*, const char*)> LuaProfile_AddUserData{"tolvane", "LuaProfile_AddUserData"};
+    static inline native::Entry<void(Handle, const char*, const char*)> LuaProfile_AddUserData{
+        "tolvane", "LuaProfile_AddUserData"};
     static inline native::Entry<int(Handle)> LuaProfile_GetProfileTime{"tolvane", "LuaProfile_GetProfileTime"};
 };
 

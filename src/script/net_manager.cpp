@@ -114,7 +114,9 @@ void NetManager::RegisterLuaHandler(scriptbind::FunctionRef connectFunc, scriptb
                                            _recvFunc.RegistryRef());
 }
 
-int NetManager::RegisterLuaProtocal(lua_State* L) { return CallProtocolEntry(L, NetWorkDll::NetWork_RegisterLuaProtocal); }
+int NetManager::RegisterLuaProtocal(lua_State* L) {
+    return CallProtocolEntry(L, NetWorkDll::NetWork_RegisterLuaProtocal);
+}
 
 int NetManager::SendProtocal(lua_State* L) { return CallProtocolEntry(L, NetWorkDll::NetWork_SendLuaProtocal); }
 

@@ -105,13 +105,13 @@ private:
     // Guarded by _heartBeatMutex.
     std::mutex _heartBeatMutex;
     std::condition_variable _heartBeatWake;
-    int _heartBeatDur = 0;                    // seconds
-    int64_t _heartBeatThreadInterval = 0;     // milliseconds, up to INT_MAX seconds' worth
+    int _heartBeatDur = 0;                 // seconds
+    int64_t _heartBeatThreadInterval = 0;  // milliseconds, up to INT_MAX seconds' worth
     HeartBeatClock::Duration _heartBeatStartTime{0};
     int _netId = 0;
     int _heartBeatCmdId = 0;
-    bool _heartBeatEnable = false;            // the gate: open while switched on
-    bool _heartBeatStop = false;              // the thread is to end
+    bool _heartBeatEnable = false;  // the gate: open while switched on
+    bool _heartBeatStop = false;    // the thread is to end
     const HeartBeatClock* _clock;
 
     // The heartbeat's message: the four bytes of the 32-bit integer 0, sent as bytes.

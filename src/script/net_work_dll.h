@@ -28,12 +28,16 @@ public:
     static inline native::Entry<void(Handle)> NetWork_StopThread{"tolvane", "NetWork_StopThread"};
     static inline native::Entry<void(Handle)> NetWork_Stop{"tolvane", "NetWork_Stop"};
     static inline native::Entry<int(Handle, const char*, uint16_t)> NetWork_Connect{"tolvane", "NetWork_Connect"};
-    static inline native::Entry<int(Handle, const char*, uint16_t, uint64_t)> NetWork_ConnectAsyn{"tolvane", "NetWork_ConnectAsyn"};
+    static inline native::Entry<int(Handle, const char*, uint16_t, uint64_t)> NetWork_ConnectAsyn{
+        "tolvane", "NetWork_ConnectAsyn"};
     static inline native::Entry<int(Handle, int, int, const char*, uint32_t)> NetWork_Send{"tolvane", "NetWork_Send"};
     static inline native::Entry<void(Handle, int)> NetWork_Disconnect{"tolvane", "NetWork_Disconnect"};
-    static inline native::Entry<void(Handle, lua_State*, int)> NetWork_RegisterLuaState{"tolvane", "NetWork_RegisterLuaState"};
-    static inline native::Entry<void(Handle, int, int, int)> NetWork_RegisterLuaHandler{"tolvane", "NetWork_RegisterLuaHandler"};
-    static inline native::Entry<int(Handle, lua_State*)> NetWork_RegisterLuaProtocal{"tolvane", "NetWork_RegisterLuaProtocal"};
+    static inline native::Entry<void(Handle, lua_State*, int)> NetWork_RegisterLuaState{"tolvane",
+                                                                                        "NetWork_RegisterLuaState"};
+    static inline native::Entry<void(Handle, int, int, int)> NetWork_RegisterLuaHandler{"tolvane",
+                                                                                        "NetWork_RegisterLuaHandler"};
+    static inline native::Entry<int(Handle, lua_State*)> NetWork_RegisterLuaProtocal{"tolvane",
+                                                                                     "NetWork_RegisterLuaProtocal"};
     static inline native::Entry<int(Handle, lua_State*)> NetWork_SendLuaProtocal{"tolvane", "NetWork_SendLuaProtocal"};
 };
 

@@ -8,6 +8,8 @@
 namespace GameClient {
 
 // False and "No matched override function to call"; the number of results.
-inline int NoMatchedOverride(lua_State* L) { return scriptbind::ErrorResult(L, "No matched override function to call"); }
+inline int NoMatchedOverride(lua_State* L) {
+    return scriptbind::ErrorResult(L, "No matched override function to call");
+}
 
 }  // namespace GameClient

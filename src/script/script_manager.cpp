@@ -49,8 +49,8 @@ void ScriptManager::Init() {
     _isRawMode = GameConfig::GetClientConfigBool("ScriptRawMode", false);
     scriptbind::SetErrorHook([this](const std::string& text) { OnError(text); });
     if (_isRawMode) {
-        _scriptPath = FileUtils::CombinePath(engine::Application::dataPath(),
-                                             GameConfig::GetClientConfig("ScriptRawPath", ""));
+        _scriptPath =
+            FileUtils::CombinePath(engine::Application::dataPath(), GameConfig::GetClientConfig("ScriptRawPath", ""));
         scriptbind::SetModuleLoader([this](const std::string& name) { return RawFileLoader(name); });
     } else {
         scriptbind::SetModuleLoader([this](const std::string& name) { return ResFileLoader(name); });
@@ -80,8 +80,10 @@ void ScriptManager::StartLoadScript() {
         return;
     }
     _loading = true;
-    if (_isRawMode) LoadScriptRawMode();
-    else LoadScriptResMode();
+    if (_isRawMode)
+        LoadScriptRawMode();
+    else
+        LoadScriptResMode();
 }
 
 void ScriptManager::LoadScriptRawMode() { StartScriptServer(); }
@@ -158,8 +160,8 @@ void ScriptManager::FinishArchiveLoad(AssetManager& assets, bool archiveOk, bool
 }
 
 std::optional<std::vector<uint8_t>> ScriptManager::AcceptArchive(const std::vector<uint8_t>* enciphered,
-                                                                 const std::vector<uint8_t>* signature,
-                                                                 bool downloaded, const std::string& origin) const {
+                                                                 const std::vector<uint8_t>* signature, bool downloaded,
+                                                                 const std::string& origin) const {
     if (!enciphered) {
         engine::Debug::LogError("ScriptManager: " + origin + " holds no text asset \"" + _scriptAssetName + "\"");
         return std::nullopt;
@@ -169,8 +171,10 @@ std::optional<std::vector<uint8_t>> ScriptManager::AcceptArchive(const std::vect
     if (!keyText.empty()) {
         key = ScriptSignature::ParsePublicKey(keyText);
         if (!key) {
-            engine::Debug::LogError("ScriptManager: the client setting ScriptPublicKey is not 64 hexadecimal digits; "
-                                    "no script archive can be verified, " + origin + " is refused");
+            engine::Debug::LogError(
+                "ScriptManager: the client setting ScriptPublicKey is not 64 hexadecimal digits; "
+                "no script archive can be verified, " +
+                origin + " is refused");
             return std::nullopt;
         }
     } else if (downloaded) {
@@ -188,8 +192,9 @@ std::optional<std::vector<uint8_t>> ScriptManager::AcceptArchive(const std::vect
         return std::nullopt;
     }
     if (!ScriptSignature::Verify(*key, *signature, zip)) {
-        engine::Debug::LogError("ScriptManager: the signature of the script archive " + origin +
-                                " does not verify (tampered, signed with another key, or another cipher seed); refused");
+        engine::Debug::LogError(
+            "ScriptManager: the signature of the script archive " + origin +
+            " does not verify (tampered, signed with another key, or another cipher seed); refused");
         return std::nullopt;
     }
     return zip;
@@ -200,8 +205,8 @@ std::optional<std::vector<uint8_t>> ScriptManager::LoadPackagedArchive() const {
     std::unique_ptr<engine::BundleFile> file;
     engine::BundleStatus status = engine::BundleFile::OpenFile(path, file);
     if (!status.ok()) {
-        engine::Debug::LogError("ScriptManager: the packaged script archive " + path + " cannot be read: " +
-                                status.message);
+        engine::Debug::LogError("ScriptManager: the packaged script archive " + path +
+                                " cannot be read: " + status.message);
         return std::nullopt;
     }
     // The bundle's text assets are blobs; read directly, without opening the bundle a second
@@ -222,7 +227,8 @@ bool ScriptManager::OpenArchive(std::vector<uint8_t> zip) {
         _zipFile = ZipUtility::CreateZipFile(std::move(zip), "");
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("ScriptManager: the deciphered script archive is no ZIP archive (is the "
-                                            "cipher seed the packer's?): ") + e.what());
+                                            "cipher seed the packer's?): ") +
+                                e.what());
         return false;
     }
     StartScriptServer();
@@ -306,8 +312,10 @@ bool ScriptManager::PushMainFunction(lua_State* L, const std::string& name, int 
         engine::Debug::LogError("ScriptManager: no script stack space left for a call");
         return false;
     }
-    if (_errorFunction) lua_pushcfunction(L, _errorFunction);
-    else lua_rawgeti(L, LUA_REGISTRYINDEX, _errorHandlerRef);
+    if (_errorFunction)
+        lua_pushcfunction(L, _errorFunction);
+    else
+        lua_rawgeti(L, LUA_REGISTRYINDEX, _errorHandlerRef);
     lua_rawgeti(L, LUA_REGISTRYINDEX, _mainTableRef);
     PushName(L, name);
     if (lua_rawget(L, -2) != LUA_TFUNCTION) {
@@ -327,7 +335,8 @@ bool RunProtected(lua_State* L, int nargs, int nresults) {
     if (status == LUA_OK) return true;
     if (status != LUA_ERRRUN) {
         const char* message = lua_tostring(L, -1);
-        engine::Debug::LogError(std::string("ScriptManager: script call failed: ") + (message ? message : "no message"));
+        engine::Debug::LogError(std::string("ScriptManager: script call failed: ") +
+                                (message ? message : "no message"));
     }
     lua_pop(L, 1);  // the message
     return false;
@@ -351,7 +360,8 @@ bool ScriptManager::CallFunction(const std::string& name, const scriptbind::Valu
     return CallWithArgs(name, {&arg});
 }
 
-bool ScriptManager::CallFunction(const std::string& name, const scriptbind::Value& arg1, const scriptbind::Value& arg2) {
+bool ScriptManager::CallFunction(const std::string& name, const scriptbind::Value& arg1,
+                                 const scriptbind::Value& arg2) {
     return CallWithArgs(name, {&arg1, &arg2});
 }
 
@@ -426,7 +436,8 @@ std::optional<std::string> RunTraceback(lua_State* L, lua_CFunction fn) {
     lua_pushcfunction(L, fn);
     if (lua_pcall(L, 0, 1, 0) != LUA_OK) {
         const char* message = lua_tostring(L, -1);
-        engine::Debug::LogError(std::string("ScriptManager: the script traceback failed: ") + (message ? message : "no message"));
+        engine::Debug::LogError(std::string("ScriptManager: the script traceback failed: ") +
+                                (message ? message : "no message"));
         return std::nullopt;
     }
     if (lua_type(L, -1) != LUA_TSTRING) return std::nullopt;

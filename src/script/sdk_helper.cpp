@@ -44,8 +44,7 @@ std::string TextAt(lua_State* L, int index, const char* what) {
             auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(lua_tonumber(L, index)));
             return std::string(buf, r.ptr);
         }
-        case LUA_TBOOLEAN:
-            return lua_toboolean(L, index) ? "True" : "False";
+        case LUA_TBOOLEAN: return lua_toboolean(L, index) ? "True" : "False";
         default:
             throw std::invalid_argument(std::string("DoSdkEvent: a ") + what + " of the parameter table is a " +
                                         lua_typename(L, lua_type(L, index)) + ", not text");
@@ -63,7 +62,9 @@ void SdkHelper::Start() {
         engine::Debug::LogError(std::string("SdkHelper.Start: GetSdkTag failed: ") + e.what());
     }
     if (_sdkTag != "morvek") _ditchID = GameConfig::GetClientConfig("DitchID", "");
-    GameTool::ScreenshotTaken = [](const std::string& path) { GetInstance().OnSdkEvent("ScreenShot", One("path", path)); };
+    GameTool::ScreenshotTaken = [](const std::string& path) {
+        GetInstance().OnSdkEvent("ScreenShot", One("path", path));
+    };
 }
 
 void SdkHelper::Update() {
@@ -101,18 +102,30 @@ void SdkHelper::OnSdkEvent(const std::string& ev, std::optional<TextMap> param) 
 }
 
 void SdkHelper::OnNativeMessage(const std::string& msg) {
-    if (msg == "PermissionGranted") SetPermissionGranted(true);
-    else if (StartsWith(msg, "LoginSuccess")) OnSdkEvent("LoginSuccess", One("account", Rest(msg)));
-    else if (msg == "LoginFail") OnSdkEvent("LoginFail", std::nullopt);
-    else if (StartsWith(msg, "AuthSuccess")) OnSdkEvent("AuthSuccess", One("code", Rest(msg)));
-    else if (StartsWith(msg, "SwitchAccountSuccess")) OnSdkEvent("SwitchAccountSuccess", std::nullopt);
-    else if (msg == "AuthFail") OnSdkEvent("AuthFail", std::nullopt);
-    else if (StartsWith(msg, "SyncDitchID")) SetDitchID(Rest(msg));
-    else if (msg == "SwitchAccount") OnSdkEvent("SwitchAccount", std::nullopt);
-    else if (msg == "LogoutSuccess") OnSdkEvent("LogoutSuccess", std::nullopt);
-    else if (msg == "LogoutFail") OnSdkEvent("LogoutFail", std::nullopt);
-    else if (msg == "QuitGame") engine::Application::Quit();
-    else if (StartsWith(msg, "PhotoGraph")) OnSdkEvent("PhotoGraph", One("path", Rest(msg)));
+    if (msg == "PermissionGranted")
+        SetPermissionGranted(true);
+    else if (StartsWith(msg, "LoginSuccess"))
+        OnSdkEvent("LoginSuccess", One("account", Rest(msg)));
+    else if (msg == "LoginFail")
+        OnSdkEvent("LoginFail", std::nullopt);
+    else if (StartsWith(msg, "AuthSuccess"))
+        OnSdkEvent("AuthSuccess", One("code", Rest(msg)));
+    else if (StartsWith(msg, "SwitchAccountSuccess"))
+        OnSdkEvent("SwitchAccountSuccess", std::nullopt);
+    else if (msg == "AuthFail")
+        OnSdkEvent("AuthFail", std::nullopt);
+    else if (StartsWith(msg, "SyncDitchID"))
+        SetDitchID(Rest(msg));
+    else if (msg == "SwitchAccount")
+        OnSdkEvent("SwitchAccount", std::nullopt);
+    else if (msg == "LogoutSuccess")
+        OnSdkEvent("LogoutSuccess", std::nullopt);
+    else if (msg == "LogoutFail")
+        OnSdkEvent("LogoutFail", std::nullopt);
+    else if (msg == "QuitGame")
+        engine::Application::Quit();
+    else if (StartsWith(msg, "PhotoGraph"))
+        OnSdkEvent("PhotoGraph", One("path", Rest(msg)));
     else {
         // Any other event: its name, then its arguments numbered from 1.
         TextMap params;
@@ -121,8 +134,10 @@ void SdkHelper::OnNativeMessage(const std::string& msg) {
         for (;;) {
             size_t hash = msg.find('#', start);
             std::string part = msg.substr(start, hash == std::string::npos ? std::string::npos : hash - start);
-            if (index == 0) name = part;
-            else params.Set(std::to_string(index), part);
+            if (index == 0)
+                name = part;
+            else
+                params.Set(std::to_string(index), part);
             ++index;
             if (hash == std::string::npos) break;
             start = hash + 1;

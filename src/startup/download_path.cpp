@@ -13,9 +13,8 @@ bool EndsWith(std::string_view s, std::string_view end) {
 }
 
 constexpr std::array<std::string_view, 9> kShellFiles = {
-    "user.qdb", "user.qdb-journal", "user.qdb-wal", "user.qdb-shm",
-    "game.qdb", "game.qdb-journal", "game.qdb-wal", "game.qdb-shm",
-    "outlog.txt",
+    "user.qdb",         "user.qdb-journal", "user.qdb-wal", "user.qdb-shm", "game.qdb",
+    "game.qdb-journal", "game.qdb-wal",     "game.qdb-shm", "outlog.txt",
 };
 constexpr std::string_view kImageCacheFolder = "imagecache";
 }  // namespace

@@ -42,12 +42,19 @@ public:
     const std::string _initAssetBundleName = "ui/ui_initial.ab";
     const std::array<std::string, 4> _initAssetList = {"ui_atlas_desc", "ui_init_view_desc",
                                                        "ui_init_loading_view_desc", "ui_init_msg_box_desc"};
-    const std::array<std::string, 13> _defaultAssetList = {
-        "shader.ab:shader_desc",          "default.ab:default",          "default.ab:ui_atlas_desc",
-        "default.ab:mat_ui_default",      "default.ab:mat_ui_default_etc1", "default.ab:mat_default_font",
-        "default.ab:mat_ui_gray",         "default.ab:mat_ui_gray_etc1", "default.ab:map_mesh",
-        "default.ab:mat_map_default",     "default.ab:default_map_tile", "default.ab:mat_ui_emoji",
-        "default.ab:mat_ui_emoji_etc1"};
+    const std::array<std::string, 13> _defaultAssetList = {"shader.ab:shader_desc",
+                                                           "default.ab:default",
+                                                           "default.ab:ui_atlas_desc",
+                                                           "default.ab:mat_ui_default",
+                                                           "default.ab:mat_ui_default_etc1",
+                                                           "default.ab:mat_default_font",
+                                                           "default.ab:mat_ui_gray",
+                                                           "default.ab:mat_ui_gray_etc1",
+                                                           "default.ab:map_mesh",
+                                                           "default.ab:mat_map_default",
+                                                           "default.ab:default_map_tile",
+                                                           "default.ab:mat_ui_emoji",
+                                                           "default.ab:mat_ui_emoji_etc1"};
 
 private:
     friend class Singleton<InitModule>;

@@ -22,7 +22,8 @@ void BindInitModule(lua_State* L) {
         .Method("ShowWaitingTips", &InitLoadingView::ShowWaitingTips)
         .Method("ShowDonwloadTips", [](InitLoadingView* v, const std::string& text, scriptbind::Callback<void()> ok,
                                        scriptbind::Callback<void()> cancel) {
-            v->ShowDonwloadTips(text, [ok] { ok(); }, [cancel] { cancel(); });
+            v->ShowDonwloadTips(
+                text, [ok] { ok(); }, [cancel] { cancel(); });
         });
     scriptbind::Class<InitMsgBox>(L)
         .Property("_isOpen", [](InitMsgBox* b) { return b->isOpen(); })
@@ -33,9 +34,10 @@ void BindInitModule(lua_State* L) {
         .Method("SetOKCallback", &InitMsgBox::SetOKCallback);
     scriptbind::Class<InitView>(L)
         .Property("_isOpen", [](InitView* v) { return v->isOpen(); })
-        .Method("OpenView", [](InitView* v, scriptbind::Callback<void(const std::string&)> cb) {
-            v->OpenView([cb](const std::string& address) { cb(address); });
-        })
+        .Method("OpenView",
+                [](InitView* v, scriptbind::Callback<void(const std::string&)> cb) {
+                    v->OpenView([cb](const std::string& address) { cb(address); });
+                })
         .Method("CloseView", &InitView::CloseView);
     scriptbind::Class<M>(L, "GameClient.InitModule")
         .Singleton()

@@ -52,7 +52,8 @@ void InitLoadingView::OpenView() {
     if (auto* t = GetUIObj("AppVersionTxt"))
         TransformExtension::SetText(t, "AppVersion: " + GameConfig::GetClientConfig("AppVersion", "0.0.0"));
     if (auto* t = GetUIObj("ResVersionTxt"))
-        TransformExtension::SetText(t, "ResVersion:" + ResVersionText(UserRecord::GetInstance().GetInt("ResVersion", 0)));
+        TransformExtension::SetText(t,
+                                    "ResVersion:" + ResVersionText(UserRecord::GetInstance().GetInt("ResVersion", 0)));
     engine::Texture2D* background = _customBgTexture.Get();
     if (GameConfig::GetClientConfigBool("CustomResMode", false) && background) {
         engine::Transform* t = GetUIObj("Image");
@@ -194,12 +195,13 @@ void InitView::OpenView(InitViewAction callback) {
     if (!MakeLayout()) return;
     engine::Transform* start = GetUIObj("StartButton");
     if (!start) return;
-    TransformExtension::AddClickEventListener(start, EventDelegates::EventPosDelegate([this](float, float) {
-        if (!_callback) return;
-        engine::Transform* ip = GetUIObj("ServerIP");
-        auto* field = ip ? ip->gameObject()->GetComponentInChildren<engine::ui::InputField>(true) : nullptr;
-        _callback(field ? field->text() : std::string());
-    }));
+    TransformExtension::AddClickEventListener(
+        start, EventDelegates::EventPosDelegate([this](float, float) {
+            if (!_callback) return;
+            engine::Transform* ip = GetUIObj("ServerIP");
+            auto* field = ip ? ip->gameObject()->GetComponentInChildren<engine::ui::InputField>(true) : nullptr;
+            _callback(field ? field->text() : std::string());
+        }));
 }
 
 void InitView::CloseView() {

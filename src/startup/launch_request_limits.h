@@ -11,7 +11,7 @@
 namespace GameClient {
 
 struct LaunchRequestLimits {
-    long deadlineSeconds = 30;                       // per request, connection included
+    long deadlineSeconds = 30;  // per request, connection included
     uint64_t serverListMaxBytes = uint64_t{64} << 10;
     uint64_t versionMaxBytes = uint64_t{64} << 10;
     // The compressed body, and the list once decompressed (never a larger buffer than this).

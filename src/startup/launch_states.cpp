@@ -159,15 +159,13 @@ void GetServerInfoState::SendRequest() {
     engine::Debug::Log("Root Url: " + request.loggedUrl);
     uint64_t entry = _entry;
     const LaunchRequestLimits limits = LaunchRequestLimits::Defaults();
-    HttpRequest::CreateGetRequest(
-        request.url,
-        HttpSuccessCallback([this, entry](const Bytes& body) {
-            if (entry == _entry) OnHttpGetSuccess(body);
-        }),
-        HttpFailCallback([this, entry](const std::string& error) {
-            if (entry == _entry) OnHttpGetFail(error);
-        }),
-        limits.For(limits.serverListMaxBytes));
+    HttpRequest::CreateGetRequest(request.url, HttpSuccessCallback([this, entry](const Bytes& body) {
+                                      if (entry == _entry) OnHttpGetSuccess(body);
+                                  }),
+                                  HttpFailCallback([this, entry](const std::string& error) {
+                                      if (entry == _entry) OnHttpGetFail(error);
+                                  }),
+                                  limits.For(limits.serverListMaxBytes));
 }
 
 void GetServerInfoState::OnHttpGetSuccess(const Bytes& reply) {

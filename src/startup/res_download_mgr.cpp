@@ -32,8 +32,10 @@ constexpr int kLinesPerFrame = 101;
 
 // Sums of listed sizes stay meaningful however large the listed values are.
 void AddSaturated(int64_t& sum, int64_t value) {
-    if (value > 0 && sum > std::numeric_limits<int64_t>::max() - value) sum = std::numeric_limits<int64_t>::max();
-    else sum += value;
+    if (value > 0 && sum > std::numeric_limits<int64_t>::max() - value)
+        sum = std::numeric_limits<int64_t>::max();
+    else
+        sum += value;
 }
 
 int AddSaturated(int a, int b) {
@@ -69,9 +71,7 @@ double LocalMilliseconds() {
            static_cast<double>(local.tm_gmtoff) * 1000.0;
 }
 
-int64_t ListedSize(std::string_view text) {
-    return std::max<int64_t>(0, ParseInt64(std::string(text)).value_or(0));
-}
+int64_t ListedSize(std::string_view text) { return std::max<int64_t>(0, ParseInt64(std::string(text)).value_or(0)); }
 
 // True when the installed copy of the bundle is the listed one: its checksum is the listed
 // number (the texts may differ: "0123" is 123), and a downloaded copy still lies at the listed

@@ -47,7 +47,7 @@ public:
 
     using FileFinishDelegate = std::function<void(const std::string& bundlePath, bool isSuccess)>;
 
-    int MaxRetryCount = 3;  // attempts for the version file and for the file list
+    int MaxRetryCount = 3;           // attempts for the version file and for the file list
     int _getFileListRetryCount = 0;  // failed file-list attempts so far (scripts may set it)
 
     // True once the manager exists in the current instance set (asking GetInstance would

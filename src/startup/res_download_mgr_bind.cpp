@@ -67,9 +67,10 @@ void BindResDownloadMgr(lua_State* L) {
         .Method("GetTotalDownloadLength", &M::GetTotalDownloadLength)
         .Method("GetDownloadLengthByPriority", &M::GetDownloadLengthByPriority)
         .Method("GetDownloadCountByPriority", &M::GetDownloadCountByPriority)
-        .Method("SetFileFinishCallback", [](M* m, scriptbind::Callback<void(const std::string&, bool)> callback) {
-            m->SetFileFinishCallback([callback](const std::string& bundle, bool ok) { callback(bundle, ok); });
-        })
+        .Method("SetFileFinishCallback",
+                [](M* m, scriptbind::Callback<void(const std::string&, bool)> callback) {
+                    m->SetFileFinishCallback([callback](const std::string& bundle, bool ok) { callback(bundle, ok); });
+                })
         .RawMethod("GetDownloadList", &GetDownloadListRaw)
         .Hidden({"DataCurLength"});
 }

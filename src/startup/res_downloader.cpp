@@ -32,7 +32,8 @@ void MakeFolderOf(const std::string& path) {
     fs::create_directories(folder, ec);
     std::error_code checked;
     if (!fs::is_directory(folder, checked))
-        throw FileWriteError("cannot create the folder " + folder.string() + (ec ? ": " + ec.message() : std::string()));
+        throw FileWriteError("cannot create the folder " + folder.string() +
+                             (ec ? ": " + ec.message() : std::string()));
 }
 }  // namespace
 
@@ -138,9 +139,8 @@ engine::Task ResDownloader::Fetch(std::shared_ptr<ResDownloadTask> task, bool* s
     for (int i = 0; i < MaxRetryCount && !success; ++i) {
         size_t presize = static_cast<size_t>(
             std::clamp<int64_t>(task->_fileSize, 0, static_cast<int64_t>(_options.maxPresizeBytes)));
-        auto handler =
-            std::make_shared<ResDownloadHandler>(std::span<uint8_t>(_preAllocBuffer), std::vector<uint8_t>{}, presize,
-                                                 task->_tag);
+        auto handler = std::make_shared<ResDownloadHandler>(std::span<uint8_t>(_preAllocBuffer), std::vector<uint8_t>{},
+                                                            presize, task->_tag);
         handler->RegisterReceiveDataCallback([this](int64_t length, int tag) {
             if (_receiveCallback) _receiveCallback(length, tag);
         });

@@ -11,8 +11,8 @@
 namespace GameClient {
 
 struct ServerListRequest {
-    std::string url;       // the address to send
-    std::string loggedUrl; // the same with the ticket redacted, for the log
+    std::string url;        // the address to send
+    std::string loggedUrl;  // the same with the ticket redacted, for the log
 };
 
 // Letters, digits, '_', '.', '-', 1 to 64 of them.

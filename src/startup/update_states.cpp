@@ -34,7 +34,8 @@ int32_t ResultAsInt(const std::string& function) {
     constexpr int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
     scriptbind::Value result;
     ScriptManager::GetInstance().CallFunction(function, result);
-    if (const auto* i = result.As<lua_Integer>()) return static_cast<int32_t>(std::clamp<lua_Integer>(*i, lowest, highest));
+    if (const auto* i = result.As<lua_Integer>())
+        return static_cast<int32_t>(std::clamp<lua_Integer>(*i, lowest, highest));
     if (const auto* d = result.As<double>()) {
         if (std::isnan(*d)) return 0;
         return static_cast<int32_t>(std::clamp<double>(*d, lowest, highest));
@@ -121,7 +122,8 @@ void UpdateResState::StateEnter() {
     ResDownloadMgr& mgr = ResDownloadMgr::GetInstance();
     mgr.SetCoroutineNum(3);
     auto platform = engine::Application::platform();
-    bool windows = platform == engine::RuntimePlatform::WindowsPlayer || platform == engine::RuntimePlatform::WindowsEditor;
+    bool windows =
+        platform == engine::RuntimePlatform::WindowsPlayer || platform == engine::RuntimePlatform::WindowsEditor;
     mgr.StartDownload(windows ? 0 : GameConfig::GetClientConfigInt("DownloadPriority", 0));
     DataCurLength = 0;
     DownloadTotalLength = mgr.DownloadTotalLength() > 0 ? mgr.DownloadTotalLength() : 1;
@@ -158,8 +160,8 @@ void LoadingState::StateEnter() {
     LoadingView().SetLoadingText(Words(custom ? 10 : 0));
     LoadingView().SetLoadingPercent(0);
     engine::Application::SetBackgroundLoadingPriority(engine::ThreadPriority::High);
-    GameTool::CallAndroidFunc("CommonSendData6", {int32_t{18}, std::string(), std::string(), std::string(),
-                                                  std::string(), std::string()});
+    GameTool::CallAndroidFunc("CommonSendData6",
+                              {int32_t{18}, std::string(), std::string(), std::string(), std::string(), std::string()});
 }
 
 void LoadingState::StateUpdate() {
@@ -185,9 +187,7 @@ void LoadingState::StateUpdate() {
             LoadingView().SetLoadingPercent(_loadTotalNum > 0 ? static_cast<float>(_loadCurNum) / _loadTotalNum : 1.0f);
             if (_loadCurNum >= _loadTotalNum) _loadState = 4;
             break;
-        default:
-            Change(GameStateID::Playing);
-            break;
+        default: Change(GameStateID::Playing); break;
     }
 }
 

@@ -10,9 +10,7 @@ namespace GameClient {
 
 namespace {
 
-void LogRecordError(const std::string& error) {
-    engine::Debug::LogError("[AsyncImageDownload.Record]: " + error);
-}
+void LogRecordError(const std::string& error) { engine::Debug::LogError("[AsyncImageDownload.Record]: " + error); }
 
 }  // namespace
 
@@ -20,8 +18,9 @@ void AsyncImageDownload::Record(const Load& load, uint64_t bytes) {
     // The time is kept as the number it starts with: what follows it cannot hide it later.
     const std::optional<int64_t> time = load.address.hasTime ? ParseImageTime(load.address.time) : std::nullopt;
     std::string error;
-    if (!_index.Put({.head = load.address.head, .key = load.key, .time = time ? std::to_string(*time) : "", .bytes = bytes},
-                    error))
+    if (!_index.Put(
+            {.head = load.address.head, .key = load.key, .time = time ? std::to_string(*time) : "", .bytes = bytes},
+            error))
         LogRecordError(error);
     Evict(load.key);
 }
@@ -36,8 +35,8 @@ void AsyncImageDownload::Drop(const Load& load) {
 void AsyncImageDownload::Evict(const std::string& keep) {
     while (_index.totalBytes() > _settings.maxCacheBytes) {
         // The least recently used copy that no load is reading or writing.
-        const ImageCacheIndex::Entry* victim = _index.Oldest(
-            [&](const ImageCacheIndex::Entry& e) { return e.key != keep && !_busyKeys.count(e.key); });
+        const ImageCacheIndex::Entry* victim =
+            _index.Oldest([&](const ImageCacheIndex::Entry& e) { return e.key != keep && !_busyKeys.count(e.key); });
         if (!victim) return;
         const std::string key = victim->key;
         std::error_code ec;

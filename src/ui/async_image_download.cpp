@@ -51,7 +51,8 @@ bool AsyncImageDownload::Start() {
     }
     if (size_t skipped = _index.skippedLines())
         engine::Debug::LogWarning("[AsyncImageDownload.Start]: " + std::to_string(skipped) + " line(s) of " +
-                                  recordPath() + " are no records (damaged, or of an earlier version) and are "
+                                  recordPath() +
+                                  " are no records (damaged, or of an earlier version) and are "
                                   "dropped; their pictures are fetched again");
     if (!std::filesystem::exists(recordPath(), ec)) {
         try {

@@ -142,8 +142,10 @@ engine::Task AsyncImageDownload::Fetch(std::shared_ptr<Load> load) {
         co_return;
     }
     // A copy is recorded only once it is known to be in place.
-    if (work->saved) Record(*load, work->savedBytes);
-    else if (!work->saveError.empty()) LogWarning("Download", "the copy of " + load->url + " is not kept: " + work->saveError);
+    if (work->saved)
+        Record(*load, work->savedBytes);
+    else if (!work->saveError.empty())
+        LogWarning("Download", "the copy of " + load->url + " is not kept: " + work->saveError);
     const std::optional<int64_t> time = load->address.hasTime ? ParseImageTime(load->address.time) : std::nullopt;
     Deliver(*load, std::make_shared<Picture>(std::move(work->picture), time));
 }

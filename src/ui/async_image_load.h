@@ -33,13 +33,13 @@ struct AsyncImageDownload::Picture {
 
 struct AsyncImageDownload::Load {
     enum class Kind { Web, File } kind = Kind::Web;
-    std::string url;        // the address, or the file's path
-    ImageAddress address;   // of a web address
-    std::string key;        // its key text; empty for a file
-    std::string name;       // what the load loads, among the loads
+    std::string url;       // the address, or the file's path
+    ImageAddress address;  // of a web address
+    std::string key;       // its key text; empty for a file
+    std::string name;      // what the load loads, among the loads
     std::vector<Waiter> waiters;
     engine::TaskHandle task;
-    bool running = false;   // has its turn
+    bool running = false;  // has its turn
 };
 
 // What a load hands the worker thread and gets back. The main thread reads the results only

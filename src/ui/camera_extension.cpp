@@ -33,14 +33,13 @@ void CameraExtension::WorldToScreenPos(engine::Camera* camera, float x, float y,
     resultX = screen.x, resultY = screen.y;
 }
 
-void CameraExtension::ScreenToUIPos(engine::Camera* camera, engine::ui::RectTransform* rectTransform, float x,
-                                    float y, float& resultX, float& resultY) {
+void CameraExtension::ScreenToUIPos(engine::Camera* camera, engine::ui::RectTransform* rectTransform, float x, float y,
+                                    float& resultX, float& resultY) {
     static constexpr const char* kOperation = "CameraExtension.ScreenToUIPos";
     engine::Camera& self = RequireCamera(camera, kOperation);
     engine::ui::RectTransform& rect = RequireRect(rectTransform, kOperation);
     engine::Vector2 local;
-    if (!engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(&rect, {x, y}, &self, local))
-        local = {};
+    if (!engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(&rect, {x, y}, &self, local)) local = {};
     resultX = local.x, resultY = local.y;
 }
 

@@ -40,12 +40,8 @@ void CircleImage::OnPopulateMesh(engine::ui::VertexHelper& vh) {
     const float du = w != 0 ? (uv.z - uv.x) / w : 0;
     const float dv = h != 0 ? (uv.w - uv.y) / h : 0;
     const engine::Color32 colour = engine::Color32::FromColor(color());
-    auto add = [&](Vector3 pos) {
-        vh.AddVert(pos, colour, {uvCentre.x + pos.x * du, uvCentre.y + pos.y * dv});
-    };
-    auto at = [](float angle, float radius) {
-        return Vector3{std::cos(angle) * radius, std::sin(angle) * radius, 0};
-    };
+    auto add = [&](Vector3 pos) { vh.AddVert(pos, colour, {uvCentre.x + pos.x * du, uvCentre.y + pos.y * dv}); };
+    auto at = [](float angle, float radius) { return Vector3{std::cos(angle) * radius, std::sin(angle) * radius, 0}; };
 
     const bool closed = fillPercent == 1.0f;
     float angle = 0;
@@ -92,8 +88,8 @@ int CircleImage::CountCrossings(const std::vector<Vector3>& outline, Vector2 p) 
 bool CircleImage::IsRaycastLocationValid(Vector2 screenPoint, const engine::Camera* eventCamera) const {
     if (!overrideSprite()) return true;
     Vector2 local;
-    if (!engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), screenPoint,
-                                                                               eventCamera, local))
+    if (!engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), screenPoint, eventCamera,
+                                                                              local))
         return false;
     int crossings = CountCrossings(innerVertices, local) + CountCrossings(outterVertices, local);
     return crossings % 2 == 1;

@@ -9,7 +9,8 @@ ClickEventTriggerListener::ClickEventTriggerListener() {
 }
 
 ClickEventTriggerListener* ClickEventTriggerListener::Get(engine::Transform* t) {
-    if (!engine::Object::IsAlive(t)) throw std::invalid_argument("ClickEventTriggerListener.Get: the transform is null");
+    if (!engine::Object::IsAlive(t))
+        throw std::invalid_argument("ClickEventTriggerListener.Get: the transform is null");
     return GetOrAdd<ClickEventTriggerListener>(*t);
 }
 

@@ -1,8 +1,8 @@
+#include "ui/desc_create_bind.h"
 #include "assets/model_prefab_desc.h"
 #include "assets/particle_desc.h"
 #include "assets/ui_prefab_desc.h"
 #include "platform/lua/class.h"
-#include "ui/desc_create_bind.h"
 
 namespace GameClient {
 

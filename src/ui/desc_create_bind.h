@@ -6,8 +6,8 @@ struct lua_State;
 
 namespace GameClient {
 
-void BindUIPrefabDescCreation(lua_State* L);      // UIPrefabDesc:CreateUIObj
-void BindModelPrefabDescCreation(lua_State* L);   // ModelPrefabDesc:CreateModelObj, ChangeAvatar
-void BindParticleDescCreation(lua_State* L);      // ParticleDesc:CreateParticleObj
+void BindUIPrefabDescCreation(lua_State* L);     // UIPrefabDesc:CreateUIObj
+void BindModelPrefabDescCreation(lua_State* L);  // ModelPrefabDesc:CreateModelObj, ChangeAvatar
+void BindParticleDescCreation(lua_State* L);     // ParticleDesc:CreateParticleObj
 
 }  // namespace GameClient

@@ -73,7 +73,7 @@ std::unordered_map<std::string, int> EmojiText::CountEmojiFrames(UIAtlasDesc& at
         std::string key = std::to_string(id);
         int frame = mEmojiStartIndex;
         while (atlas.GetSprite(EmojiSpriteName(key, frame))) ++frame;
-        table[key] = frame;  // the first missing frame
+        table[key] = frame;                    // the first missing frame
         if (frame == mEmojiStartIndex) break;  // no first frame: the table ends here
     }
     return table;

@@ -68,11 +68,11 @@ public:
     static constexpr int mEmojiStartIndex = 1;
     static constexpr float mUnderLineSize = 0.05f;
     static std::unordered_map<std::string, int> mEmojiCount;
-    static const std::string DescBundlePath;     // "ui/ui_emoji"
-    static const std::string DescAssetName;      // "ui_atlas_desc"
-    static const std::string MaterialBundlePath; // "default"
-    static const std::string MaterialAssetName;  // "mat_ui_emoji"
-    static const std::string BundleSuffx;        // ".ab"
+    static const std::string DescBundlePath;      // "ui/ui_emoji"
+    static const std::string DescAssetName;       // "ui_atlas_desc"
+    static const std::string MaterialBundlePath;  // "default"
+    static const std::string MaterialAssetName;   // "mat_ui_emoji"
+    static const std::string BundleSuffx;         // ".ab"
     static engine::Ref<engine::Material> mMaterial;
 
     // One emoji of the converted text: the digits as written, and the frame-table value (0 when

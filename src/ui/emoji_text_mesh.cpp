@@ -178,7 +178,8 @@ void EmojiText::PopulateUnderLine() {
         quad[3].position = {seg.startX, seg.startY - thickness, 0};
         bars.push_back(UIVertexInfo{quad, 0, std::nullopt});
 
-        boxes.push_back({{(seg.startX + seg.endX) * 0.5f, seg.startY + std::floor(f / 2), 0}, {seg.endX - seg.startX, f, 0}});
+        boxes.push_back(
+            {{(seg.startX + seg.endX) * 0.5f, seg.startY + std::floor(f / 2), 0}, {seg.endX - seg.startX, f, 0}});
         if (--segmentCounts[k] == 0) {
             _hrefClickAreaList.push_back(std::move(boxes));
             boxes.clear();
@@ -220,7 +221,7 @@ void EmojiText::LateUpdate() {
 int EmojiText::HitLink(const engine::ui::PointerEventData& eventData) const {
     Vector2 p;
     if (!engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), eventData.position,
-                                                                            eventData.pressEventCamera(), p))
+                                                                              eventData.pressEventCamera(), p))
         p = {0, 0};
     for (size_t k = 0; k < _hrefClickAreaList.size(); ++k)
         for (const Bounds& box : _hrefClickAreaList[k])

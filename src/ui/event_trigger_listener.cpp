@@ -23,9 +23,15 @@ void EventTriggerListener::InvokeClick() {
     if (_onClick) _onClick();
 }
 
-void EventTriggerListener::OnPointerDown(engine::ui::PointerEventData& e) { Report(_touchEnabled, _onTouchDown, e.position); }
-void EventTriggerListener::OnPointerUp(engine::ui::PointerEventData& e) { Report(_touchEnabled, _onTouchUp, e.position); }
+void EventTriggerListener::OnPointerDown(engine::ui::PointerEventData& e) {
+    Report(_touchEnabled, _onTouchDown, e.position);
+}
+void EventTriggerListener::OnPointerUp(engine::ui::PointerEventData& e) {
+    Report(_touchEnabled, _onTouchUp, e.position);
+}
 void EventTriggerListener::OnMove(engine::ui::AxisEventData& e) { Report(_touchEnabled, _onMove, e.moveVector); }
-void EventTriggerListener::OnBeginDrag(engine::ui::PointerEventData& e) { Report(_touchEnabled, _onDragBegin, e.position); }
+void EventTriggerListener::OnBeginDrag(engine::ui::PointerEventData& e) {
+    Report(_touchEnabled, _onDragBegin, e.position);
+}
 void EventTriggerListener::OnEndDrag(engine::ui::PointerEventData& e) { Report(_touchEnabled, _onDragEnd, e.position); }
 void EventTriggerListener::OnDrag(engine::ui::PointerEventData& e) { Report(_touchEnabled, _onDrag, e.position); }

@@ -40,7 +40,8 @@ void HeadInfoImage::OnDisable() {
 
 void HeadInfoImage::FontTextureChanged() {
     if (IsDestroyed() || !IsActive()) return;
-    if (engine::ui::CanvasUpdateRegistry::IsRebuildingGraphics() || engine::ui::CanvasUpdateRegistry::IsRebuildingLayout())
+    if (engine::ui::CanvasUpdateRegistry::IsRebuildingGraphics() ||
+        engine::ui::CanvasUpdateRegistry::IsRebuildingLayout())
         UpdateGeometry();
     else
         SetAllDirty();

@@ -68,7 +68,8 @@ Parsed ParseLine(std::string_view line) {
 }  // namespace
 
 bool ImageCacheIndex::Recordable(std::string_view head, std::string_view time) {
-    return head.find_first_of("\r\n") == std::string_view::npos && time.find_first_of(",\r\n") == std::string_view::npos;
+    return head.find_first_of("\r\n") == std::string_view::npos &&
+           time.find_first_of(",\r\n") == std::string_view::npos;
 }
 
 void ImageCacheIndex::Clear() {
@@ -108,16 +109,12 @@ bool ImageCacheIndex::Load(const std::string& recordPath, std::string& error) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         Parsed p = ParseLine(line);
         switch (p.kind) {
-        case Parsed::Kind::Copy:
-            Insert(std::move(p.entry));
-            break;
-        case Parsed::Kind::Removal:
-            Erase(p.entry.key);
-            break;
-        case Parsed::Kind::Damaged:
-            clean = false;
-            ++_skipped;
-            break;
+            case Parsed::Kind::Copy: Insert(std::move(p.entry)); break;
+            case Parsed::Kind::Removal: Erase(p.entry.key); break;
+            case Parsed::Kind::Damaged:
+                clean = false;
+                ++_skipped;
+                break;
         }
     }
     _path = recordPath;
@@ -177,17 +174,23 @@ std::vector<const ImageCacheIndex::Entry*> ImageCacheIndex::ByUse() const {
 void ImageCacheIndex::Link(int32_t n) {
     _nodes[n].older = _newest;
     _nodes[n].newer = -1;
-    if (_newest >= 0) _nodes[_newest].newer = n;
-    else _oldest = n;
+    if (_newest >= 0)
+        _nodes[_newest].newer = n;
+    else
+        _oldest = n;
     _newest = n;
 }
 
 void ImageCacheIndex::Unlink(int32_t n) {
     Node& node = _nodes[n];
-    if (node.older >= 0) _nodes[node.older].newer = node.newer;
-    else _oldest = node.newer;
-    if (node.newer >= 0) _nodes[node.newer].older = node.older;
-    else _newest = node.older;
+    if (node.older >= 0)
+        _nodes[node.older].newer = node.newer;
+    else
+        _oldest = node.newer;
+    if (node.newer >= 0)
+        _nodes[node.newer].older = node.older;
+    else
+        _newest = node.older;
     node.older = node.newer = -1;
 }
 
@@ -245,10 +248,14 @@ void ImageCacheIndex::Erase(std::string_view key) {
         while (_slots[i] != last) i = (i + 1) & mask;
         _slots[i] = n;
         Node& moved = _nodes[last];
-        if (moved.older >= 0) _nodes[moved.older].newer = n;
-        else _oldest = n;
-        if (moved.newer >= 0) _nodes[moved.newer].older = n;
-        else _newest = n;
+        if (moved.older >= 0)
+            _nodes[moved.older].newer = n;
+        else
+            _oldest = n;
+        if (moved.newer >= 0)
+            _nodes[moved.newer].older = n;
+        else
+            _newest = n;
         _nodes[n] = std::move(moved);
     }
     _nodes.pop_back();

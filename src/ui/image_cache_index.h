@@ -90,7 +90,7 @@ private:
         uint32_t code = 0;  // the key's number
         int32_t older = -1, newer = -1;
         uint32_t headSize = 0;
-        std::optional<int64_t> stamp;  // the entry's time as a number
+        std::optional<int64_t> stamp;     // the entry's time as a number
         char headStart[kHeadBytes] = {};  // the head's first bytes
         Entry entry;
 

@@ -54,9 +54,7 @@ int32_t ImageKeyHash(std::u16string_view text) {
     return static_cast<int32_t>(h);
 }
 
-std::string ImageKeyText(std::string_view head) {
-    return std::to_string(ImageKeyHash(engine::ui::Utf8ToUtf16(head)));
-}
+std::string ImageKeyText(std::string_view head) { return std::to_string(ImageKeyHash(engine::ui::Utf8ToUtf16(head))); }
 
 bool IsImageKeyText(std::string_view text) {
     int32_t value = 0;

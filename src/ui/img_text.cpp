@@ -66,7 +66,8 @@ void ImgText::AssignAtlasBundlePath(std::string_view path) {
 void ImgText::SetAtlasTextures(engine::Material& material, UIAtlasDesc& atlas) {
     engine::Texture2D* main = atlas.GetMainTexture();
     material.SetTexture(engine::Shader::PropertyToID("_MainTex"), main);
-    material.SetTexture(engine::Shader::PropertyToID("_AlphaTex"), main ? atlas.GetAlphaTexture(main->name()) : nullptr);
+    material.SetTexture(engine::Shader::PropertyToID("_AlphaTex"),
+                        main ? atlas.GetAlphaTexture(main->name()) : nullptr);
 }
 
 UIAtlasDesc* ImgText::ResolveAtlas(const std::string& bundlePath) {

@@ -39,8 +39,8 @@ void InfiniteScrollView::Awake() {
         mGridLayoutGroup = grid;
         mLayoutGroupType = LayoutGroupType::Grid;
         auto corner = grid->startCorner();
-        mCornerReverse = corner == ui::GridLayoutGroup::Corner::UpperRight ||
-                         corner == ui::GridLayoutGroup::Corner::LowerRight;
+        mCornerReverse =
+            corner == ui::GridLayoutGroup::Corner::UpperRight || corner == ui::GridLayoutGroup::Corner::LowerRight;
         content->SetPivot({0, 1});
     } else if (kind == typeid(ui::HorizontalLayoutGroup)) {
         mHorizontalLayoutGroup = static_cast<ui::HorizontalLayoutGroup*>(layout);
@@ -68,9 +68,7 @@ void InfiniteScrollView::OnDestroy() {
     if (ui::ScrollRect* scroll = mScrollRect.Get()) scroll->onValueChanged().RemoveListener(_valueChangedListener);
 }
 
-bool InfiniteScrollView::Usable() const {
-    return mScrollRect && mContentTran && mLayoutGroup && mContentSizeFitter;
-}
+bool InfiniteScrollView::Usable() const { return mScrollRect && mContentTran && mLayoutGroup && mContentSizeFitter; }
 
 void InfiniteScrollView::Init() {
     if (!Usable()) return;
@@ -80,22 +78,21 @@ void InfiniteScrollView::Init() {
     r.contentAnchoredPosition = content->anchoredPosition();
     r.padding = mLayoutGroup->padding();
     switch (mLayoutGroupType) {
-    case LayoutGroupType::Grid:
-        r.spacingX = mGridLayoutGroup->spacing().x;
-        r.spacingY = mGridLayoutGroup->spacing().y;
-        mExtentX = static_cast<float>(r.padding.left);
-        mExtentY = static_cast<float>(r.padding.top);
-        break;
-    case LayoutGroupType::Horizontal:
-        mExtentX = static_cast<float>(r.padding.left);
-        r.spacingX = mHorizontalLayoutGroup->spacing();
-        break;
-    case LayoutGroupType::Vertical:
-        mExtentY = static_cast<float>(r.padding.top);
-        r.spacingY = mVerticalLayoutGroup->spacing();
-        break;
-    case LayoutGroupType::None:
-        break;
+        case LayoutGroupType::Grid:
+            r.spacingX = mGridLayoutGroup->spacing().x;
+            r.spacingY = mGridLayoutGroup->spacing().y;
+            mExtentX = static_cast<float>(r.padding.left);
+            mExtentY = static_cast<float>(r.padding.top);
+            break;
+        case LayoutGroupType::Horizontal:
+            mExtentX = static_cast<float>(r.padding.left);
+            r.spacingX = mHorizontalLayoutGroup->spacing();
+            break;
+        case LayoutGroupType::Vertical:
+            mExtentY = static_cast<float>(r.padding.top);
+            r.spacingY = mVerticalLayoutGroup->spacing();
+            break;
+        case LayoutGroupType::None: break;
     }
     ui::LayoutRebuilder::ForceRebuildLayoutImmediate(content);
     // Without a viewport the view is the scroll area itself, at the origin of its own space.
@@ -224,8 +221,8 @@ void InfiniteScrollView::ApplyHeldCount() {
     }
     if (_heldCount) {
         engine::Debug::LogWarning("[InfiniteScrollView.SetMaxItemCount]: slot callbacks kept setting the count; " +
-                                  std::to_string(*_heldCount) + " is dropped and " +
-                                  std::to_string(mMaxItemCount) + " stays");
+                                  std::to_string(*_heldCount) + " is dropped and " + std::to_string(mMaxItemCount) +
+                                  " stays");
         _heldCount.reset();
         TellUntold();
         _heldCount.reset();
@@ -328,8 +325,10 @@ void InfiniteScrollView::CollectActiveChildren() {
         RectTransform* child = AsRect(content->GetChild(i));
         // A slot sitting out of the pool is not one of the slots in use, wherever it is.
         if (!child || std::none_of(items.begin(), pool, [child](const auto& p) { return p.Get() == child; })) continue;
-        if (mCornerReverse) mActiveChildrenList.insert(mActiveChildrenList.begin(), child);
-        else mActiveChildrenList.emplace_back(child);
+        if (mCornerReverse)
+            mActiveChildrenList.insert(mActiveChildrenList.begin(), child);
+        else
+            mActiveChildrenList.emplace_back(child);
     }
 }
 
@@ -349,8 +348,10 @@ void InfiniteScrollView::ShowGridRowsThatExist() {
 }
 
 void InfiniteScrollView::RegiseterSlotIndexChange(SlotAction action) {
-    if (mCornerReverse) mActionList.insert(mActionList.begin(), std::move(action));
-    else mActionList.push_back(std::move(action));
+    if (mCornerReverse)
+        mActionList.insert(mActionList.begin(), std::move(action));
+    else
+        mActionList.push_back(std::move(action));
 }
 
 void InfiniteScrollView::ResetSV() {
@@ -433,8 +434,10 @@ RectTransform* InfiniteScrollView::MoveForward(bool grid) {
     mActiveChildrenList.push_back(ref);
     RectTransform* slot = ref.Get();
     if (!slot) return nullptr;  // destroyed by a callback of this pass
-    if (grid && mCornerReverse) slot->SetAsFirstSibling();
-    else slot->SetAsLastSibling();
+    if (grid && mCornerReverse)
+        slot->SetAsFirstSibling();
+    else
+        slot->SetAsLastSibling();
     int dataIndex = mFirstItemIndex + mChildCount;
     // A grid's last line may be short: a slot past the end is hidden, on either axis, so that
     // no script is handed a data index beyond the list.
@@ -443,8 +446,10 @@ RectTransform* InfiniteScrollView::MoveForward(bool grid) {
     const int s = mFirstItemIndex % mActiveItemCount;
     ++mFirstItemIndex;
     const uint64_t resets = _resets;
-    if (grid && dataIndex >= mMaxItemCount) ShowSlot(slot, false);
-    else NotifySlot(s, dataIndex);
+    if (grid && dataIndex >= mMaxItemCount)
+        ShowSlot(slot, false);
+    else
+        NotifySlot(s, dataIndex);
     if (_resets != resets) return nullptr;  // the callback reset the list: this move is over
     return slot;
 }
@@ -456,8 +461,10 @@ RectTransform* InfiniteScrollView::MoveBack(bool grid) {
     mActiveChildrenList.insert(mActiveChildrenList.begin(), ref);
     RectTransform* slot = ref.Get();
     if (!slot) return nullptr;
-    if (grid && mCornerReverse) slot->SetAsLastSibling();
-    else slot->SetAsFirstSibling();
+    if (grid && mCornerReverse)
+        slot->SetAsLastSibling();
+    else
+        slot->SetAsFirstSibling();
     --mFirstItemIndex;
     if (grid) ShowSlot(slot, true);
     const uint64_t resets = _resets;
@@ -467,8 +474,10 @@ RectTransform* InfiniteScrollView::MoveBack(bool grid) {
 
 void InfiniteScrollView::StoreExtent(Axis axis) {
     ui::RectOffset p = mLayoutGroup->padding();
-    if (axis == Axis::X) p.left = static_cast<int>(mExtentX);
-    else p.top = static_cast<int>(mExtentY);
+    if (axis == Axis::X)
+        p.left = static_cast<int>(mExtentX);
+    else
+        p.top = static_cast<int>(mExtentY);
     mLayoutGroup->SetPadding(p);
 }
 
@@ -587,7 +596,8 @@ bool InfiniteScrollView::HandleGridX(Vector2 velocity) {
     float spacing = mResetInfo.spacingX;
     if (!(Width(FirstActive()) + spacing > 0)) return true;
     if (velocity.x < 0) {
-        if (!mEdgeDragable && mFirstItemIndex >= mMaxItemCount - mActiveItemCount && TrailingClamp(Axis::X)) return false;
+        if (!mEdgeDragable && mFirstItemIndex >= mMaxItemCount - mActiveItemCount && TrailingClamp(Axis::X))
+            return false;
         if (mFirstItemIndex + mChildCount >= mMaxItemCount) return false;
         // Bounded by the count in the loop too: a long fling would otherwise move lines past
         // the end of the list.
@@ -620,7 +630,8 @@ bool InfiniteScrollView::HandleGridY(Vector2 velocity) {
     if (velocity.y > 0) {
         BottomCheck();
         if (_resets != resets) return false;
-        if (!mEdgeDragable && mFirstItemIndex >= mMaxItemCount - mActiveItemCount && TrailingClamp(Axis::Y)) return false;
+        if (!mEdgeDragable && mFirstItemIndex >= mMaxItemCount - mActiveItemCount && TrailingClamp(Axis::Y))
+            return false;
         if (mFirstItemIndex + mChildCount >= mMaxItemCount) return false;
         while (mFirstItemIndex + mChildCount < mMaxItemCount &&
                mContentTran->anchoredPosition().y - mExtentY > Height(FirstActive())) {
@@ -666,17 +677,12 @@ void InfiniteScrollView::HandleScroll() {
     if (mActiveChildrenList.empty()) return;
     Vector2 velocity = mScrollRect->velocity();
     switch (mLayoutGroupType) {
-    case LayoutGroupType::Vertical:
-        HandleVertical(velocity);
-        break;
-    case LayoutGroupType::Horizontal:
-        HandleHorizontal(velocity);
-        break;
-    case LayoutGroupType::Grid:
-        if (HandleGridX(velocity)) HandleGridY(velocity);
-        break;
-    case LayoutGroupType::None:
-        break;
+        case LayoutGroupType::Vertical: HandleVertical(velocity); break;
+        case LayoutGroupType::Horizontal: HandleHorizontal(velocity); break;
+        case LayoutGroupType::Grid:
+            if (HandleGridX(velocity)) HandleGridY(velocity);
+            break;
+        case LayoutGroupType::None: break;
     }
 }
 
@@ -710,9 +716,12 @@ bool InfiniteScrollView::ShowRange(int first, bool putLast) {
     for (int d = first; d < first + mActiveItemCount; ++d) {
         int s = d % mChildCount;
         if (RectTransform* slot = Slot(s)) {
-            if (!putLast) slot->SetSiblingIndex(d - first);
-            else if (mCornerReverse) slot->SetAsFirstSibling();
-            else slot->SetAsLastSibling();
+            if (!putLast)
+                slot->SetSiblingIndex(d - first);
+            else if (mCornerReverse)
+                slot->SetAsFirstSibling();
+            else
+                slot->SetAsLastSibling();
             mActiveChildrenList.emplace_back(slot);
         }
         NotifySlot(s, d);

@@ -125,7 +125,8 @@ void MaterialController::SetMainMaterial(Material* material) {
     if (_curMaterialIndexs[0] == first._index) _curMaterials[0] = material;
     _mainMaterial = material;
     auto& manager = GameClient::MaterialManager::GetInstance();
-    for (size_t i = 1; i < _materialInfoList.size(); ++i) manager.ApplyRule(_materialInfoList[i]._material.Get(), material);
+    for (size_t i = 1; i < _materialInfoList.size(); ++i)
+        manager.ApplyRule(_materialInfoList[i]._material.Get(), material);
     Refresh();
 }
 
@@ -197,8 +198,10 @@ void MaterialController::DoCommonMaterialInt(const std::string& name, int id, fl
 void MaterialController::ReleaseAll() {
     auto& manager = GameClient::MaterialManager::GetInstance();
     for (MaterialInfo& info : _materialInfoList) {
-        if (info._isCommon) manager.FreeMaterial(info._material.Get());
-        else GameClient::MaterialManager::DestroyMaterial(info._material.Get());
+        if (info._isCommon)
+            manager.FreeMaterial(info._material.Get());
+        else
+            GameClient::MaterialManager::DestroyMaterial(info._material.Get());
     }
     _materialInfoList.clear();
     _materialInfoMap.clear();

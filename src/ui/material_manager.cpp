@@ -84,8 +84,9 @@ void MaterialManager::ClearRule(engine::Material* material) {
 size_t MaterialManager::PooledCount(const std::string& name) const {
     auto it = _materialPool.find(name);
     if (it == _materialPool.end()) return 0;
-    return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(),
-                                             [](const engine::Ref<engine::Material>& m) { return m.Get() != nullptr; }));
+    return static_cast<size_t>(
+        std::count_if(it->second.begin(), it->second.end(),
+                      [](const engine::Ref<engine::Material>& m) { return m.Get() != nullptr; }));
 }
 
 }  // namespace GameClient

@@ -5,4 +5,3 @@
 void PhysicsRaycasterExtension::SetEventMask(engine::ui::PhysicsRaycaster* r, int mask) {
     TransformLookup::Require(r, "PhysicsRaycasterExtension.SetEventMask", "the raycaster").SetEventMask(mask);
 }
-

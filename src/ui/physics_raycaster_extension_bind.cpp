@@ -5,7 +5,7 @@ namespace GameClient {
 
 void BindPhysicsRaycasterExtension(lua_State* L) {
     scriptbind::Class<engine::ui::PhysicsRaycaster>(L).MethodWithErrorResult("SetEventMask",
-                                                                          &PhysicsRaycasterExtension::SetEventMask);
+                                                                             &PhysicsRaycasterExtension::SetEventMask);
 }
 
 }  // namespace GameClient

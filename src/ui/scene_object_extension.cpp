@@ -14,8 +14,8 @@ engine::Transform* TransformOf(engine::GameObject* go, const char* operation) {
 // of it through the log, since the operation gives no result.
 void ParentOrLog(engine::Transform& t, engine::Transform* parent, bool posStay) {
     if (!t.SetParent(parent, posStay))
-        engine::Debug::LogError("[SceneObjectExtension.SetParent]: " + parent->gameObject()->name() +
-                                " is " + t.gameObject()->name() + " or lies below it; the parent stays");
+        engine::Debug::LogError("[SceneObjectExtension.SetParent]: " + parent->gameObject()->name() + " is " +
+                                t.gameObject()->name() + " or lies below it; the parent stays");
 }
 
 }  // namespace

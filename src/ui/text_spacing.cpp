@@ -4,7 +4,9 @@
 #include "platform/ui/text.h"
 
 TextSpacing::Line::Line(int startVertexIndex, int length)
-    : _startVertexIndex(startVertexIndex), _endVertexIndex(startVertexIndex + 6 * length - 1), _vertexCount(6 * length) {}
+    : _startVertexIndex(startVertexIndex),
+      _endVertexIndex(startVertexIndex + 6 * length - 1),
+      _vertexCount(6 * length) {}
 
 namespace {
 // Whether the buffer holds a plain triangle list (each vertex used once, in order), as an effect
@@ -37,8 +39,10 @@ void TextSpacing::ModifyMesh(engine::ui::VertexHelper& vh) {
     // The lines of the text property; each but the last counts the quad of its line feed.
     std::vector<int> lengths{0};
     for (char16_t c : text->text16()) {
-        if (c == u'\n') lengths.push_back(0);
-        else ++lengths.back();
+        if (c == u'\n')
+            lengths.push_back(0);
+        else
+            ++lengths.back();
     }
     std::vector<Line> lines;
     lines.emplace_back(0, lengths[0] + 1);

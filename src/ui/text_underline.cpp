@@ -183,8 +183,8 @@ void TextUnderline::RebuildUnderline() {
         }
         auto* rt = static_cast<engine::ui::RectTransform*>(go->transform());
         const int m = (s + e) / 2;
-        rt->SetAnchoredPosition({(chars[s].cursorPos.x + chars[e].cursorPos.x) * 0.5f * scale,
-                                 (chars[m].cursorPos.y + offset) * scale});
+        rt->SetAnchoredPosition(
+            {(chars[s].cursorPos.x + chars[e].cursorPos.x) * 0.5f * scale, (chars[m].cursorPos.y + offset) * scale});
         rt->SetSizeDelta({std::fabs(chars[s].cursorPos.x - chars[e].cursorPos.x) * scale, thick});
     }
 }

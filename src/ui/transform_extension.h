@@ -173,8 +173,8 @@ public:
     static void SetFov(engine::Transform* t, float fov);
     // current's world position as a local point of the canvas's rectangle, seen through the
     // canvas's world camera (which it must have); (0, 0) when the ray misses the canvas plane.
-    static void TransformToCanvasLocalPosition(engine::Transform* current, engine::ui::Canvas* canvas,
-                                               float& resultX, float& resultY);
+    static void TransformToCanvasLocalPosition(engine::Transform* current, engine::ui::Canvas* canvas, float& resultX,
+                                               float& resultY);
     // The object's PostEffector; without one, a new one on an object with a camera; else null.
     static PostEffector* EnablePostEffect(engine::Transform* t);
     // Destroys the object's PostEffector, if any, at the end of the frame.
@@ -242,8 +242,8 @@ public:
     // Gets or adds MaterialController and switches its common material of that name.
     static void SetCommonMaterial(engine::Transform* t, const std::string& name, bool enable);
     // The controller's operations of the same names, on an existing MaterialController only.
-    static void SetCommonMaterialColor(engine::Transform* t, const std::string& name, int id, float r, float g,
-                                       float b, float a);
+    static void SetCommonMaterialColor(engine::Transform* t, const std::string& name, int id, float r, float g, float b,
+                                       float a);
     static void SetCommonMaterialFloat(engine::Transform* t, const std::string& name, int id, float value);
     static void SetCommonMaterialInt(engine::Transform* t, const std::string& name, int id, int value);
     static void SetCommonMaterialTexture(engine::Transform* t, const std::string& name, int id,
@@ -263,12 +263,11 @@ public:
     // Sets the property to value at once, then tweens it to tvalue; null without a renderer
     // that has a material.
     static std::shared_ptr<engine::tween::Tweener<float>> DORendererMaterialFloat(engine::Transform* t, int id,
-                                                                                 float dur, float value,
-                                                                                 float tvalue);
+                                                                                  float dur, float value, float tvalue);
     // Tweens the colour property from its current value; null without a renderer with a material.
     static std::shared_ptr<engine::tween::Tweener<engine::Color>> DORendererMaterialColor(engine::Transform* t, int id,
-                                                                                         float dur, float r, float g,
-                                                                                         float b, float a);
+                                                                                          float dur, float r, float g,
+                                                                                          float b, float a);
 
     // ---- Animators (transform_extension_media.cpp) ----
     // id is the engine's hash of a state name.
@@ -399,18 +398,18 @@ public:
 
     // The local position to (x, y, z).
     static std::shared_ptr<engine::tween::Tweener<engine::Vector3>> DOMove(engine::Transform* target, float x, float y,
-                                                                          float z, float duration, bool snapping);
+                                                                           float z, float duration, bool snapping);
     // The local position to where it is now plus (x, y, z).
     static std::shared_ptr<engine::tween::Tweener<engine::Vector3>> DOMoveDelta(engine::Transform* target, float x,
-                                                                               float y, float z, float duration,
-                                                                               bool snapping);
+                                                                                float y, float z, float duration,
+                                                                                bool snapping);
     // The anchored position of the UI rectangle to (x, y); snapping selects the linear ease.
     static std::shared_ptr<engine::tween::Tweener<engine::Vector2>> DOMoveUI(engine::Transform* target, float x,
-                                                                            float y, float duration, bool snapping);
+                                                                             float y, float duration, bool snapping);
     // The anchored position to where it is now plus (x, y); the rectangle must exist.
     static std::shared_ptr<engine::tween::Tweener<engine::Vector2>> DOMoveDeltaUI(engine::Transform* target, float x,
-                                                                                 float y, float duration,
-                                                                                 bool snapping);
+                                                                                  float y, float duration,
+                                                                                  bool snapping);
     // Turns t's local rotation to the Euler angles (0, 0, val) over `duration` seconds, the
     // whole angle travelled: 720 makes two full turns.
     static std::shared_ptr<engine::tween::RotationTweener> DORotateUI(engine::Transform* target, float val,
@@ -423,11 +422,11 @@ public:
                                                                     float z, float duration);
     // The UI rectangle's local scale to (x, y, z now); the rectangle must exist.
     static std::shared_ptr<engine::tween::Tweener<engine::Vector3>> DOScaleUI(engine::Transform* target, float x,
-                                                                             float y, float duration, bool snapping);
+                                                                              float y, float duration, bool snapping);
     // The graphic's red, green and blue to the bytes (r, g, b); its alpha stays as a byte.
     static std::shared_ptr<engine::tween::Tweener<engine::Color>> DOColor(engine::Transform* target, uint8_t r,
-                                                                         uint8_t g, uint8_t b, float duration,
-                                                                         bool snapping);
+                                                                          uint8_t g, uint8_t b, float duration,
+                                                                          bool snapping);
     // Fades to alpha a (0 to 1): a canvas group's alpha, else a graphic's, else ImgText's colour
     // alpha; null, starting nothing, without any of them.
     static std::shared_ptr<engine::tween::Tween> DOAlphaF(engine::Transform* target, float a, float duration,
@@ -437,12 +436,12 @@ public:
     // speed that is not above 0 (logged), a 1-second tween that changes nothing. The first frame
     // shows at the tween's first update.
     static std::shared_ptr<engine::tween::Tweener<float>> DOSpriteAnimation(engine::Transform* t,
-                                                                           const std::string& bundleName,
-                                                                           const std::string& aniName, float speed,
-                                                                           int times);
+                                                                            const std::string& bundleName,
+                                                                            const std::string& aniName, float speed,
+                                                                            int times);
     static std::shared_ptr<engine::tween::Tweener<float>> DOSpriteAnimation(engine::Transform* t,
-                                                                           const std::string& bundleName,
-                                                                           const std::string& aniName);
+                                                                            const std::string& bundleName,
+                                                                            const std::string& aniName);
     // Kills the tween (which must be given), completing it first with is_complate. t is not used.
     static void KillTweener(engine::Transform* t, const std::shared_ptr<engine::tween::Tween>& tweener,
                             bool is_complate);

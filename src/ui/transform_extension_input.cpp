@@ -71,7 +71,8 @@ void TransformExtension::CopyClickEventListener(engine::Transform* t, engine::Tr
 }
 
 void TransformExtension::RemoveClickEventListener(engine::Transform* t) {
-    if (auto* listener = TransformLookup::ClickListener(Require(t, "RemoveClickEventListener"))) listener->_onClick = {};
+    if (auto* listener = TransformLookup::ClickListener(Require(t, "RemoveClickEventListener")))
+        listener->_onClick = {};
 }
 
 void TransformExtension::AddLongPressEventListener(engine::Transform* t, const EventIntDelegate& action) {
@@ -125,7 +126,8 @@ void TransformExtension::SetTouchEnabled(engine::Transform* t, bool val) {
 }
 
 void TransformExtension::SetPassEventEnabled(engine::Transform* t, bool val) {
-    if (auto* listener = TransformLookup::ClickListener(Require(t, "SetPassEventEnabled"))) listener->PassEventEnabled(val);
+    if (auto* listener = TransformLookup::ClickListener(Require(t, "SetPassEventEnabled")))
+        listener->PassEventEnabled(val);
 }
 
 void TransformExtension::AddSphereClickEventListener(engine::Transform* t, float r, const EventPosDelegate& action) {
@@ -195,7 +197,8 @@ void TransformExtension::RegisterSVIndexChange(engine::Transform* t, const Event
 }
 
 void TransformExtension::ClearSVIndexChange(engine::Transform* t) {
-    if (auto* view = TransformLookup::InfiniteScrollView(Require(t, "ClearSVIndexChange"))) view->ClearIndexChangeAction();
+    if (auto* view = TransformLookup::InfiniteScrollView(Require(t, "ClearSVIndexChange")))
+        view->ClearIndexChangeAction();
 }
 
 void TransformExtension::ResetSV(engine::Transform* t) {
@@ -207,7 +210,8 @@ void TransformExtension::RefreshSV(engine::Transform* t) {
 }
 
 void TransformExtension::ShowItemInTop(engine::Transform* t, int index) {
-    if (auto* view = TransformLookup::InfiniteScrollView(Require(t, "ShowItemInTop"))) view->ShowItemInTop(ZeroBased(index));
+    if (auto* view = TransformLookup::InfiniteScrollView(Require(t, "ShowItemInTop")))
+        view->ShowItemInTop(ZeroBased(index));
 }
 
 void TransformExtension::ShowItemInBottom(engine::Transform* t, int index) {
@@ -232,7 +236,8 @@ void TransformExtension::SetEdgeDragable(engine::Transform* t, bool value) {
 }
 
 void TransformExtension::RebuildLayoutImmediate(engine::Transform* t) {
-    engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(&TransformLookup::RequireRect(t, "RebuildLayoutImmediate"));
+    engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(
+        &TransformLookup::RequireRect(t, "RebuildLayoutImmediate"));
 }
 
 // ---- Scroll view with edge events ----

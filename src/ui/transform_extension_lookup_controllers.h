@@ -8,8 +8,6 @@
 namespace TransformLookup {
 
 inline ::EffectController* EffectController(const engine::Transform& t) { return First<::EffectController>(t); }
-inline ::MaterialController* MaterialController(const engine::Transform& t) {
-    return First<::MaterialController>(t);
-}
+inline ::MaterialController* MaterialController(const engine::Transform& t) { return First<::MaterialController>(t); }
 
 }  // namespace TransformLookup

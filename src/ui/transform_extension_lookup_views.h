@@ -18,9 +18,7 @@ inline engine::ui::ScrollRect* ScrollRect(const engine::Transform& t) {
     return nullptr;
 }
 inline ::ScrollView* ScrollView(const engine::Transform& t) { return First<::ScrollView>(t); }
-inline ::InfiniteScrollView* InfiniteScrollView(const engine::Transform& t) {
-    return First<::InfiniteScrollView>(t);
-}
+inline ::InfiniteScrollView* InfiniteScrollView(const engine::Transform& t) { return First<::InfiniteScrollView>(t); }
 inline ::PageView* PageView(const engine::Transform& t) { return First<::PageView>(t); }
 
 }  // namespace TransformLookup

@@ -126,8 +126,10 @@ void TransformExtension::SetImageByFilePathSync(engine::Transform* t, const std:
     engine::Transform& self = Require(t, "SetImageByFilePathSync");
     auto& cache = GameClient::AsyncImageDownload::GetInstance();
     auto load = [&] {
-        if (is_abs_path) cache.SetAsyncImageLocal(path, &self);
-        else cache.SetAsyncImageHttpOrLocal(path, &self);
+        if (is_abs_path)
+            cache.SetAsyncImageLocal(path, &self);
+        else
+            cache.SetAsyncImageHttpOrLocal(path, &self);
     };
     if (TransformLookup::Image(self)) load();
     if (TransformLookup::CircleImage(self)) load();
@@ -180,7 +182,8 @@ void TransformExtension::SetTextAlignment(engine::Transform* t, int ta) {
 }
 
 void TransformExtension::SetImageTextPrefix(engine::Transform* t, const std::string& new_prefix) {
-    if (::ImageText* glyphs = TransformLookup::ImageText(Require(t, "SetImageTextPrefix"))) glyphs->SetPrefix(new_prefix);
+    if (::ImageText* glyphs = TransformLookup::ImageText(Require(t, "SetImageTextPrefix")))
+        glyphs->SetPrefix(new_prefix);
 }
 
 void TransformExtension::AddClickHrefEventListener(engine::Transform* t, const EventIntDelegate& action) {
@@ -188,8 +191,8 @@ void TransformExtension::AddClickHrefEventListener(engine::Transform* t, const E
         text->RegisterClickHref([action](int index) { action(index); });
 }
 
-void TransformExtension::SetTextGradient(engine::Transform* t, int dir, uint8_t sr, uint8_t sg, uint8_t sb,
-                                         uint8_t dr, uint8_t dg, uint8_t db) {
+void TransformExtension::SetTextGradient(engine::Transform* t, int dir, uint8_t sr, uint8_t sg, uint8_t sb, uint8_t dr,
+                                         uint8_t dg, uint8_t db) {
     engine::Transform& self = Require(t, "SetTextGradient");
     auto direction = EnumArgument(dir, TextGradient::GradientDir::VER, "SetTextGradient", "gradient direction");
     if (!TransformLookup::Text(self)) return;
@@ -205,7 +208,8 @@ void TransformExtension::AddInputEndEventListener(engine::Transform* t, const Ev
 }
 
 void TransformExtension::SetAtlasBundlePath(engine::Transform* t, const std::string& path) {
-    if (::ImgText* glyphs = TransformLookup::ImgText(Require(t, "SetAtlasBundlePath"))) glyphs->AssignAtlasBundlePath(path);
+    if (::ImgText* glyphs = TransformLookup::ImgText(Require(t, "SetAtlasBundlePath")))
+        glyphs->AssignAtlasBundlePath(path);
 }
 
 void TransformExtension::SetPrefix(engine::Transform* t, const std::string& prefix) {
@@ -231,8 +235,8 @@ void TransformExtension::SetCommonMaterial(engine::Transform* t, const std::stri
     TransformLookup::GetOrAdd<::MaterialController>(Require(t, "SetCommonMaterial"))->SetCommonMaterial(name, enable);
 }
 
-void TransformExtension::SetCommonMaterialColor(engine::Transform* t, const std::string& name, int id, float r,
-                                                float g, float b, float a) {
+void TransformExtension::SetCommonMaterialColor(engine::Transform* t, const std::string& name, int id, float r, float g,
+                                                float b, float a) {
     if (auto* controller = TransformLookup::MaterialController(Require(t, "SetCommonMaterialColor")))
         controller->SetCommonMaterialColor(name, id, r, g, b, a);
 }
@@ -291,14 +295,15 @@ void TransformExtension::SetRendererMaterialColor(engine::Transform* t, int id, 
 }
 
 std::shared_ptr<engine::tween::Tweener<float>> TransformExtension::DORendererMaterialFloat(engine::Transform* t, int id,
-                                                                                          float dur, float value,
-                                                                                          float tvalue) {
+                                                                                           float dur, float value,
+                                                                                           float tvalue) {
     engine::Transform& self = Require(t, "DORendererMaterialFloat");
     engine::Material* material = OwnMaterial(self);
     if (!material) return nullptr;
     // The start value holds from now on, even if the tween never takes a step.
     material->SetFloat(id, value);
-    auto adapter = std::make_shared<MaterialPropertyAdapter>(MaterialPropertyAdapter{TransformLookup::Renderer(self), id});
+    auto adapter =
+        std::make_shared<MaterialPropertyAdapter>(MaterialPropertyAdapter{TransformLookup::Renderer(self), id});
     auto tween = engine::tween::To<float>(
         [adapter] {
             engine::Material* m = adapter->material();
@@ -312,11 +317,14 @@ std::shared_ptr<engine::tween::Tweener<float>> TransformExtension::DORendererMat
     return tween;
 }
 
-std::shared_ptr<engine::tween::Tweener<engine::Color>> TransformExtension::DORendererMaterialColor(
-    engine::Transform* t, int id, float dur, float r, float g, float b, float a) {
+std::shared_ptr<engine::tween::Tweener<engine::Color>> TransformExtension::DORendererMaterialColor(engine::Transform* t,
+                                                                                                   int id, float dur,
+                                                                                                   float r, float g,
+                                                                                                   float b, float a) {
     engine::Transform& self = Require(t, "DORendererMaterialColor");
     if (!OwnMaterial(self)) return nullptr;
-    auto adapter = std::make_shared<MaterialPropertyAdapter>(MaterialPropertyAdapter{TransformLookup::Renderer(self), id});
+    auto adapter =
+        std::make_shared<MaterialPropertyAdapter>(MaterialPropertyAdapter{TransformLookup::Renderer(self), id});
     auto tween = engine::tween::To<engine::Color>(
         [adapter] {
             engine::Material* m = adapter->material();
@@ -336,16 +344,20 @@ void TransformExtension::PlayAnimation(engine::Transform* t, int id, float speed
     engine::Animator* animator = TransformLookup::Animator(Require(t, "PlayAnimation"));
     if (!animator) return;
     animator->SetSpeed(speed);
-    if (duration > 0) animator->CrossFadeInFixedTime(id, duration, -1, 0);
-    else animator->Play(id, -1, engine::Animator::kNoStartTime);
+    if (duration > 0)
+        animator->CrossFadeInFixedTime(id, duration, -1, 0);
+    else
+        animator->Play(id, -1, engine::Animator::kNoStartTime);
 }
 
 void TransformExtension::ReplayAnimation(engine::Transform* t, int id, float speed, float duration) {
     engine::Animator* animator = TransformLookup::Animator(Require(t, "ReplayAnimation"));
     if (!animator) return;
     animator->SetSpeed(speed);
-    if (duration > 0) animator->CrossFadeInFixedTime(id, duration, 0, 0);
-    else animator->Play(id, 0, 0);
+    if (duration > 0)
+        animator->CrossFadeInFixedTime(id, duration, 0, 0);
+    else
+        animator->Play(id, 0, 0);
 }
 
 bool TransformExtension::IsAnimationEnd(engine::Transform* t) {
@@ -414,7 +426,8 @@ void TransformExtension::SetAudioVolume(engine::Transform* t, float volume) {
         source->SetVolume(volume);
 }
 
-bool TransformExtension::SetMiniMap(engine::Transform* t, const std::string& bundlePath, const std::string& spriteName) {
+bool TransformExtension::SetMiniMap(engine::Transform* t, const std::string& bundlePath,
+                                    const std::string& spriteName) {
     engine::GameObject* go = Require(t, "SetMiniMap").gameObject();
     auto* renderer = go->GetComponent<engine::MeshRenderer>();
     auto* filter = go->GetComponent<engine::MeshFilter>();

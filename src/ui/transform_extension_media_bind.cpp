@@ -49,16 +49,16 @@ void BindTransformExtensionMedia(lua_State* L) {
         .MethodWithErrorResult("SetRendererMaterialFloat", &X::SetRendererMaterialFloat)
         .MethodWithErrorResult("SetRendererMaterialColor", &X::SetRendererMaterialColor)
         // Tweens reach scripts as the library's tween class, with all of its controls.
-        .MethodWithErrorResult("DORendererMaterialFloat",
-                               [](T* t, int id, float dur, float value, float tvalue)
-                                   -> std::shared_ptr<engine::tween::Tween> {
-                                   return X::DORendererMaterialFloat(t, id, dur, value, tvalue);
-                               })
-        .MethodWithErrorResult("DORendererMaterialColor",
-                               [](T* t, int id, float dur, float r, float g, float b, float a)
-                                   -> std::shared_ptr<engine::tween::Tween> {
-                                   return X::DORendererMaterialColor(t, id, dur, r, g, b, a);
-                               })
+        .MethodWithErrorResult(
+            "DORendererMaterialFloat",
+            [](T* t, int id, float dur, float value, float tvalue) -> std::shared_ptr<engine::tween::Tween> {
+                return X::DORendererMaterialFloat(t, id, dur, value, tvalue);
+            })
+        .MethodWithErrorResult(
+            "DORendererMaterialColor",
+            [](T* t, int id, float dur, float r, float g, float b, float a) -> std::shared_ptr<engine::tween::Tween> {
+                return X::DORendererMaterialColor(t, id, dur, r, g, b, a);
+            })
         .MethodWithErrorResult("PlayAnimation", &X::PlayAnimation)
         .MethodWithErrorResult("ReplayAnimation", &X::ReplayAnimation)
         .MethodWithErrorResult("IsAnimationEnd", &X::IsAnimationEnd)

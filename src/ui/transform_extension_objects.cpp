@@ -119,9 +119,7 @@ bool TransformExtension::AddChild(engine::Transform* t, engine::Transform* obj, 
     return parent && child.SetParent(parent, false);
 }
 
-int TransformExtension::SetLayer(engine::Transform* t, int layerName) {
-    return SetLayer(t, layerName, false);
-}
+int TransformExtension::SetLayer(engine::Transform* t, int layerName) { return SetLayer(t, layerName, false); }
 
 int TransformExtension::SetLayer(engine::Transform* t, int layerName, bool changeChildren) {
     engine::Transform& self = Require(t, "SetLayer");
@@ -289,8 +287,8 @@ void TransformExtension::SetFollowTarget(engine::Transform* t, engine::Transform
     SetFollowTarget(t, targeTransform, false, false);
 }
 
-void TransformExtension::SetFollowTarget(engine::Transform* t, engine::Transform* targeTransform,
-                                         bool followRotation, bool followScale) {
+void TransformExtension::SetFollowTarget(engine::Transform* t, engine::Transform* targeTransform, bool followRotation,
+                                         bool followScale) {
     auto* follow = TransformLookup::GetOrAdd<::FollowTarget>(Require(t, "SetFollowTarget"));
     follow->_target = targeTransform;
     follow->_followRotation = followRotation;
@@ -355,7 +353,7 @@ void TransformExtension::TransformToCanvasLocalPosition(engine::Transform* curre
     engine::Vector3 screen = camera.WorldToScreenPoint(self.position());
     engine::Vector2 local;
     if (rect && !engine::ui::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, {screen.x, screen.y},
-                                                                                       &camera, local))
+                                                                                      &camera, local))
         local = {};
     resultX = local.x, resultY = local.y;
 }

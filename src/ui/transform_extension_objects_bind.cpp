@@ -53,7 +53,8 @@ void BindTransformExtensionObjects(lua_State* L) {
         .MethodWithErrorResult("SetSortingLayer", &X::SetSortingLayer)
         .MethodWithErrorResult("GetParentCanvasSortingOrder", &X::GetParentCanvasSortingOrder)
         .MethodWithErrorResult("SetFollowTarget", scriptbind::Overload<void (*)(T*, T*)>(&X::SetFollowTarget))
-        .MethodWithErrorResult("SetFollowTarget", scriptbind::Overload<void (*)(T*, T*, bool, bool)>(&X::SetFollowTarget))
+        .MethodWithErrorResult("SetFollowTarget",
+                               scriptbind::Overload<void (*)(T*, T*, bool, bool)>(&X::SetFollowTarget))
         .MethodWithErrorResult("SetFollowEnable", &X::SetFollowEnable)
         .MethodWithErrorResult("SetFollowTargetOffset", &X::SetFollowTargetOffset)
         .MethodWithErrorResult("SetBillboardCamera", &X::SetBillboardCamera)

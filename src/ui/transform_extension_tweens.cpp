@@ -30,7 +30,7 @@ std::shared_ptr<tw::Tweener<V>> Start(engine::Object* changes, Get get, Set set,
 
 // A tween of the anchored position of a UI rectangle, or of nothing without one.
 std::shared_ptr<tw::Tweener<engine::Vector2>> MoveAnchored(engine::ui::RectTransform* rect, engine::Vector2 end,
-                                                          float duration) {
+                                                           float duration) {
     engine::Ref<engine::ui::RectTransform> target(rect);
     return Start<engine::Vector2>(
         rect, [target] { return target ? target->anchoredPosition() : engine::Vector2{}; },
@@ -86,27 +86,26 @@ struct SpriteAnimation {
 }  // namespace
 
 std::shared_ptr<tw::Tweener<engine::Vector3>> TransformExtension::DOMove(engine::Transform* target, float x, float y,
-                                                                        float z, float duration, bool) {
+                                                                         float z, float duration, bool) {
     return tw::DOLocalMove(&Require(target, "DOMove"), {x, y, z}, duration);
 }
 
 std::shared_ptr<tw::Tweener<engine::Vector3>> TransformExtension::DOMoveDelta(engine::Transform* target, float x,
-                                                                             float y, float z, float duration,
-                                                                             bool) {
+                                                                              float y, float z, float duration, bool) {
     engine::Transform& self = Require(target, "DOMoveDelta");
     // The end is fixed now: moving the transform meanwhile does not move the end.
     return tw::DOLocalMove(&self, self.localPosition() + engine::Vector3{x, y, z}, duration);
 }
 
-std::shared_ptr<tw::Tweener<engine::Vector2>> TransformExtension::DOMoveUI(engine::Transform* target, float x,
-                                                                          float y, float duration, bool snapping) {
+std::shared_ptr<tw::Tweener<engine::Vector2>> TransformExtension::DOMoveUI(engine::Transform* target, float x, float y,
+                                                                           float duration, bool snapping) {
     auto tween = MoveAnchored(TransformLookup::Rect(Require(target, "DOMoveUI")), {x, y}, duration);
     if (snapping) tween->SetEase(tw::Ease::Linear);
     return tween;
 }
 
 std::shared_ptr<tw::Tweener<engine::Vector2>> TransformExtension::DOMoveDeltaUI(engine::Transform* target, float x,
-                                                                               float y, float duration, bool) {
+                                                                                float y, float duration, bool) {
     engine::ui::RectTransform& rect = TransformLookup::RequireRect(target, "DOMoveDeltaUI");
     return MoveAnchored(&rect, rect.anchoredPosition() + engine::Vector2{x, y}, duration);
 }
@@ -127,14 +126,14 @@ std::shared_ptr<tw::RotationTweener> TransformExtension::DOLookAt(engine::Transf
                         engine::Vector3::up());
 }
 
-std::shared_ptr<tw::Tweener<engine::Vector3>> TransformExtension::DOScaleUI(engine::Transform* target, float x,
-                                                                           float y, float duration, bool) {
+std::shared_ptr<tw::Tweener<engine::Vector3>> TransformExtension::DOScaleUI(engine::Transform* target, float x, float y,
+                                                                            float duration, bool) {
     engine::ui::RectTransform& rect = TransformLookup::RequireRect(target, "DOScaleUI");
     return tw::DOScale(&rect, engine::Vector3{x, y, rect.localScale().z}, duration);
 }
 
-std::shared_ptr<tw::Tweener<engine::Color>> TransformExtension::DOColor(engine::Transform* target, uint8_t r,
-                                                                       uint8_t g, uint8_t b, float duration, bool) {
+std::shared_ptr<tw::Tweener<engine::Color>> TransformExtension::DOColor(engine::Transform* target, uint8_t r, uint8_t g,
+                                                                        uint8_t b, float duration, bool) {
     engine::ui::Graphic* graphic = TransformLookup::Graphic(Require(target, "DOColor"));
     engine::Ref<engine::ui::Graphic> held(graphic);
     return Start<engine::Color>(
@@ -166,15 +165,15 @@ std::shared_ptr<tw::Tween> TransformExtension::DOAlphaF(engine::Transform* targe
 }
 
 std::shared_ptr<tw::Tweener<float>> TransformExtension::DOSpriteAnimation(engine::Transform* t,
-                                                                         const std::string& bundleName,
-                                                                         const std::string& aniName) {
+                                                                          const std::string& bundleName,
+                                                                          const std::string& aniName) {
     return DOSpriteAnimation(t, bundleName, aniName, 1, 1);
 }
 
 std::shared_ptr<tw::Tweener<float>> TransformExtension::DOSpriteAnimation(engine::Transform* t,
-                                                                         const std::string& bundleName,
-                                                                         const std::string& aniName, float speed,
-                                                                         int times) {
+                                                                          const std::string& bundleName,
+                                                                          const std::string& aniName, float speed,
+                                                                          int times) {
     engine::Transform& self = Require(t, "DOSpriteAnimation");
     // A pass lasts count × 0.125 / speed seconds: only a speed above 0 gives a duration. Scripts
     // chain on the result, so another speed gets the idle tween rather than none.
@@ -184,13 +183,14 @@ std::shared_ptr<tw::Tweener<float>> TransformExtension::DOSpriteAnimation(engine
                                   " of " + aniName + " is not a number above 0; the animation does not play");
     auto animation = std::make_shared<SpriteAnimation>();
     engine::ui::Image* image = playable ? TransformLookup::Image(self) : nullptr;
-    UIAtlasDesc* desc = image ? GameClient::AssetManager::GetInstance().GetUIAtlasDesc(bundleName, "ui_atlas_desc")
-                              : nullptr;
+    UIAtlasDesc* desc =
+        image ? GameClient::AssetManager::GetInstance().GetUIAtlasDesc(bundleName, "ui_atlas_desc") : nullptr;
     const UIAtlasDesc::SpriteList* frames = desc ? desc->GetAnimationSprites(aniName) : nullptr;
     auto get = [animation] { return animation->value; };
     if (!frames || frames->empty()) {
         // Nothing to animate: the script still gets a tween, of a second, that shows nothing.
-        auto idle = Start<float>(nullptr, get, [animation](const float& v) { animation->value = v; }, 1.0f, 1.0f);
+        auto idle = Start<float>(
+            nullptr, get, [animation](const float& v) { animation->value = v; }, 1.0f, 1.0f);
         idle->SetEase(tw::Ease::Linear).SetLoops(times);
         return idle;
     }
@@ -202,7 +202,8 @@ std::shared_ptr<tw::Tweener<float>> TransformExtension::DOSpriteAnimation(engine
         etc->SetAlphaTexture(page ? desc->GetAlphaTexture(page->name()) : nullptr);
     }
     float duration = static_cast<float>(animation->frames.size()) * 0.125f / speed;
-    auto tween = Start<float>(image, get, [animation](const float& v) { animation->Show(v); }, 1.0f, duration);
+    auto tween = Start<float>(
+        image, get, [animation](const float& v) { animation->Show(v); }, 1.0f, duration);
     tween->SetEase(tw::Ease::Linear).SetLoops(times);
     return tween;
 }

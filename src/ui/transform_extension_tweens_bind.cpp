@@ -32,8 +32,9 @@ void BindTransformExtensionTweens(lua_State* L) {
         .MethodWithErrorResult("DOScaleUI", AsTween(&X::DOScaleUI))
         .MethodWithErrorResult("DOColor", AsTween(&X::DOColor))
         .MethodWithErrorResult("DOAlphaF", &X::DOAlphaF)
-        .MethodWithErrorResult("DOSpriteAnimation",
-                               AsTween(scriptbind::Overload<Animation (*)(T*, S, S, float, int)>(&X::DOSpriteAnimation)))
+        .MethodWithErrorResult(
+            "DOSpriteAnimation",
+            AsTween(scriptbind::Overload<Animation (*)(T*, S, S, float, int)>(&X::DOSpriteAnimation)))
         .MethodWithErrorResult("DOSpriteAnimation",
                                AsTween(scriptbind::Overload<Animation (*)(T*, S, S)>(&X::DOSpriteAnimation)))
         .MethodWithErrorResult("KillTweener", &X::KillTweener);

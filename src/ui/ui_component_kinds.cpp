@@ -141,9 +141,10 @@ void RegisterViewKinds() {
     AddPlain<Billboard>("Billboard");
     AddPlain<EffectController>("EffectController");
     AddPlain<UIEffectController>("UIEffectController");
-    Add<FollowTarget>("FollowTarget", ApplyFollow, [](FollowTarget& follow, const Fields& f, const engine::TemplateObjects& o) {
-        if (f.Has("target")) follow._target = o.Find(f, "target");
-    });
+    Add<FollowTarget>("FollowTarget", ApplyFollow,
+                      [](FollowTarget& follow, const Fields& f, const engine::TemplateObjects& o) {
+                          if (f.Has("target")) follow._target = o.Find(f, "target");
+                      });
     static const FieldNames input =
         engine::kinds::Join({&engine::kinds::SelectableFields(), &engine::kinds::InputFieldFields()});
     Add<CustomInputTextField>(

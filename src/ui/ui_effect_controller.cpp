@@ -51,12 +51,14 @@ void UIEffectController::ChangeMaterialMask() {
         engine::Renderer* renderer = ref.Get();
         engine::Material* shared = renderer ? renderer->sharedMaterial() : nullptr;
         if (!shared) continue;
-        bool clippable = std::all_of(s_ShaderPropertys.begin(), s_ShaderPropertys.end(),
-                                     [&](const std::string& n) { return shared->HasProperty(s_ShaderPropertyToID[n]); });
+        bool clippable = std::all_of(s_ShaderPropertys.begin(), s_ShaderPropertys.end(), [&](const std::string& n) {
+            return shared->HasProperty(s_ShaderPropertyToID[n]);
+        });
         if (!clippable) continue;
         engine::Material* own = renderer->material();
         if (!own) continue;
-        for (size_t i = 0; i < s_ShaderPropertys.size(); ++i) own->SetFloat(s_ShaderPropertyToID[s_ShaderPropertys[i]], values[i]);
+        for (size_t i = 0; i < s_ShaderPropertys.size(); ++i)
+            own->SetFloat(s_ShaderPropertyToID[s_ShaderPropertys[i]], values[i]);
         // Each copy once: the list would otherwise grow with every change of the rectangle.
         if (std::find(m_Materials.begin(), m_Materials.end(), own) == m_Materials.end()) m_Materials.emplace_back(own);
     }

@@ -14,7 +14,8 @@ namespace {
 constexpr const char* kModule = "CvImSdk";
 
 // The library's entries, by name; each is resolved at its first call.
-native::Entry<int32_t(CloudVoiceCallBack, uint32_t, uint32_t, const char*, int32_t)> IM_Init{kModule, "CloudVoice_IM_Init"};
+native::Entry<int32_t(CloudVoiceCallBack, uint32_t, uint32_t, const char*, int32_t)> IM_Init{kModule,
+                                                                                             "CloudVoice_IM_Init"};
 native::Entry<void()> IM_Release{kModule, "CloudVoice_IM_Release"};
 native::Entry<int32_t(int32_t, uint32_t, uint32_t)> IM_SendCmd{kModule, "CloudVoice_IM_SendCmd"};
 native::Entry<uint32_t()> GetParser{kModule, "cloudvoice_packet_get_parser"};

@@ -113,8 +113,8 @@ void CloudVoiceImSDK::Refuse(const char* tag, const std::string& why, Answer<R> 
 
 bool CloudVoiceImSDK::Sent(const char* tag, int result) {
     if (result == 0) return true;
-    CloudVoiceLogPrint::ErrorLog(tag, "the SDK did not take the request (result " + Dec(result) +
-                                          "); its answer callback is dropped");
+    CloudVoiceLogPrint::ErrorLog(
+        tag, "the SDK did not take the request (result " + Dec(result) + "); its answer callback is dropped");
     return false;
 }
 
@@ -136,7 +136,8 @@ void CloudVoiceImSDK::setLogLevel(int level) { CloudVoiceLogPrint::setLogLevel(l
 // in a later frame, so none can come before.
 
 void CloudVoiceImSDK::Login(const std::string& tt, const std::string& gameServerID,
-                            const std::vector<std::string>& wildCard, int readStatus, Answer<ImThirdLoginResp> Response) {
+                            const std::vector<std::string>& wildCard, int readStatus,
+                            Answer<ImThirdLoginResp> Response) {
     if (readStatus < 0 || readStatus > 255)
         return Refuse("Login", "readStatus " + Dec(readStatus) + " is not a value from 0 to 255", std::move(Response));
     auto why = NulIn({{"tt", tt}, {"gameServerID", gameServerID}});
@@ -151,13 +152,15 @@ void CloudVoiceImSDK::Login(const std::string& tt, const std::string& gameServer
     native.CVparser_set_string(parser, 1, tt);
     native.CVparser_set_string(parser, 2, gameServerID);
     for (size_t i = 0; i < wildCard.size(); ++i) {
-        CloudVoiceLogPrint::DebugLog("LoginWildCard", FormatText("wildCard-{0}:{1}", {Dec(static_cast<long long>(i)), wildCard[i]}));
+        CloudVoiceLogPrint::DebugLog("LoginWildCard",
+                                     FormatText("wildCard-{0}:{1}", {Dec(static_cast<long long>(i)), wildCard[i]}));
         native.CVparser_set_string(parser, 3, wildCard[i]);
     }
     native.CVparser_set_uint8(parser, 4, readStatus);
     // A packet holds a bounded number of elements and bytes, and drops what comes past them:
     // a request that lost its last wild card or its read status is not sent.
-    if ((!wildCard.empty() && CloudVoiceImInterface::parser_is_empty(parser, 3, static_cast<int>(wildCard.size() - 1))) ||
+    if ((!wildCard.empty() &&
+         CloudVoiceImInterface::parser_is_empty(parser, 3, static_cast<int>(wildCard.size() - 1))) ||
         CloudVoiceImInterface::parser_is_empty(parser, 4, 0))
         return Refuse("Login", Dec(static_cast<long long>(wildCard.size())) + " wild cards do not fit in one request",
                       std::move(Response));
@@ -200,7 +203,8 @@ void CloudVoiceImSDK::RecordStopRequest(Answer<ImRecordStopResp> StopResponse, A
     std::string ext = std::exchange(_recordingExt, {});
     bool recognises = std::exchange(_recordingRecognises, false);
     CloudVoiceImInterface& native = Native();
-    if (!Sent("RecordStopRequest", native.CV_SendCmd(CH::IM_TOOLS, P::IM_RECORD_STOP_REQ, native.CVpacket_get_parser())))
+    if (!Sent("RecordStopRequest",
+              native.CV_SendCmd(CH::IM_TOOLS, P::IM_RECORD_STOP_REQ, native.CVpacket_get_parser())))
         return;
     // The upload of the recording carries an id that the SDK makes up: it waits without a key.
     uint64_t group = ++_lastGroup;
@@ -210,8 +214,8 @@ void CloudVoiceImSDK::RecordStopRequest(Answer<ImRecordStopResp> StopResponse, A
     ActionRecognizeResp.Keep(ext, std::move(SpeechResp), group);
 }
 
-int CloudVoiceImSDK::RecordStartPlayRequest(const std::string& filePath, const std::string& url,
-                                            const std::string& ext, Answer<ImRecordFinishPlayResp> Response) {
+int CloudVoiceImSDK::RecordStartPlayRequest(const std::string& filePath, const std::string& url, const std::string& ext,
+                                            Answer<ImRecordFinishPlayResp> Response) {
     if (auto why = NulIn({{"filePath", filePath}, {"url", url}, {"ext", ext}})) {
         Refuse("RecordStartPlayRequest", *why);
         return kBadArgument;
@@ -244,8 +248,8 @@ void CloudVoiceImSDK::SpeechStartRequest(const std::string& filePath, const std:
                                          Answer<ImSpeechStopResp> Response, int type, const std::string& url) {
     if (auto why = NulIn({{"filePath", filePath}, {"ext", ext}, {"url", url}}))
         return Refuse("SpeechStartRequest", *why, std::move(Response));
-    CloudVoiceLogPrint::DebugLog("SpeechStartRequest", FormatText("filePath:{0},ext:{1},type:{2},url:{3}",
-                                                                  {filePath, ext, Dec(type), url}));
+    CloudVoiceLogPrint::DebugLog("SpeechStartRequest",
+                                 FormatText("filePath:{0},ext:{1},type:{2},url:{3}", {filePath, ext, Dec(type), url}));
     CloudVoiceImInterface& native = Native();
     uint32_t parser = native.CVpacket_get_parser();
     native.CVparser_set_string(parser, 1, filePath);
@@ -257,8 +261,8 @@ void CloudVoiceImSDK::SpeechStartRequest(const std::string& filePath, const std:
 }
 
 void CloudVoiceImSDK::SpeechSetLanguage(Imspeech_language langueage, Imspeech_outlanguage outlanguage) {
-    CloudVoiceLogPrint::DebugLog("SpeechSetLanguage", FormatText("langueage:{0},outlanguage:{1}",
-                                                                 {NameOf(langueage), NameOf(outlanguage)}));
+    CloudVoiceLogPrint::DebugLog("SpeechSetLanguage",
+                                 FormatText("langueage:{0},outlanguage:{1}", {NameOf(langueage), NameOf(outlanguage)}));
     CloudVoiceImInterface& native = Native();
     uint32_t parser = native.CVpacket_get_parser();
     native.CVparser_set_integer(parser, 1, static_cast<int>(langueage));
@@ -295,9 +299,10 @@ void CloudVoiceImSDK::DownLoadFileRequest(const std::string& url, const std::str
         ActionDownLoadFileResp.Keep(fileid, std::move(Response));
 }
 
-void CloudVoiceImSDK::TextToVoiceRequest(const std::string& text, int targetType, int respType,
-                                         const std::string& ext, Answer<ImTextToVoiceResp> Response) {
-    if (auto why = NulIn({{"text", text}, {"ext", ext}})) return Refuse("TextToVoiceRequest", *why, std::move(Response));
+void CloudVoiceImSDK::TextToVoiceRequest(const std::string& text, int targetType, int respType, const std::string& ext,
+                                         Answer<ImTextToVoiceResp> Response) {
+    if (auto why = NulIn({{"text", text}, {"ext", ext}}))
+        return Refuse("TextToVoiceRequest", *why, std::move(Response));
     CloudVoiceLogPrint::DebugLog("TextToVoiceRequest", FormatText("text:{0},targetType:{1},respType:{2},ext:{3}",
                                                                   {text, Dec(targetType), Dec(respType), ext}));
     CloudVoiceImInterface& native = Native();
@@ -345,12 +350,13 @@ void CloudVoiceImSDK::CPLoginResponse(const Record& obj) {
 
 void CloudVoiceImSDK::RecordStopRespInfo(const Record& obj) {
     // A stop that failed brings no upload and no recognition: what waits for them goes.
-    Deliver<ImRecordStopResp>(ActionRecordStopResponse, obj, [](const ImRecordStopResp& r) { return r.ext; },
-                              [this](uint64_t group, const ImRecordStopResp& r) {
-                                  if (r.result == 0) return;
-                                  ActionUploadFileResp.DropGroup(group);
-                                  ActionRecognizeResp.DropGroup(group);
-                              });
+    Deliver<ImRecordStopResp>(
+        ActionRecordStopResponse, obj, [](const ImRecordStopResp& r) { return r.ext; },
+        [this](uint64_t group, const ImRecordStopResp& r) {
+            if (r.result == 0) return;
+            ActionUploadFileResp.DropGroup(group);
+            ActionRecognizeResp.DropGroup(group);
+        });
 }
 
 void CloudVoiceImSDK::RecordRecognizeRespInfo(const Record& obj) {

@@ -32,16 +32,27 @@ std::shared_ptr<CloudVoiceMsgBase> Publish(std::shared_ptr<CloudVoiceMsgBase> re
 }  // namespace
 
 ImThirdLoginResp::ImThirdLoginResp(uint32_t p)
-    : result(Int(p, 1)), msg(Text(p, 2)), userId(Int(p, 3)), nickName(Text(p, 4)), iconUrl(Text(p, 5)),
-      thirdUserId(Text(p, 6)), thirdUseName(Text(p, 7)) {}
+    : result(Int(p, 1)),
+      msg(Text(p, 2)),
+      userId(Int(p, 3)),
+      nickName(Text(p, 4)),
+      iconUrl(Text(p, 5)),
+      thirdUserId(Text(p, 6)),
+      thirdUseName(Text(p, 7)) {}
 
 namespace CloudVoiceIM {
 
 ImReconnectionNotify::ImReconnectionNotify(uint32_t p) : userid(Int(p, 1)) {}
 
 ImGetThirdBindInfoResp::ImGetThirdBindInfoResp(uint32_t p)
-    : result(Int(p, 1)), msg(Text(p, 2)), CVId(Int(p, 3)), nickName(Text(p, 4)), iconUrl(Text(p, 5)),
-      level(Text(p, 6)), vip(Text(p, 7)), ext(Text(p, 8)) {}
+    : result(Int(p, 1)),
+      msg(Text(p, 2)),
+      CVId(Int(p, 3)),
+      nickName(Text(p, 4)),
+      iconUrl(Text(p, 5)),
+      level(Text(p, 6)),
+      vip(Text(p, 7)),
+      ext(Text(p, 8)) {}
 
 ImNetStateNotify::ImNetStateNotify(uint32_t p) : netState(static_cast<Net>(Int(p, 1))) {}
 
@@ -55,7 +66,8 @@ ImChannelLoginResp::ImChannelLoginResp(uint32_t p) : result(Int(p, 1)), msg(Text
 ImRecordStopResp::ImRecordStopResp(uint32_t p)
     : time(UInt(p, 1)), strfilepath(Text(p, 2)), ext(Text(p, 3)), result(Int(p, 4)), msg(Text(p, 5)) {}
 
-ImRecordFinishPlayResp::ImRecordFinishPlayResp(uint32_t p) : result(UInt(p, 1)), describe(Text(p, 2)), ext(Text(p, 3)) {}
+ImRecordFinishPlayResp::ImRecordFinishPlayResp(uint32_t p)
+    : result(UInt(p, 1)), describe(Text(p, 2)), ext(Text(p, 3)) {}
 
 ImSpeechStopResp::ImSpeechStopResp(uint32_t p)
     : result(Int(p, 1)), msg(Text(p, 2)), text(Text(p, 3)), ext(Text(p, 4)), url(Text(p, 5)) {}
@@ -70,7 +82,8 @@ ImRecordVolumeNotify::ImRecordVolumeNotify(uint32_t p) : v_ext(Text(p, 1)), v_vo
 
 ImPlayPercentNotify::ImPlayPercentNotify(uint32_t p) : percent(Int(p, 1)), ext(Text(p, 2)) {}
 
-ImTextToVoiceResp::ImTextToVoiceResp(uint32_t p) : result(Int(p, 1)), msg(Text(p, 2)), content(Text(p, 3)), ext(Text(p, 4)) {}
+ImTextToVoiceResp::ImTextToVoiceResp(uint32_t p)
+    : result(Int(p, 1)), msg(Text(p, 2)), content(Text(p, 3)), ext(Text(p, 4)) {}
 
 // The records the answers become, as a table: the id, the class name (the log line's tag), the
 // log line's format, whether the line is written before or after the record is queued, and how

@@ -20,9 +20,8 @@ public:
     using Fn = std::function<void(const std::shared_ptr<CloudVoiceMsgBase>&)>;
     Callback() = default;
     template <class F>
-        requires std::is_invocable_v<F&, const std::shared_ptr<CloudVoiceMsgBase>&> &&
-                 (!std::is_same_v<std::decay_t<F>, Callback>)
-    Callback(F fn) : _fn(std::make_shared<const Fn>(std::move(fn))) {}
+    requires std::is_invocable_v < F&, const std::shared_ptr<CloudVoiceMsgBase>
+    & > &&(!std::is_same_v<std::decay_t<F>, Callback>)Callback(F fn) : _fn(std::make_shared<const Fn>(std::move(fn))) {}
 
     void operator()(const std::shared_ptr<CloudVoiceMsgBase>& record) const { (*_fn)(record); }
     explicit operator bool() const { return _fn && *_fn; }

@@ -24,9 +24,13 @@ using namespace GameClient;
 
 namespace {
 template <class T>
-concept OffersInstance = requires { T::Instance(); };
+concept OffersInstance = requires {
+    T::Instance();
+};
 template <class T>
-concept OffersGetInstance = requires { T::GetInstance(); };
+concept OffersGetInstance = requires {
+    T::GetInstance();
+};
 
 struct Names {
     std::string manager;
@@ -41,13 +45,20 @@ Names Of(const char* manager) {
 
 TEST(AccessorNamesTest, EachManagerOffersItsInstanceUnderOneNameOnly) {
     const Names managers[] = {
-        Of<AppDelegate>("AppDelegate"),       Of<GameStateMachine>("GameStateMachine"),
-        Of<UserRecord>("UserRecord"),         Of<SdkHelper>("SdkHelper"),
-        Of<UIManager>("UIManager"),           Of<AssetManager>("AssetManager"),
-        Of<AssetPathCache>("AssetPathCache"), Of<MaterialManager>("MaterialManager"),
-        Of<ScriptManager>("ScriptManager"),   Of<NetManager>("NetManager"),
-        Of<AoiManager>("AoiManager"),         Of<LuaProfile>("LuaProfile"),
-        Of<ResDownloadMgr>("ResDownloadMgr"), Of<InitModule>("InitModule"),
+        Of<AppDelegate>("AppDelegate"),
+        Of<GameStateMachine>("GameStateMachine"),
+        Of<UserRecord>("UserRecord"),
+        Of<SdkHelper>("SdkHelper"),
+        Of<UIManager>("UIManager"),
+        Of<AssetManager>("AssetManager"),
+        Of<AssetPathCache>("AssetPathCache"),
+        Of<MaterialManager>("MaterialManager"),
+        Of<ScriptManager>("ScriptManager"),
+        Of<NetManager>("NetManager"),
+        Of<AoiManager>("AoiManager"),
+        Of<LuaProfile>("LuaProfile"),
+        Of<ResDownloadMgr>("ResDownloadMgr"),
+        Of<InitModule>("InitModule"),
         Of<AsyncImageDownload>("AsyncImageDownload"),
     };
     for (const Names& n : managers) {

@@ -303,8 +303,9 @@ TEST_F(AppScriptTest, TheRegistryShowsTheUIClassesAndTheSceneObjectOperations) {
         << lua_tostring(L, -1);
     EXPECT_FALSE(UIManager::GetInstance().root()->gameObject()->activeSelf());
     // The shell's overrides serve the engine's functions.
-    ASSERT_EQ(luaL_dostring(L, "return select(2, engine.Object.Destroy()) .. ' ' .. "
-                               "select(2, engine.NavMesh.SamplePosition())"),
+    ASSERT_EQ(luaL_dostring(L,
+                            "return select(2, engine.Object.Destroy()) .. ' ' .. "
+                            "select(2, engine.NavMesh.SamplePosition())"),
               LUA_OK);
     EXPECT_STREQ(lua_tostring(L, -1), "No matched override function to call No matched override function to call");
     lua_pop(L, 1);
@@ -313,7 +314,9 @@ TEST_F(AppScriptTest, TheRegistryShowsTheUIClassesAndTheSceneObjectOperations) {
 TEST_F(AppScriptTest, TheCrashDumpWritesTheScriptTraceback) {
     dir.Write("streaming/config.game", R"({"LogEnable": true})");
     Launch();
-    auto crash = [] { engine::Application::ReportUnhandledException(std::make_exception_ptr(std::runtime_error("x"))); };
+    auto crash = [] {
+        engine::Application::ReportUnhandledException(std::make_exception_ptr(std::runtime_error("x")));
+    };
     crash();  // no script state yet
     EXPECT_TRUE(Dumps().empty());
 
@@ -348,8 +351,10 @@ TEST(CrashDumpTime, IsLocalTimeInAFileNameSafeForm) {
     tzset();
     EXPECT_EQ(AppDelegate::CrashDumpTime(0), "1970-01-01_00-00-00");
     EXPECT_EQ(AppDelegate::CrashDumpTime(1798268953), "2026-12-26_07-09-13");
-    if (old) setenv("TZ", saved.c_str(), 1);
-    else unsetenv("TZ");
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 

@@ -52,16 +52,45 @@ std::vector<std::string> ClassPaths(lua_State* L) {
 // names, then the general types.
 std::vector<std::string> DocumentedOrder() {
     std::vector<std::string> names = {
-        "AudioDesc", "ClickEventTriggerListener", "DragEventTriggerListener", "EventTriggerListener", "FPSMonitor",
-        "MaterialController", "ShaderDesc", "ModelPrefabDesc", "ParticleDesc", "PostEffector", "UIAtlasDesc",
+        "AudioDesc",
+        "ClickEventTriggerListener",
+        "DragEventTriggerListener",
+        "EventTriggerListener",
+        "FPSMonitor",
+        "MaterialController",
+        "ShaderDesc",
+        "ModelPrefabDesc",
+        "ParticleDesc",
+        "PostEffector",
+        "UIAtlasDesc",
         "UIPrefabDesc",
-        "GameClient.AoiManager", "GameClient.AppDelegate", "GameClient.AppInterface", "GameClient.AssetBundleLoader",
-        "GameClient.AssetConfig", "GameClient.AssetManager", "GameClient.AssetPathCache", "GameClient.GameConfig",
-        "GameClient.GameConstants", "GameClient.GameStateMachine", "GameClient.LuaProfile",
-        "GameClient.MaterialManager", "GameClient.NetManager", "GameClient.ResUpdate", "GameClient.ResDownloadMgr",
-        "GameClient.ScriptManager", "GameClient.SdkHelper", "GameClient.SdkHelper.SdkEvent", "GameClient.UIManager",
-        "GameClient.UserRecord", "GameClient.GameClient", "GameClient.InitModule", "GameClient.FileUtils",
-        "GameClient.GameTool", "GameClient.HttpRequest", "GameClient.JsonConverter", "GameClient.SqliteTool",
+        "GameClient.AoiManager",
+        "GameClient.AppDelegate",
+        "GameClient.AppInterface",
+        "GameClient.AssetBundleLoader",
+        "GameClient.AssetConfig",
+        "GameClient.AssetManager",
+        "GameClient.AssetPathCache",
+        "GameClient.GameConfig",
+        "GameClient.GameConstants",
+        "GameClient.GameStateMachine",
+        "GameClient.LuaProfile",
+        "GameClient.MaterialManager",
+        "GameClient.NetManager",
+        "GameClient.ResUpdate",
+        "GameClient.ResDownloadMgr",
+        "GameClient.ScriptManager",
+        "GameClient.SdkHelper",
+        "GameClient.SdkHelper.SdkEvent",
+        "GameClient.UIManager",
+        "GameClient.UserRecord",
+        "GameClient.GameClient",
+        "GameClient.InitModule",
+        "GameClient.FileUtils",
+        "GameClient.GameTool",
+        "GameClient.HttpRequest",
+        "GameClient.JsonConverter",
+        "GameClient.SqliteTool",
         "GameClient.ZipUtility",
     };
     for (auto name : engine::bt::kClassNames) names.emplace_back(name);
@@ -97,7 +126,6 @@ TEST(BindCustomTest, EachRegistrationAddsItsDocumentedClassInOrder) {
     std::vector<std::string> documented = DocumentedOrder();
     ASSERT_EQ(documented.size(), 209u);
     ASSERT_EQ(registered.size(), documented.size());
-    for (size_t i = 0; i < documented.size(); ++i)
-        EXPECT_EQ(registered[i], documented[i]) << "registration " << i + 1;
+    for (size_t i = 0; i < documented.size(); ++i) EXPECT_EQ(registered[i], documented[i]) << "registration " << i + 1;
     EXPECT_EQ(&BindCustom::GetBindList(), &functions) << "the functions are made once";
 }

@@ -329,8 +329,11 @@ TEST_F(AssetManagerTest, FailuresAreReportedThroughTheRequest) {
     const Case cases[] = {
         {"missing bundle file", [](AssetManagerTest&) {}, "nothing.ab", "t", false, engine::LogType::Error,
          "Unable to open the AssetBundle"},
-        {"missing asset", [](AssetManagerTest& t) { t.WriteBundle("m.ab", {{"t", "TextAsset", kText}}); }, "m.ab",
-         "absent", true, engine::LogType::Warning, "has no asset 'absent'"},
+        {"missing asset",
+         [](AssetManagerTest& t) {
+             t.WriteBundle("m.ab", {{"t", "TextAsset", kText}});
+         },
+         "m.ab", "absent", true, engine::LogType::Warning, "has no asset 'absent'"},
         {"truncated file",
          [](AssetManagerTest& t) {
              std::string p = t.WriteBundle("cut.ab", {{"t", "TextAsset", kText}});
@@ -345,9 +348,8 @@ TEST_F(AssetManagerTest, FailuresAreReportedThroughTheRequest) {
              f.put('\x5a');
          },
          "bad.ab", "t", false, engine::LogType::Error, "Unable to open the AssetBundle"},
-        {"unsafe bundle name",
-         [](AssetManagerTest& t) { t.dir.Write("streaming/evil.ab", "not even a bundle"); }, "../evil.ab", "t",
-         false, engine::LogType::Error, "not a safe relative path"},
+        {"unsafe bundle name", [](AssetManagerTest& t) { t.dir.Write("streaming/evil.ab", "not even a bundle"); },
+         "../evil.ab", "t", false, engine::LogType::Error, "not a safe relative path"},
     };
     Start();
     for (const Case& c : cases) {
@@ -409,8 +411,9 @@ TEST_F(AssetManagerTest, ADownloadedBundleThatCannotBeOpenedLosesItsRowAndTheSto
         EXPECT_EQ(records.GetInt("ResVersion", -1), c.dropped ? 0 : 5);
         EXPECT_EQ(paths.GetFileCrc(c.name), c.dropped ? std::nullopt : std::optional<std::string>("77"));
         EXPECT_EQ(paths.GetBundlePath(c.name) == path, !c.dropped);
-        EXPECT_EQ(Logged(engine::LogType::Warning, std::string("the downloaded bundle ") + c.name + " cannot be opened"),
-                  c.dropped);
+        EXPECT_EQ(
+            Logged(engine::LogType::Warning, std::string("the downloaded bundle ") + c.name + " cannot be opened"),
+            c.dropped);
     }
 }
 
@@ -425,7 +428,8 @@ TEST_F(AssetManagerTest, TypedGettersGiveOnlyTheirType) {
                            {"ctl", "RuntimeAnimatorController", "{}"},
                            {"obj", "Prefab", R"({"root":{"name":"Root"}})"}});
     std::vector<int> ids;
-    for (const char* a : {"text", "tex", "font", "clip", "mesh", "nav", "ctl", "obj"}) ids.push_back(mgr->LoadAssetAsync("mix.ab", a));
+    for (const char* a : {"text", "tex", "font", "clip", "mesh", "nav", "ctl", "obj"})
+        ids.push_back(mgr->LoadAssetAsync("mix.ab", a));
     Frames(4);
     DrainFinished();
     for (int id : ids) EXPECT_TRUE(finished.at(id));
@@ -449,11 +453,12 @@ TEST_F(AssetManagerTest, TypedGettersGiveOnlyTheirType) {
 
 TEST_F(AssetManagerTest, SpritesComeThroughTheBundlesAtlasDescriptorOnceItIsLoaded) {
     Start();
-    WriteBundle("atlas.ab", {{"atlas", "Texture2D", R"({"width":8,"height":8})"},
-                             {"atlas_alpha", "Texture2D", R"({"width":8,"height":8})"},
-                             {"icon", "Sprite", R"({"texture":{"asset":"atlas"},"rect":[0,0,4,4]})"},
-                             {"ui_atlas_desc", "UIAtlasDesc",
-                              R"({"sprites":[{"asset":"icon"}],"textures":[{"asset":"atlas"},{"asset":"atlas_alpha"}]})"}});
+    WriteBundle("atlas.ab",
+                {{"atlas", "Texture2D", R"({"width":8,"height":8})"},
+                 {"atlas_alpha", "Texture2D", R"({"width":8,"height":8})"},
+                 {"icon", "Sprite", R"({"texture":{"asset":"atlas"},"rect":[0,0,4,4]})"},
+                 {"ui_atlas_desc", "UIAtlasDesc",
+                  R"({"sprites":[{"asset":"icon"}],"textures":[{"asset":"atlas"},{"asset":"atlas_alpha"}]})"}});
     WriteBundle("fake.ab", {{"ui_atlas_desc", "TextAsset", kText}});
     EXPECT_EQ(mgr->GetSprite("atlas.ab", "icon"), nullptr);
     int icon = mgr->LoadAssetAsync("atlas.ab", "icon");
@@ -498,7 +503,8 @@ TEST_F(AssetManagerTest, RawResourceModeLoadsFromTheResourcesFolderByTheFolderRu
         EXPECT_EQ(mgr->GetBundleInfo(c.bundle)->assetBundle(), nullptr);  // no bundle file is opened
     }
     // Descriptor kinds load from the folder too.
-    dir.Write("resources/ui/ui_login/ui_login_desc.json", R"({"type":"UIPrefabDesc","fields":{"atlasBundles":["ui/common.ab"]}})");
+    dir.Write("resources/ui/ui_login/ui_login_desc.json",
+              R"({"type":"UIPrefabDesc","fields":{"atlasBundles":["ui/common.ab"]}})");
     int d = mgr->LoadAssetAsync("ui/ui_login.ab", "ui_login_desc");
     ASSERT_GT(FramesUntilFinished(d), 0);
     ASSERT_NE(mgr->GetUIPrefabDesc("ui/ui_login.ab", "ui_login_desc"), nullptr);

@@ -56,7 +56,7 @@ TEST_F(DescriptorsTest, AtlasPagesSpritesAndAlphaPages) {
     EXPECT_EQ(atlas->GetSprite("icon"), b->LoadAsset("icon"));
     EXPECT_EQ(atlas->GetSprite("gone"), nullptr);
     EXPECT_EQ(Names(atlas->spriteList()), (std::vector<std::string>{"icon", "(none)"}));  // kept in place
-    EXPECT_EQ(atlas->GetAnimationSprites("run"), nullptr);  // no animations at all
+    EXPECT_EQ(atlas->GetAnimationSprites("run"), nullptr);                                // no animations at all
 }
 
 TEST_F(DescriptorsTest, AtlasAnimationsTakeTheLastOfARepeatedName) {
@@ -107,15 +107,14 @@ TEST_F(DescriptorsTest, LayoutPathsDependenciesAndSprites) {
 }
 
 TEST_F(DescriptorsTest, ModelClipsMaterialsAndPaths) {
-    auto* b = Open("model/hero.ab",
-                   {{"sh", "Shader", R"({"properties":[{"name":"_Color","type":"Color"}]})"},
-                    {"mat", "Material", R"({"shader":{"asset":"sh"}})"},
-                    {"idle", "AnimationClip", R"({"length":1.5})"},
-                    {"run", "AnimationClip", R"({"length":0.75})"},
-                    {"body", "Mesh", "{}"},
-                    {"hero", "Prefab", R"({"root":{"name":"Hero"}})"},
-                    {"desc", "ModelPrefabDesc",
-                     R"({"model":{"asset":"hero"},"depBundles":["model/hero_tex.ab"],
+    auto* b = Open("model/hero.ab", {{"sh", "Shader", R"({"properties":[{"name":"_Color","type":"Color"}]})"},
+                                     {"mat", "Material", R"({"shader":{"asset":"sh"}})"},
+                                     {"idle", "AnimationClip", R"({"length":1.5})"},
+                                     {"run", "AnimationClip", R"({"length":0.75})"},
+                                     {"body", "Mesh", "{}"},
+                                     {"hero", "Prefab", R"({"root":{"name":"Hero"}})"},
+                                     {"desc", "ModelPrefabDesc",
+                                      R"({"model":{"asset":"hero"},"depBundles":["model/hero_tex.ab"],
                          "animationClips":[{"asset":"idle"},{"asset":"run"}],
                          "mesh":{"asset":"body"},"material":{"asset":"mat"},"meshObjPath":"Body\\Mesh"})"}});
     auto* desc = b->LoadAsset<ModelPrefabDesc>("desc");
@@ -214,7 +213,8 @@ TEST_F(DescriptorsTest, BadDescriptorDataFailsTheAssetWithTheField) {
     };
     const Case cases[] = {
         {"UIPrefabDesc", R"({"transformPaths":[{"name":"A","path":"../Up"}]})", "transformPaths[0].path"},
-        {"UIPrefabDesc", R"({"spriteInfos":[{"path":"/abs","atlasBundle":"a.ab","sprite":"s"}]})", "spriteInfos[0].path"},
+        {"UIPrefabDesc", R"({"spriteInfos":[{"path":"/abs","atlasBundle":"a.ab","sprite":"s"}]})",
+         "spriteInfos[0].path"},
         {"UIPrefabDesc", R"({"atlasBundles":["ok.ab",""]})", "atlasBundles"},
         {"ModelPrefabDesc", R"({"depBundles":["../../etc/passwd"]})", "depBundles"},
         {"ModelPrefabDesc", R"({"meshObjPath":"a/../b"})", "meshObjPath"},

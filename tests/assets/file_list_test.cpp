@@ -30,24 +30,38 @@ std::vector<std::string> Entries(std::string_view text, int* skipped = nullptr, 
 
 TEST(FileList, LineEndingsBomAndFieldCounts) {
     int skipped = 0, empties = 0;
-    auto e = Entries("\xEF\xBB\xBF" "a.ab|a.ab|1|2|3\r\nb.ab||4|5|6\rc|c|1|2\n\nd|d|1|2|3|4\ne.ab|e.ab|7|8|9", &skipped,
-                     &empties);
+    auto e = Entries(
+        "\xEF\xBB\xBF"
+        "a.ab|a.ab|1|2|3\r\nb.ab||4|5|6\rc|c|1|2\n\nd|d|1|2|3|4\ne.ab|e.ab|7|8|9",
+        &skipped, &empties);
     EXPECT_EQ(e, (std::vector<std::string>{"a.ab>a.ab>1>2>3", "b.ab>>4>5>6", "e.ab>e.ab>7>8>9"}));
     EXPECT_EQ(skipped, 2);  // four and six fields
     EXPECT_EQ(empties, 1);
 }
 
-TEST(FileList, NothingIsTrimmed) {
-    EXPECT_EQ(Entries(" a | b |1|2|3"), (std::vector<std::string>{" a > b >1>2>3"}));
-}
+TEST(FileList, NothingIsTrimmed) { EXPECT_EQ(Entries(" a | b |1|2|3"), (std::vector<std::string>{" a > b >1>2>3"})); }
 
 TEST(ResourcePathTest, RefusesWhatCouldLeaveTheFolder) {
-    struct Case { std::string in; const char* want; };
+    struct Case {
+        std::string in;
+        const char* want;
+    };
     const Case cases[] = {
-        {"ui/ui_initial.ab", "ui/ui_initial.ab"}, {"ui\\x.ab", "ui/x.ab"}, {"../x", nullptr},
-        {"a/../../x", nullptr}, {"a\\..\\..\\x", nullptr}, {"/etc/passwd", nullptr}, {"\\\\server\\x", nullptr},
-        {"C:/x", nullptr}, {"a//b", "a/b"}, {"a/./b", nullptr}, {"", nullptr}, {std::string("a\0b", 3), nullptr},
-        {"a/b/", "a/b"}, {"..ab", "..ab"}, {"a\x01b", nullptr},
+        {"ui/ui_initial.ab", "ui/ui_initial.ab"},
+        {"ui\\x.ab", "ui/x.ab"},
+        {"../x", nullptr},
+        {"a/../../x", nullptr},
+        {"a\\..\\..\\x", nullptr},
+        {"/etc/passwd", nullptr},
+        {"\\\\server\\x", nullptr},
+        {"C:/x", nullptr},
+        {"a//b", "a/b"},
+        {"a/./b", nullptr},
+        {"", nullptr},
+        {std::string("a\0b", 3), nullptr},
+        {"a/b/", "a/b"},
+        {"..ab", "..ab"},
+        {"a\x01b", nullptr},
     };
     for (const auto& c : cases) {
         auto got = ResourcePath::Validate(c.in);

@@ -274,11 +274,12 @@ TEST_F(PathCacheTest, ALockedOrUnavailableDatabaseIsNeitherSetAsideNorForgotten)
     };
     // The folder case comes last: a file system that cannot make it skips the rest.
     const Case cases[] = {
-        {"locked by a writer", [&] { lock = std::make_unique<testsupport::SqliteLock>(DbPath(), testsupport::SqliteLock::Kind::Reserved); },
+        {"locked by a writer",
+         [&] { lock = std::make_unique<testsupport::SqliteLock>(DbPath(), testsupport::SqliteLock::Kind::Reserved); },
          true, true},
         {"locked by a committing writer",
-         [&] { lock = std::make_unique<testsupport::SqliteLock>(DbPath(), testsupport::SqliteLock::Kind::Exclusive); }, true,
-         false},
+         [&] { lock = std::make_unique<testsupport::SqliteLock>(DbPath(), testsupport::SqliteLock::Kind::Exclusive); },
+         true, false},
         {"a folder in its place",
          [&] {
              std::filesystem::rename(DbPath(), DbPath() + ".moved");
@@ -314,6 +315,9 @@ TEST_F(PathCacheTest, ALockedOrUnavailableDatabaseIsNeitherSetAsideNorForgotten)
         EXPECT_FALSE(Logged(engine::LogType::Warning, "set aside"));
         EXPECT_EQ(cache().GetBundlePath("a.ab"), c.rowsRead ? P() + "dl/a.ab" : S() + "a.ab");
         EXPECT_EQ(cache().GetFileCrc("a.ab"), c.rowsRead ? "11" : "10");
+        // Look-ups the lock keeps failing say so once, not once each.
+        for (const char* other : {"b.ab", "c.ab", "a.ab"}) (void)cache().GetBundlePath(other);
+        EXPECT_LE(LogCount(engine::LogType::Error, "Sqlite: "), 1);
         if (lock) {
             EXPECT_TRUE(std::filesystem::exists(DbPath() + "-journal"));  // the writer's, untouched
             // Nothing is written: a bundle cannot be forgotten before its file is replaced.

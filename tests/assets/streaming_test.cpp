@@ -1,5 +1,5 @@
-#include "assets_fixture.h"
 #include "assets/streaming_asset_info.h"
+#include "assets_fixture.h"
 #include "bundle_fixtures/images.h"
 #include "common/task_hooks.h"
 
@@ -61,8 +61,8 @@ TEST_F(StreamingTest, TwoRequestsShareOneReadAndTheLastReleaseForgetsTheRecord) 
     mgr->UnloadStreamingAsset(b);
     EXPECT_EQ(info->State(), AssetState::Unload);
     EXPECT_EQ(mgr->GetText_StreamingAsset("notes.txt"), std::nullopt);  // forgotten
-    for (int id : {a, b, 0, 77}) mgr->UnloadStreamingAsset(id);  // not live: ignored
-    EXPECT_NE(mgr->GetStreamingAssetInfo("notes.txt"), info);  // a new record
+    for (int id : {a, b, 0, 77}) mgr->UnloadStreamingAsset(id);         // not live: ignored
+    EXPECT_NE(mgr->GetStreamingAssetInfo("notes.txt"), info);           // a new record
 }
 
 TEST_F(StreamingTest, ARequestOnALoadedRecordIsReportedByTheNextCheck) {

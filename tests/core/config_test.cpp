@@ -15,16 +15,23 @@ TEST_F(ConfigTest, TypedGettersTakeTheDefaultForMissingOrUnparsableText) {
         "PlusMinus": "+-5", "MinusPlus": "-+5", "PlusPlus": "++5", "SignOnly": "+"
     })");
     GameConfig::Init();
-    struct BoolCase { const char* key; bool def; bool want; };
-    for (auto c : {BoolCase{"BoolTrue", false, true}, BoolCase{"BoolText", false, true}, BoolCase{"BoolOne", false, false},
-                   BoolCase{"BoolOne", true, true}, BoolCase{"BoolSpaced", true, false}, BoolCase{"Empty", true, true},
-                   BoolCase{"Missing", true, true}})
+    struct BoolCase {
+        const char* key;
+        bool def;
+        bool want;
+    };
+    for (auto c : {BoolCase{"BoolTrue", false, true}, BoolCase{"BoolText", false, true},
+                   BoolCase{"BoolOne", false, false}, BoolCase{"BoolOne", true, true},
+                   BoolCase{"BoolSpaced", true, false}, BoolCase{"Empty", true, true}, BoolCase{"Missing", true, true}})
         EXPECT_EQ(GameConfig::GetClientConfigBool(c.key, c.def), c.want) << c.key;
-    struct IntCase { const char* key; int want; };
+    struct IntCase {
+        const char* key;
+        int want;
+    };
     for (auto c : {IntCase{"Fps", 60}, IntCase{"FpsFloat", 45}, IntCase{"Empty", 45}, IntCase{"FpsSpaced", -7},
                    IntCase{"Plus", 12}, IntCase{"Big", 45}, IntCase{"Min", -2147483647 - 1}, IntCase{"Num", 60},
-                   IntCase{"Missing", 45}, IntCase{"PlusMinus", 45}, IntCase{"MinusPlus", 45},
-                   IntCase{"PlusPlus", 45}, IntCase{"SignOnly", 45}})
+                   IntCase{"Missing", 45}, IntCase{"PlusMinus", 45}, IntCase{"MinusPlus", 45}, IntCase{"PlusPlus", 45},
+                   IntCase{"SignOnly", 45}})
         EXPECT_EQ(GameConfig::GetClientConfigInt(c.key, 45), c.want) << c.key;
     // One optional sign, for every width.
     EXPECT_EQ(ParseInt64("+-5"), std::nullopt);
@@ -36,11 +43,16 @@ TEST_F(ConfigTest, TypedGettersTakeTheDefaultForMissingOrUnparsableText) {
 }
 
 TEST_F(ConfigTest, RootUrlByModeExactlyAndOverridable) {
-    struct Case { const char* mode; bool dev; };
+    struct Case {
+        const char* mode;
+        bool dev;
+    };
     for (auto c : {Case{"dev", true}, Case{"base", true}, Case{"Dev", false}, Case{"", false}, Case{"prod", false}}) {
         GameConfig::SetClientConfig("RootUrlMode", c.mode);
-        if (c.dev) EXPECT_EQ(GameConfig::GetRootUrl(), "http://127.0.0.1:7800/pz/api_active.php") << c.mode;
-        else EXPECT_EQ(GameConfig::GetRootUrl(), "") << c.mode;
+        if (c.dev)
+            EXPECT_EQ(GameConfig::GetRootUrl(), "http://127.0.0.1:7800/pz/api_active.php") << c.mode;
+        else
+            EXPECT_EQ(GameConfig::GetRootUrl(), "") << c.mode;
     }
     GameConfig::SetRootUrlOverride("dev", "http://127.0.0.1:1234/pz/api_active.php");
     GameConfig::SetClientConfig("RootUrlMode", "base");
@@ -96,7 +108,8 @@ TEST_F(JsonTest, FlatReadRules) {
         {R"([1, 2])", false, {}},
         {R"({"": 1})", false, {}},
         {R"({"a": 1, "a": 2})", false, {{"a", "1"}}},
-        {R"({"f": 60.5, "g": -0.25, "h": 1e2, "u": 18446744073709551615, "n": -3, "s": "한글"})", true,
+        {R"({"f": 60.5, "g": -0.25, "h": 1e2, "u": 18446744073709551615, "n": -3, "s": "한글"})",
+         true,
          {{"f", "60.5"}, {"g", "-0.25"}, {"h", "100"}, {"u", "18446744073709551615"}, {"n", "-3"}, {"s", "한글"}}},
         {R"({"a": {"b": {"c": false}}, "d": "x"})", true, {{"c", "False"}, {"d", "x"}}},
     };

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "../platform/engine/engine_fixture.h"
+#include "common/task_hooks.h"
 #include "common/temp_dir.h"
 #include "core/app_interface.h"
 #include "core/asset_config.h"
 #include "core/game_config.h"
-#include "common/task_hooks.h"
 
 namespace coretest {
 

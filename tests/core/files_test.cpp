@@ -10,7 +10,11 @@ using namespace GameClient;
 using FilesTest = CoreTest;
 
 TEST_F(FilesTest, CombinePathRules) {
-    struct Case { const char* a; const char* b; const char* want; };
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* want;
+    };
     for (auto c : {Case{"a\\b", "c", "a/b/c"}, Case{"a", "/c", "/c"}, Case{"", "c", "c"}, Case{"a", "", "a"},
                    Case{"a/", "c", "a/c"}, Case{"a\\", "c", "a//c"}, Case{"x", "y\\z", "x/y/z"}})
         EXPECT_EQ(FileUtils::CombinePath(c.a, c.b), c.want) << c.a << " + " << c.b;

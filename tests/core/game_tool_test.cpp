@@ -90,8 +90,8 @@ TEST_F(GameToolTest, ActivityCallsReachTheActivityInOrderWithTheirArguments) {
     EXPECT_EQ(GameTool::CallAndroidFunc<std::string>("GetSdkTag"), "tag1");
     GameTool::ShowQuitAlert();
     GameTool::SetCrashReportAppInfo("1001", "1.2.3");
-    GameTool::CallAndroidFunc("CommonSendData6", {int32_t{18}, std::string(), std::string(), std::string(),
-                                                  std::string(), std::string()});
+    GameTool::CallAndroidFunc("CommonSendData6",
+                              {int32_t{18}, std::string(), std::string(), std::string(), std::string(), std::string()});
     auto calls = activity->calls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[1].method, "ShowQuitAlert");

@@ -6,12 +6,12 @@
 #include <chrono>
 #include <thread>
 
+#include "common/task_hooks.h"
+#include "common/temp_dir.h"
 #include "core/app_interface.h"
 #include "core/http_request.h"
 #include "engine_fixture.h"
-#include "common/temp_dir.h"
 #include "http/http_server.h"
-#include "common/task_hooks.h"
 
 using namespace GameClient;
 using engine::web::Limits;

@@ -50,7 +50,11 @@ TEST_F(RecordsTest, ValuesSurviveARestartAndReadBackTyped) {
 
 TEST_F(RecordsTest, TypedReadsOfStoredTexts) {
     r().InitDB();
-    struct Case { const char* text; bool b; int i; };
+    struct Case {
+        const char* text;
+        bool b;
+        int i;
+    };
     for (auto c : {Case{"TRUE", true, 3}, Case{"true", true, 3}, Case{"1", false, 1}, Case{"False", false, 3},
                    Case{" 42 ", false, 42}, Case{"4.5", false, 3}, Case{"99999999999", false, 3}}) {
         r().SetString("k", c.text);
@@ -114,9 +118,9 @@ TEST_F(RecordsTest, AStoreThatCannotBeWrittenLeavesTheCacheServingAndLogsOnce) {
     std::unique_ptr<testsupport::UnwritableFolder> frozen;
     struct Case {
         const char* name;
-        bool fileFirst;      // a store with a record exists before the fault
-        bool keepsRecords;   // that record is still there once the fault is gone
-        bool afterOpen;      // the fault comes once the store is open, else before
+        bool fileFirst;     // a store with a record exists before the fault
+        bool keepsRecords;  // that record is still there once the fault is gone
+        bool afterOpen;     // the fault comes once the store is open, else before
         std::function<void()> fault;
     };
     // The folder cases come last: a file system that cannot make them skips the rest.
@@ -179,7 +183,8 @@ TEST(SqliteToolTest, ANewQueryClosesThePreviousReaderAndCloseIsSafeAnytime) {
     tool.OpenDB(SqliteTool::ConnectionString(dir / "t.db"));
     ASSERT_TRUE(tool.IsOpen());
     tool.ExecuteCmd("create table t(a int, b text)");
-    for (int i = 0; i < 3; ++i) tool.ExecuteCmd("insert into t values (?, ?)", {int64_t{i}, std::string("v") + char('0' + i)});
+    for (int i = 0; i < 3; ++i)
+        tool.ExecuteCmd("insert into t values (?, ?)", {int64_t{i}, std::string("v") + char('0' + i)});
     auto first = tool.ExecuteQuery("select a from t order by a");
     ASSERT_TRUE(first->Read());
     auto second = tool.ExecuteQuery("select b from t where a = ?", {int64_t{2}});

@@ -19,8 +19,10 @@ void WriteArchive(const std::string& path, const std::vector<std::pair<std::stri
                   const std::string& password = "") {
     ZipWriter w(path, 6, password);
     for (const auto& [name, text] : entries) {
-        if (name.ends_with("/")) w.AddFolder(name);
-        else AddText(w, name, text);
+        if (name.ends_with("/"))
+            w.AddFolder(name);
+        else
+            AddText(w, name, text);
     }
     w.Finish();
 }
@@ -53,7 +55,8 @@ TEST_F(Unzip, ExtractsInfoZipArchives) {
         fs::remove(dir / "theirs.zip");
         fs::remove_all(dir / "out");
         std::string pass = password.empty() ? "" : "-P " + password + " ";
-        ASSERT_EQ(RunCommand("cd " + Quote(dir / "src") + " && zip -qr " + pass + Quote(dir / "theirs.zip") + " res"), 0);
+        ASSERT_EQ(RunCommand("cd " + Quote(dir / "src") + " && zip -qr " + pass + Quote(dir / "theirs.zip") + " res"),
+                  0);
         ASSERT_TRUE(ZipUtility::UnzipFile(dir / "theirs.zip", dir / "out", password));
         EXPECT_EQ(Snapshot(dir / "out"), Snapshot(dir / "src"));
     }
@@ -94,9 +97,10 @@ TEST_F(Unzip, EntriesThatClimbOutOfTheFolderAreSkipped) {
                                     {"win\\", ""},
                                     {"win\\w.txt", "w"}});
     ASSERT_TRUE(ZipUtility::UnzipFile(dir / "evil.zip", dir / "box/out", ""));
-    EXPECT_EQ(Snapshot(dir / "box"), (std::map<std::string, std::string>{
-                                         {"out/", ""}, {"out/ok.txt", "ok"}, {"out/dot.txt", "dot"},
-                                         {"out/win/", ""}, {"out/win/w.txt", "w"}}));
+    EXPECT_EQ(
+        Snapshot(dir / "box"),
+        (std::map<std::string, std::string>{
+            {"out/", ""}, {"out/ok.txt", "ok"}, {"out/dot.txt", "dot"}, {"out/win/", ""}, {"out/win/w.txt", "w"}}));
     EXPECT_FALSE(fs::exists(absolute));
     EXPECT_FALSE(fs::exists(dir / "up.txt"));
     EXPECT_FALSE(fs::exists(dir / "back.txt"));

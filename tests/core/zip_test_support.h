@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +14,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "common/temp_dir.h"
@@ -103,8 +103,10 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
     std::map<std::string, std::string> tree;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         std::string relative = std::filesystem::relative(entry.path(), root).string();
-        if (entry.is_directory()) tree[relative + "/"] = "";
-        else tree[relative] = ToText(ReadAll(entry.path().string()));
+        if (entry.is_directory())
+            tree[relative + "/"] = "";
+        else
+            tree[relative] = ToText(ReadAll(entry.path().string()));
     }
     return tree;
 }

@@ -108,8 +108,7 @@ TEST_F(ZipWrite, FilterLeavesOutMatchingFoldersWhereverTheyLie) {
         return (isDir && name == "Temp") || (!isDir && name.ends_with(".log"));
     };
     ASSERT_TRUE(ZipUtility::ZipDir(Src("res"), zip, "", filter));
-    EXPECT_EQ(EntryNames(zip),
-              (std::vector<std::string>{"res/", "res/keep.txt", "res/sub/", "res/sub/Temp.txt"}));
+    EXPECT_EQ(EntryNames(zip), (std::vector<std::string>{"res/", "res/keep.txt", "res/sub/", "res/sub/Temp.txt"}));
     EXPECT_EQ(asked.front(), (std::pair<std::string, bool>{"res", true}));
     EXPECT_NE(std::find(asked.begin(), asked.end(), std::pair<std::string, bool>{"Temp.txt", false}), asked.end());
 }
@@ -172,7 +171,8 @@ TEST_F(ZipWrite, FolderThatLostAFileReportsFailureButKeepsTheRest) {
         return false;
     };
     EXPECT_FALSE(ZipUtility::ZipDir(Src("res"), zip, "hunter2", filter));
-    EXPECT_EQ(EntryNames(zip), (std::vector<std::string>{"res/", "res/a.txt", "res/c.txt", "res/sub/", "res/sub/d.txt"}));
+    EXPECT_EQ(EntryNames(zip),
+              (std::vector<std::string>{"res/", "res/a.txt", "res/c.txt", "res/sub/", "res/sub/d.txt"}));
     EXPECT_TRUE(Logged(engine::LogType::Error, "[ZipUtility.ZipFile]: no such file: " + Src("res/b.txt")));
     EXPECT_FALSE(AnyLogContains("hunter2"));
 

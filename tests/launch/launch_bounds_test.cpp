@@ -94,7 +94,9 @@ TEST_F(LaunchBoundsTest, ATricklingOrOversizedFileFailsItsTriesAndTheLaunchGoesO
     };
     const Case cases[] = {
         {"trickling",
-         [&] { faults->AddFaults(kHero, {Fault::Throttle(2), Fault::Throttle(2), Fault::Throttle(2)}); },
+         [&] {
+             faults->AddFaults(kHero, {Fault::Throttle(2), Fault::Throttle(2), Fault::Throttle(2)});
+         },
          "Timed out: fewer than"},
         {"oversized",
          [&] {

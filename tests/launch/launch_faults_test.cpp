@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "core/game_config.h"
+#include "launch_fixture.h"
 #include "startup/init_module.h"
 #include "startup/startup_texts.h"
-#include "launch_fixture.h"
 
 using namespace GameClient;
 using testsupport::Fault;
@@ -50,8 +50,8 @@ TEST_F(LaunchTest, TheServerListFailingTwiceIsRetriedThroughTheBoxesOKButtonAndT
 // sends nothing and shows the retry box; a usable one from the platform then goes through.
 TEST_F(LaunchTest, AnUnusableChannelIdSendsNoRequestAndShowsTheRetryBox) {
     const char* const cases[] = {
-        R"({"DitchID": ""})",        R"({"DitchID": "10 01"})",  R"({"DitchID": "1001&time=1"})",
-        R"({"DitchID": "1001#2"})",  R"({"DitchID": "채널"})",     R"({"DitchID": "1001/../x"})",
+        R"({"DitchID": ""})",       R"({"DitchID": "10 01"})", R"({"DitchID": "1001&time=1"})",
+        R"({"DitchID": "1001#2"})", R"({"DitchID": "채널"})",  R"({"DitchID": "1001/../x"})",
     };
     for (const char* config : cases) {
         SCOPED_TRACE(config);
@@ -87,15 +87,15 @@ TEST_F(LaunchTest, AVersionBodyThatIsNoNumberGoesStraightToLoadingWithThePackage
     EXPECT_EQ(launcher->Path(), "Init FirstEnter GetServerInfo CheckRes Loading Playing");
     // A reply is not retried: a body that is no number will not become one.
     auto queries = publisher->server().Queries("/ver/android/version");
-    EXPECT_EQ(std::count_if(queries.begin(), queries.end(), [](const std::string& q) { return q.rfind("n=", 0) == 0; }), 1);
+    EXPECT_EQ(std::count_if(queries.begin(), queries.end(), [](const std::string& q) { return q.rfind("n=", 0) == 0; }),
+              1);
     EXPECT_TRUE(Requests("/res/").empty());
     EXPECT_EQ(StoredVersion(), 0);
     EXPECT_EQ(HeroText(), kPackagedHero);
 }
 
 TEST_F(LaunchTest, AFileListThatFailsThreeTimesFallsBackToLoadingWithTheInstalledResources) {
-    faults->AddFaults("/res/android/filelist_2.db",
-                      {Fault::Status(500), Fault::Status(503), Fault::Status(404)});
+    faults->AddFaults("/res/android/filelist_2.db", {Fault::Status(500), Fault::Status(503), Fault::Status(404)});
     ASSERT_TRUE(LaunchToPlaying()) << launcher->Path();
     EXPECT_EQ(launcher->Path(), "Init FirstEnter GetServerInfo CheckRes GetFileList Loading Playing");
     EXPECT_EQ(publisher->server().RequestCount("/res/android/filelist_2.db"), 3);

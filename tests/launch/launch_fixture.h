@@ -72,7 +72,8 @@ protected:
         // A failed launch is read from its errors and warnings.
         if (HasFailure())
             for (const auto& m : logs)
-                if (m.type != engine::LogType::Log) std::printf("[%s] %s\n", engine::LogTypeName(m.type), m.message.c_str());
+                if (m.type != engine::LogType::Log)
+                    std::printf("[%s] %s\n", engine::LogTypeName(m.type), m.message.c_str());
         launcher.reset();
         GameClient::AppInterface::Unbind();
         faults.reset();
@@ -89,11 +90,13 @@ protected:
     // The player program's arguments for a launch of this installation, followed by `more`.
     std::vector<std::string> PlayerArguments(const std::vector<std::string>& more) {
         const std::filesystem::path& root = dir.path();
-        std::vector<std::string> args = {
-            "--streaming", (root / "streaming").string(), "--persistent", (root / "persistent").string(),
-            "--data", (root / "data").string(), "--resources", (root / "resources").string(),
-            "--secret-file", dir.Write("secret.txt", install->signingKey() + "\n"), "--root-url",
-            "dev=" + ServerListUrl(), "--screen", "320x180"};
+        std::vector<std::string> args = {"--streaming",   (root / "streaming").string(),
+                                         "--persistent",  (root / "persistent").string(),
+                                         "--data",        (root / "data").string(),
+                                         "--resources",   (root / "resources").string(),
+                                         "--secret-file", dir.Write("secret.txt", install->signingKey() + "\n"),
+                                         "--root-url",    "dev=" + ServerListUrl(),
+                                         "--screen",      "320x180"};
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
@@ -183,7 +186,8 @@ protected:
     std::string ProblemsLogged() const {
         std::string out;
         for (const auto& m : logs)
-            if (m.type != engine::LogType::Log) out += std::string(engine::LogTypeName(m.type)) + ": " + m.message + "\n";
+            if (m.type != engine::LogType::Log)
+                out += std::string(engine::LogTypeName(m.type)) + ": " + m.message + "\n";
         return out;
     }
     // The frame of the first log line that starts with `prefix`, or -1.

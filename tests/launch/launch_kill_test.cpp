@@ -27,7 +27,8 @@ TEST_F(LaunchTest, APlayerKilledDuringTheUpdateLeavesOnlyCheckedRowsAndTheRelaun
     const std::string mapPath = "/res/android/game/map.ab";
     faults->AddFaults(mapPath, {Fault::Stall(fs::file_size(install->server() / "game/map.ab") / 2, 10)});
     {
-        toolstest::RunningProgram player(GAMESHELL_PROGRAM, PlayerArguments({"--until", "Playing+5", "--frames", "3000"}));
+        toolstest::RunningProgram player(GAMESHELL_PROGRAM,
+                                         PlayerArguments({"--until", "Playing+5", "--frames", "3000"}));
         bool updating = false;
         while (!updating) {
             auto line = player.ReadLine(20);

@@ -57,8 +57,8 @@ TEST_F(LaunchTest, AFileListThatClaimsHundredsOfMegabytesIsRefusedWithoutTheProc
     toolstest::ProgramResult run = toolstest::RunProgram(
         GAMESHELL_PROGRAM,
         {"--streaming", (root / "streaming").string(), "--persistent", (root / "persistent").string(), "--data",
-         (root / "data").string(), "--resources", (root / "resources").string(), "--secret-file", secret,
-         "--root-url", "dev=" + ServerListUrl(), "--screen", "320x180", "--until", "Playing+5", "--frames", "3000"});
+         (root / "data").string(), "--resources", (root / "resources").string(), "--secret-file", secret, "--root-url",
+         "dev=" + ServerListUrl(), "--screen", "320x180", "--until", "Playing+5", "--frames", "3000"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(publisher->server().RequestCount("/res/android/filelist_2.db"), 3);
     EXPECT_NE(run.out.find("GameClient PlayingState Enter!"), std::string::npos);

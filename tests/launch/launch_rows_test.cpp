@@ -39,7 +39,8 @@ protected:
     // The lines of version 2 as the demo lists it.
     std::string Version2Lines(const std::function<std::string(const std::string&)>& crcText = {}) {
         std::string text;
-        for (const char* b : {"shader.ab", "default.ab", "ui/ui_initial.ab", "data.ab"}) text += Line(b, b, 10, crcText);
+        for (const char* b : {"shader.ab", "default.ab", "ui/ui_initial.ab", "data.ab"})
+            text += Line(b, b, 10, crcText);
         text += Line("game/hero.ab", "game/hero.ab", 0, crcText) + Line("game/map.ab", "game/map.ab", 0, crcText);
         return text + Line("game/extra.ab", "game/extra.ab", -1, crcText);
     }

@@ -91,9 +91,11 @@ TEST_F(LaunchScriptsTest, PreloadCountsBeyondThe32BitRangeNaNAndFractionsStillEn
         SCOPED_TRACE(std::string(c.total) + " " + c.progress);
         std::string main = std::string(R"(
 local M = {}
-local progress = )") + c.progress + R"(
+local progress = )") + c.progress +
+                           R"(
 local calls = 0
-function M.Preload() return )" + c.total + R"( end
+function M.Preload() return )" +
+                           c.total + R"( end
 function M.UpdatePreload()
     calls = calls + 1
     engine.Debug.Log("[test] UpdatePreload " .. calls)

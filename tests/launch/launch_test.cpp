@@ -112,7 +112,8 @@ TEST_F(LaunchTest, TheLoggedServerListAddressHasItsTicketRedactedAndNoLogHoldsAK
     for (const auto& m : logs)
         if (m.message.rfind("Root Url: ", 0) == 0) line = m.message;
     std::smatch parts;
-    ASSERT_TRUE(std::regex_match(line, parts, std::regex(R"(Root Url: (.*)\?channel=1001&time=(\d+)&ticket=<redacted>)")))
+    ASSERT_TRUE(
+        std::regex_match(line, parts, std::regex(R"(Root Url: (.*)\?channel=1001&time=(\d+)&ticket=<redacted>)")))
         << line;
     EXPECT_EQ(parts[1].str(), ServerListUrl());
     // The server took the real ticket (the reply was good), and no line shows it or the key.

@@ -69,9 +69,9 @@ TEST_F(BridgeTest, AreaOfInterestEventsReachTheScriptHandlers) {
         A:DelWatcher(w)
         A:Update())");
     const std::string w = Run("return w"), near = Run("return near"), far = Run("return far");
-    EXPECT_EQ(Run("return table.concat(events, ', ')"),
-              "enter " + w + " " + near + " 3 42, leave " + w + " " + near + " 3 42, enter " + w + " " + far +
-                  " 3 43, leave " + w + " " + far + " 3 43");
+    EXPECT_EQ(Run("return table.concat(events, ', ')"), "enter " + w + " " + near + " 3 42, leave " + w + " " + near +
+                                                            " 3 42, enter " + w + " " + far + " 3 43, leave " + w +
+                                                            " " + far + " 3 43");
     EXPECT_EQ(Run("return seen"), w + ":1:" + far + ":43");
     EXPECT_EQ(Run("return tostring(A:GetWatcherListInfo())"), "nil");
 
@@ -120,7 +120,7 @@ TEST_F(BridgeTest, ProfileSavesToTheFrameNamedFileInThePersistentFolder) {
 TEST_F(BridgeTest, WithoutAProfilerEveryOperationCallsNothing) {
     // Only these two entries exist: any other call would raise "not supported".
     native::Module::Get("tolvane").UseTable({{"LuaProfile_Create", reinterpret_cast<void*>(&NoProfiler)},
-                                            {"LuaProfile_Stop", reinterpret_cast<void*>(&CountedStop)}});
+                                             {"LuaProfile_Stop", reinterpret_cast<void*>(&CountedStop)}});
     // The profiler is made at its first use, below: it asks the table, and gets none.
     ASSERT_EQ(engine::InstanceSet::Find<LuaProfile>(), nullptr);
     g_nativeCalls = 0;

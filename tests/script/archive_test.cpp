@@ -27,7 +27,7 @@ struct KeyPair {
 
 KeyPair MakeKeyPair() {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"),
-                                                             &EVP_PKEY_free);
+                                                            &EVP_PKEY_free);
     EXPECT_TRUE(key);
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
     PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
@@ -49,8 +49,8 @@ struct Variant {
     uint32_t seed = kSeed;
     bool withData = true;
     bool withSignature = true;
-    bool tamper = false;       // one enciphered byte changed after signing
-    bool cut = false;          // the bundle file cut in half: it does not open
+    bool tamper = false;              // one enciphered byte changed after signing
+    bool cut = false;                 // the bundle file cut in half: it does not open
     const KeyPair* signer = nullptr;  // the fixture's key unless set
 };
 
@@ -81,9 +81,11 @@ struct ArchiveTest : ScriptTest {
     std::vector<uint8_t> Bundle(const std::string& from, const Variant& v = {}) {
         dir.Write("src/" + from + "/main.lua",
                   "local view = require('ui.login.view')\n"
-                  "return { from = '" + from + "', view = view, Init = function() inited = true end }\n");
+                  "return { from = '" +
+                      from + "', view = view, Init = function() inited = true end }\n");
         dir.Write("src/" + from + "/ui/login/view.lua", "return 'view'\n");
-        tools::PackedArchive packed = tools::PackScriptArchive(dir / ("src/" + from), v.seed, (v.signer ? *v.signer : key).privatePem);
+        tools::PackedArchive packed =
+            tools::PackScriptArchive(dir / ("src/" + from), v.seed, (v.signer ? *v.signer : key).privatePem);
         std::vector<uint8_t> enciphered = packed.zip;
         GameTool::EncryptData(enciphered, static_cast<int64_t>(enciphered.size()), v.seed);
         if (v.tamper) enciphered[enciphered.size() / 2] ^= 0x01;
@@ -215,7 +217,7 @@ TEST_F(ArchiveTest, DownloadedArchivesRunOnlyWhenSigned) {
         bool withKey;
         Variant downloaded;
         Variant packaged;
-        const char* runs;  // which archive's main ran, or null for none
+        const char* runs;                 // which archive's main ran, or null for none
         const char* why = "was refused";  // the warning's reason when the package runs
     };
     const Case cases[] = {
@@ -242,8 +244,8 @@ TEST_F(ArchiveTest, DownloadedArchivesRunOnlyWhenSigned) {
         ASSERT_GE(frames, 0) << c.name;
         EXPECT_EQ(Eval("return require('main').from"), c.runs) << c.name;
         if (std::string(c.runs) == "packaged") {
-            EXPECT_TRUE(Logged(LogType::Warning, std::string("the downloaded script archive ") + c.why +
-                                                     "; loading the packaged one"))
+            EXPECT_TRUE(Logged(LogType::Warning,
+                               std::string("the downloaded script archive ") + c.why + "; loading the packaged one"))
                 << c.name;
         }
     }

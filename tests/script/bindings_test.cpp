@@ -24,10 +24,15 @@ struct BindingsTest : ScriptTest {
 }  // namespace
 
 TEST_F(BindingsTest, ClassesAppearUnderTheirDottedNamesWithoutTheirHiddenMembers) {
-    struct Case { const char* cls; const char* visible; std::vector<const char*> hidden; };
+    struct Case {
+        const char* cls;
+        const char* visible;
+        std::vector<const char*> hidden;
+    };
     const Case cases[] = {
         {"GameClient.ScriptManager", "CallFunction", {"GetLuaTraceback"}},
-        {"GameClient.SdkHelper", "DoSdkEvent",
+        {"GameClient.SdkHelper",
+         "DoSdkEvent",
          {"GetPermissionGranted", "SetPermissionGranted", "SetDitchID", "OnSdkEvent", "Start", "Update"}},
         {"GameClient.GameConfig", "GetClientConfig", {"SetClientConfig"}},
         {"GameClient.FileUtils", "CombinePath", {"GetStringFromFile", "WriteStringToFile"}},
@@ -42,7 +47,8 @@ TEST_F(BindingsTest, ClassesAppearUnderTheirDottedNamesWithoutTheirHiddenMembers
         {"GameClient.GameConstants", "LoadingWords", {}},
         {"GameClient.AppInterface", nullptr, {}},
         {"GameClient.SdkHelper.SdkEvent", "New", {}},
-        {"GameClient.AssetManager", "InitDependency",
+        {"GameClient.AssetManager",
+         "InitDependency",
          {"AddDependency", "AddTask", "GetAssetObjWithType", "GetDependency", "Start", "Stop", "Update"}},
         {"GameClient.AssetPathCache", "GetBundlePath", {"ClearBundleCrcMap", "UpdateBundleCrcMap"}},
         {"GameClient.AssetBundleLoader", nullptr, {}},
@@ -79,7 +85,9 @@ TEST_F(BindingsTest, ScriptsCallTheShellThroughTheirClasses) {
     // A database of the script's own, with values bound as parameters.
     std::string db = dir / "persistent/s.qdb";
     EXPECT_EQ(Eval("local t = GameClient.SqliteTool.New() "
-                   "t:OpenDB(GameClient.SqliteTool.ConnectionString('" + db + "')) "
+                   "t:OpenDB(GameClient.SqliteTool.ConnectionString('" +
+                   db +
+                   "')) "
                    "t:ExecuteCmd('CREATE TABLE k(a, b)') "
                    "t:ExecuteCmd('INSERT INTO k VALUES (?, ?)', {\"it's\", 5}) "
                    "local r = t:ExecuteQuery('SELECT b FROM k WHERE a = ?', {\"it's\"}) "
@@ -88,7 +96,11 @@ TEST_F(BindingsTest, ScriptsCallTheShellThroughTheirClasses) {
 }
 
 TEST_F(BindingsTest, ParseJsonToLua) {
-    struct Case { const char* json; const char* script; const char* want; };
+    struct Case {
+        const char* json;
+        const char* script;
+        const char* want;
+    };
     const Case cases[] = {
         {R"([10, "a", {"k": false}])", "return tostring(ok) .. v[1] .. v[2] .. tostring(v[3].k) .. math.type(v[1])",
          "true10afalseinteger"},
@@ -139,10 +151,14 @@ struct ActivityCallsTest : BindingsTest {
         std::string out;
         for (const auto& a : args) {
             if (!out.empty()) out += ' ';
-            if (auto* b = std::get_if<bool>(&a)) out += *b ? "true" : "false";
-            else if (auto* i = std::get_if<int32_t>(&a)) out += std::to_string(*i);
-            else if (auto* t = std::get_if<std::string>(&a)) out += *t;
-            else out += "?";
+            if (auto* b = std::get_if<bool>(&a))
+                out += *b ? "true" : "false";
+            else if (auto* i = std::get_if<int32_t>(&a))
+                out += std::to_string(*i);
+            else if (auto* t = std::get_if<std::string>(&a))
+                out += *t;
+            else
+                out += "?";
         }
         return out;
     }

@@ -30,7 +30,8 @@ struct NavOverrideTest : OverrideTest {
             return engine::NavMeshData::Polygon{{{x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1}}, 0};
         };
         // An L-shaped corridor on the ground, and a platform five units up on its own.
-        data->polygons = {square(0, 0, 2, 2, 0), square(2, 0, 4, 2, 0), square(2, 2, 4, 4, 0), square(20, 0, 30, 10, 5)};
+        data->polygons = {square(0, 0, 2, 2, 0), square(2, 0, 4, 2, 0), square(2, 2, 4, 4, 0),
+                          square(20, 0, 30, 10, 5)};
         ASSERT_TRUE(engine::NavMesh::AddNavMeshData(data).valid());
     }
 };
@@ -42,8 +43,9 @@ TEST_F(OverrideTest, DestroyTakesOneOrTwoArgumentsAndReportsWhatItCannotDo) {
     for (const char* call : {"engine.Object.Destroy()", "engine.Object.Destroy(go, 1, 2)"})
         EXPECT_EQ(Show(call), kNoMatch) << call;
     EXPECT_EQ(Show("engine.Object.Destroy(5)"), "false,bad argument #1 (engine.Object expected, got number)");
-    EXPECT_NE(ErrorOf("engine.Object.Destroy(go, 'soon')").find("bad argument #2 to 'Destroy' (number expected, got string)"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf("engine.Object.Destroy(go, 'soon')").find("bad argument #2 to 'Destroy' (number expected, got string)"),
+        std::string::npos);
     // Nothing to destroy is no failure.
     EXPECT_EQ(Show("engine.Object.Destroy(nil)"), "true");
     // The engine's refusals come back to the script instead of passing as done.
@@ -98,7 +100,8 @@ TEST_F(NavOverrideTest, EveryOverrideCountsItsArguments) {
     EXPECT_NE(ErrorOf("engine.NavMesh.SamplePosition('x', 1, 1, -1)").find("bad argument #1"), std::string::npos);
     EXPECT_NE(ErrorOf("engine.NavMesh.SamplePosition(1, 1, 1, 1.5)").find("number has no integer representation"),
               std::string::npos);
-    EXPECT_NE(ErrorOf("engine.NavMesh.CalculatePath(1, 0, 1, 3, 0, {}, -1)").find("bad argument #6"), std::string::npos);
+    EXPECT_NE(ErrorOf("engine.NavMesh.CalculatePath(1, 0, 1, 3, 0, {}, -1)").find("bad argument #6"),
+              std::string::npos);
 }
 
 TEST_F(NavOverrideTest, SamplePositionSamplesAtHeightZero) {
@@ -118,10 +121,12 @@ TEST_F(NavOverrideTest, SamplePositionSamplesAtHeightZero) {
 
 TEST_F(NavOverrideTest, CalculatePathSnapsBothEndsWithin32AndGivesTheCorners) {
     // Both ends lie off the mesh (the start above it, the end beside it) and are moved onto it.
-    EXPECT_EQ(Show("engine.NavMesh.CalculatePath(0.5, 3, 0.5, 3, 0, 9, -1)"), "true,true,[(0.5 0 0.5) (2 0 2) (3 0 4)]");
+    EXPECT_EQ(Show("engine.NavMesh.CalculatePath(0.5, 3, 0.5, 3, 0, 9, -1)"),
+              "true,true,[(0.5 0 0.5) (2 0 2) (3 0 4)]");
     EXPECT_EQ(NavMeshExtension::mSrcPos, engine::Vector3(0.5f, 0, 0.5f));
     EXPECT_EQ(NavMeshExtension::mDstPos, engine::Vector3(3, 0, 4));
-    EXPECT_EQ(Show("engine.NavMesh.CalculatePath(0.5, 0, 0.5, 3, 0, 3.5, -1)"), "true,true,[(0.5 0 0.5) (2 0 2) (3 0 3.5)]");
+    EXPECT_EQ(Show("engine.NavMesh.CalculatePath(0.5, 0, 0.5, 3, 0, 3.5, -1)"),
+              "true,true,[(0.5 0 0.5) (2 0 2) (3 0 3.5)]");
     // The corners are tables with x, y and z, 1 to n.
     EXPECT_EQ(Show("select(3, engine.NavMesh.CalculatePath(0.5, 0, 0.5, 3, 0, 3.5, -1))[2].z, "
                    "#select(3, engine.NavMesh.CalculatePath(0.5, 0, 0.5, 3, 0, 3.5, -1))"),

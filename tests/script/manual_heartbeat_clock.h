@@ -19,7 +19,8 @@ public:
 
     // The sleeper registers while it holds its own mutex, and Advance notifies under that
     // mutex, so a step cannot slip between its look at the time and its wait.
-    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, Duration deadline) const override {
+    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                   Duration deadline) const override {
         Sleeper self{lock.mutex(), &wake, deadline};
         {
             std::lock_guard guard(_mutex);
@@ -49,7 +50,8 @@ public:
     bool WaitForSleeper(Duration deadline, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
         std::unique_lock guard(_mutex);
         return _changed.wait_for(guard, timeout, [&] {
-            return std::any_of(_sleepers.begin(), _sleepers.end(), [&](const Sleeper& s) { return s.deadline == deadline; });
+            return std::any_of(_sleepers.begin(), _sleepers.end(),
+                               [&](const Sleeper& s) { return s.deadline == deadline; });
         });
     }
 

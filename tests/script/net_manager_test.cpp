@@ -66,13 +66,17 @@ protected:
     }
     int Connect() { return std::stoi(Run("id = N:Connect('127.0.0.1', port) return id")); }
     // A frame from the main thread on the scripts' connection `id`.
-    void SendMarker(int cmd) { EXPECT_EQ(Run("return select(2, N:SendProtocal(id, " + std::to_string(cmd) + ", 'mark'))"), "true"); }
+    void SendMarker(int cmd) {
+        EXPECT_EQ(Run("return select(2, N:SendProtocal(id, " + std::to_string(cmd) + ", 'mark'))"), "true");
+    }
     // Pumps the service as the Playing state does, until `done` holds.
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-        return GameServer::WaitUntil([&] {
-            net.Update();
-            return done();
-        }, timeout);
+        return GameServer::WaitUntil(
+            [&] {
+                net.Update();
+                return done();
+            },
+            timeout);
     }
     size_t Count(const char* kind) const {
         size_t n = 0;
@@ -178,7 +182,8 @@ TEST_F(NetTest, ProtocolFunctionsRefuseAnythingButTheInstanceWithoutCallingTheLi
     EXPECT_EQ(Run("local ok, sent = N:SendProtocal(id, name, 'x') return tostring(ok) .. tostring(sent)"), "truefalse");
 
     EXPECT_EQ(Run("local ok, r = N:RegisterLuaProtocal(7, name) return tostring(ok) .. tostring(r)"), "truetrue");
-    EXPECT_EQ(Run("local ok, s = N:SendProtocal(id, name, '\\0\\1\\2') return tostring(ok) .. tostring(s)"), "truetrue");
+    EXPECT_EQ(Run("local ok, s = N:SendProtocal(id, name, '\\0\\1\\2') return tostring(ok) .. tostring(s)"),
+              "truetrue");
     // From a coroutine the library reads the coroutine's own stack.
     EXPECT_EQ(Run(R"(return coroutine.wrap(function(n)
                        local ok, s = N:SendProtocal(id, 8, 'coroutine', n)
@@ -239,7 +244,8 @@ TEST_F(NetTest, HeartbeatSendsAtOnceAndEachIntervalWhileLessThanTheDurationHasPa
     SendMarker(98);
     ASSERT_TRUE(server.WaitForFrames(6));
     const auto got = server.Received();
-    EXPECT_EQ(std::vector<GameFrame>(got.begin() + 3, got.end()), (std::vector<GameFrame>{Beat(78), Beat(78), Marker(98)}));
+    EXPECT_EQ(std::vector<GameFrame>(got.begin() + 3, got.end()),
+              (std::vector<GameFrame>{Beat(78), Beat(78), Marker(98)}));
 }
 
 TEST_F(NetTest, HeartbeatSwitchedOnBeforeStartCountsFromTheSwitch) {
@@ -358,9 +364,9 @@ TEST_F(NetTest, HeartbeatAndMainThreadSendOnOneConnection) {
     constexpr int kMain = 300;
     for (int i = 0; i < kMain; ++i) {
         // Binary payloads of every length up to a few hundred bytes, NULs included.
-        const std::string sent = Run("return select(2, N:SendProtocal(id, " + std::to_string(1000 + i) +
-                                     ", string.rep(string.char(" + std::to_string(i % 256) + "), " +
-                                     std::to_string(i) + ")))");
+        const std::string sent =
+            Run("return select(2, N:SendProtocal(id, " + std::to_string(1000 + i) + ", string.rep(string.char(" +
+                std::to_string(i % 256) + "), " + std::to_string(i) + ")))");
         ASSERT_EQ(sent, "true") << i;
         if (i % 10 == 0) beat.Advance(1s);
     }

@@ -20,11 +20,11 @@ protected:
         using namespace GameClient;
         _listId = scriptbind::AddRegistrationList(3, [] {
             return std::vector<scriptbind::RegisterFunction>{
-                BindAppInterface, BindAssetConfig, BindGameConfig, BindGameConstants, BindGameStateMachine,
-                BindScriptManager, BindSdkHelper, BindSdkEvent, BindUserRecord, BindFileUtils, BindGameTool,
-                BindHttpRequest, BindJsonConverter, BindSqliteTool, BindZipUtility, BindAssetBundleLoader,
-                BindAssetManager, BindAssetPathCache, BindAudioDesc, BindModelPrefabDesc, BindParticleDesc,
-                BindShaderDesc, BindUIAtlasDesc, BindUIPrefabDesc};
+                BindAppInterface,      BindAssetConfig,  BindGameConfig,     BindGameConstants, BindGameStateMachine,
+                BindScriptManager,     BindSdkHelper,    BindSdkEvent,       BindUserRecord,    BindFileUtils,
+                BindGameTool,          BindHttpRequest,  BindJsonConverter,  BindSqliteTool,    BindZipUtility,
+                BindAssetBundleLoader, BindAssetManager, BindAssetPathCache, BindAudioDesc,     BindModelPrefabDesc,
+                BindParticleDesc,      BindShaderDesc,   BindUIAtlasDesc,    BindUIPrefabDesc};
         });
     }
     void TearDown() override {
@@ -52,8 +52,10 @@ protected:
         lua_State* L = host().GetLuaState();
         int top = lua_gettop(L);
         std::string out = "nil";
-        if (luaL_dostring(L, code.c_str()) != LUA_OK) out = std::string("error: ") + lua_tostring(L, -1);
-        else if (lua_gettop(L) > top) out = luaL_tolstring(L, top + 1, nullptr);
+        if (luaL_dostring(L, code.c_str()) != LUA_OK)
+            out = std::string("error: ") + lua_tostring(L, -1);
+        else if (lua_gettop(L) > top)
+            out = luaL_tolstring(L, top + 1, nullptr);
         lua_settop(L, top);
         return out;
     }

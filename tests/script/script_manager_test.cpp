@@ -45,7 +45,10 @@ TEST_F(ScriptTest, TheMainModuleRunsOnceHoweverOftenLoadingIsStarted) {
 }
 
 TEST_F(ScriptTest, AMainModuleThatGivesNoTableLeavesTheHostLoading) {
-    struct Case { const char* main; const char* scriptError; };
+    struct Case {
+        const char* main;
+        const char* scriptError;
+    };
     const Case cases[] = {{"return 5", nullptr}, {"error('main broke')", "main broke"}, {"this is not lua", "syntax"}};
     for (const auto& c : cases) {
         Renew();

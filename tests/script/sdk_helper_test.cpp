@@ -33,7 +33,10 @@ struct SdkHelperTest : CoreTest {
 }  // namespace
 
 TEST_F(SdkHelperTest, MessagesFollowTheTableInOrder) {
-    struct Case { const char* msg; const char* want; };
+    struct Case {
+        const char* msg;
+        const char* want;
+    };
     const Case cases[] = {
         {"LoginSuccess#abc", "LoginSuccess: account=abc"},
         {"LoginSuccess#a#b", "LoginSuccess: account=a#b"},
@@ -48,7 +51,7 @@ TEST_F(SdkHelperTest, MessagesFollowTheTableInOrder) {
         {"PhotoGraph#/sdcard/p.jpg", "PhotoGraph: path=/sdcard/p.jpg"},
         {"Share#1#ok", "Share: 1=1 2=ok"},
         {"Ping", "Ping:"},
-        {"LoginFailed", "LoginFailed:"},   // an equality test: only the whole text matches
+        {"LoginFailed", "LoginFailed:"},  // an equality test: only the whole text matches
         {"AuthFail#x", "AuthFail: 1=x"},
         {"Trail#", "Trail: 1="},
     };

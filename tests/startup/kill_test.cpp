@@ -107,8 +107,8 @@ protected:
         std::filesystem::create_directories(dir / "child/persistent");
     }
     std::unique_ptr<Child> Launch() {
-        return std::make_unique<Child>(std::vector<std::string>{
-            UPDATE_CHILD_PATH, dir / "child", server.Url("/res/"), server.Url("/ver/")});
+        return std::make_unique<Child>(
+            std::vector<std::string>{UPDATE_CHILD_PATH, dir / "child", server.Url("/res/"), server.Url("/ver/")});
     }
     // Serves `count` files of `size` bytes and the list of version 5 naming them; each
     // edition has other contents at the same paths.

@@ -125,10 +125,8 @@ TEST_F(ResDownloadMgrTest, TheCacheBusterIsPrintedShortestAndNeverInExponentForm
         const char* text;
     };
     const Case cases[] = {
-        {1700000000000.0, "1700000000000"},
-        {1712345678901.25, "1712345678901.25"},
-        {1712345678901.0, "1712345678901"},
-        {0.5, "0.5"},
+        {1700000000000.0, "1700000000000"}, {1712345678901.25, "1712345678901.25"},
+        {1712345678901.0, "1712345678901"}, {0.5, "0.5"},
         {1e21, "1000000000000000000000"},
     };
     for (const Case& c : cases) EXPECT_EQ(ResDownloadMgr::VersionRequestUrl("u", c.ms), std::string("u?n=") + c.text);
@@ -263,10 +261,10 @@ TEST_F(ResDownloadMgrTest, TheComparisonMakesOneTaskPerChangedBundleAndSkipsBadL
     cache.UpdateDBCache("current.ab", "current.ab", "555", 1);
     dir.Write("persistent/current.ab", "installed");
     std::string list = "\xEF\xBB\xBF";
-    list += "current.ab|current.ab|10|555|0\r\n";         // installed and equal: skipped
-    list += "zero.ab|zero.ab|10|0123|0\r";                // not installed: a task
+    list += "current.ab|current.ab|10|555|0\r\n";  // installed and equal: skipped
+    list += "zero.ab|zero.ab|10|0123|0\r";         // not installed: a task
     list += "new.ab|sub/new.ab|10|77|3\n";
-    list += "\n\r\n";                                      // empty lines
+    list += "\n\r\n";  // empty lines
     list += "four.ab|four.ab|10|77\n";
     list += "six.ab|six.ab|10|77|0|extra\n";
     list += "up.ab|../up.ab|10|77|0\n";
@@ -276,11 +274,11 @@ TEST_F(ResDownloadMgrTest, TheComparisonMakesOneTaskPerChangedBundleAndSkipsBadL
     list += "records.ab|user.qdb|10|77|0\n";
     list += "log.ab|outLog.txt|10|77|0\n";
     list += "img.ab|ImageCache/x|10|77|0\n";
-    list += "../name.ab|name.ab|10|77|0\n";                 // the name is a resource path too
-    list += "new.ab|other/new.ab|10|78|0\n";               // a repeat of a name: the first wins
-    list += "twin.ab|SUB/NEW.AB|10|77|0\n";                // a path already listed
+    list += "../name.ab|name.ab|10|77|0\n";   // the name is a resource path too
+    list += "new.ab|other/new.ab|10|78|0\n";  // a repeat of a name: the first wins
+    list += "twin.ab|SUB/NEW.AB|10|77|0\n";   // a path already listed
     list += "space.ab|ui/with space.ab|10|77|0\n";
-    list += "last.ab|last.ab|10|77|-1";                    // no line end at the end
+    list += "last.ab|last.ab|10|77|-1";  // no line end at the end
     Compare(list);
     EXPECT_EQ(Pending(), (std::set<std::string>{"zero.ab", "new.ab", "space.ab", "last.ab"}));
     EXPECT_EQ(Mgr().ResUpdateInfo().TotalNum, 4);
@@ -316,19 +314,20 @@ TEST_F(ResDownloadMgrTest, ChecksumsCompareAsNumbersAndADownloadedRowCountsOnlyW
     installed("lead.ab", "lead.ab", "123", true);
     installed("plus.ab", "plus.ab", "123", true);
     installed("blank.ab", "blank.ab", "123", true);
-    installed("loose.ab", "loose.ab", "0042", true);  // a row's text is not always canonical
-    installed("gone.ab", "gone.ab", "5", false);      // deleted by a cleaner
-    installed("moved.ab", "old/moved.ab", "6", true); // the list now puts it elsewhere
+    installed("loose.ab", "loose.ab", "0042", true);   // a row's text is not always canonical
+    installed("gone.ab", "gone.ab", "5", false);       // deleted by a cleaner
+    installed("moved.ab", "old/moved.ab", "6", true);  // the list now puts it elsewhere
     installed("word.ab", "word.ab", "7", true);
     cache.UpdateDBCache("packaged.ab", "packaged.ab", "8", 0);  // packaged: no file of ours to look for
-    Compare("lead.ab|lead.ab|1|0123|0\n"
-            "plus.ab|plus.ab|1|+123|0\n"
-            "blank.ab|blank.ab|1| 123 |0\n"
-            "loose.ab|loose.ab|1|42|0\n"
-            "gone.ab|gone.ab|1|5|0\n"
-            "moved.ab|new/moved.ab|1|6|0\n"
-            "word.ab|word.ab|1|7x|0\n"
-            "packaged.ab|packaged.ab|1|8|0\n");
+    Compare(
+        "lead.ab|lead.ab|1|0123|0\n"
+        "plus.ab|plus.ab|1|+123|0\n"
+        "blank.ab|blank.ab|1| 123 |0\n"
+        "loose.ab|loose.ab|1|42|0\n"
+        "gone.ab|gone.ab|1|5|0\n"
+        "moved.ab|new/moved.ab|1|6|0\n"
+        "word.ab|word.ab|1|7x|0\n"
+        "packaged.ab|packaged.ab|1|8|0\n");
     EXPECT_EQ(Pending(), (std::set<std::string>{"gone.ab", "moved.ab", "word.ab"}));
     EXPECT_EQ(WarningsWith("the checksum \"7x\" of word.ab is not a number"), 1);
     EXPECT_EQ(Mgr().RefusedLineCount(), 0);
@@ -337,11 +336,12 @@ TEST_F(ResDownloadMgrTest, ChecksumsCompareAsNumbersAndADownloadedRowCountsOnlyW
 // A listed path inside another listed file's path would need a folder where the file is: the
 // later of the two lines is refused, in either order and in any letter case.
 TEST_F(ResDownloadMgrTest, AFileListedInsideAnotherListedFileIsRefused) {
-    Compare("game/map.ab|game/map.ab|1|1|0\n"
-            "inner.ab|game/map.ab/inner.ab|1|2|0\n"
-            "deep.ab|a/b/c/deep.ab|1|3|0\n"
-            "folder.ab|A/B|1|4|0\n"
-            "fine.ab|a/b/c/other.ab|1|5|0\n");
+    Compare(
+        "game/map.ab|game/map.ab|1|1|0\n"
+        "inner.ab|game/map.ab/inner.ab|1|2|0\n"
+        "deep.ab|a/b/c/deep.ab|1|3|0\n"
+        "folder.ab|A/B|1|4|0\n"
+        "fine.ab|a/b/c/other.ab|1|5|0\n");
     EXPECT_EQ(Pending(), (std::set<std::string>{"game/map.ab", "deep.ab", "fine.ab"}));
     EXPECT_EQ(WarningsWith("skipped: the path \"game/map.ab/inner.ab\" lies inside the listed file"), 1);
     EXPECT_EQ(WarningsWith("skipped: the path \"A/B\" is a folder of the listed file"), 1);
@@ -407,11 +407,12 @@ TEST_F(ResDownloadMgrTest, TheComparisonGivesUpTheFrameAfterEvery101CountedLines
 // A size or checksum that does not parse counts 0, and its line is still a task: whether
 // anything is left is a matter of counting tasks.
 TEST_F(ResDownloadMgrTest, UnparsableAndOverflowingSizesStillCountAsPending) {
-    Compare("a.ab|a.ab|abc|1|0\n"
-            "b.ab|b.ab|99999999999999999999|2|0\n"
-            "c.ab|c.ab|0|x|0\n"
-            "d.ab|d.ab|-40|3|0\n"
-            "e.ab|e.ab|5|4|zz\n");
+    Compare(
+        "a.ab|a.ab|abc|1|0\n"
+        "b.ab|b.ab|99999999999999999999|2|0\n"
+        "c.ab|c.ab|0|x|0\n"
+        "d.ab|d.ab|-40|3|0\n"
+        "e.ab|e.ab|5|4|zz\n");
     EXPECT_EQ(Mgr().GetDownloadLengthByPriority(0), 5);
     EXPECT_EQ(Mgr().GetDownloadCountByPriority(0), 5);
     EXPECT_EQ(Mgr().GetTotalDownloadLength(), 5);
@@ -499,8 +500,8 @@ TEST_F(ResDownloadMgrTest, AFinishedTaskIsMatchedByIdentityNotByName) {
     ASSERT_TRUE(finished.empty());         // the old file is still on its way
     ASSERT_TRUE(RunUntil([&] { return !finished.empty(); }));
     EXPECT_EQ(finished[0], std::make_pair(std::string("a.ab"), true));  // the old file is in place...
-    EXPECT_EQ(Mgr().DownloadCurNum(), 1);                                // ...its pass has ended...
-    EXPECT_TRUE(Mgr().NeedDownload("a.ab"));                             // ...and the new one is still due
+    EXPECT_EQ(Mgr().DownloadCurNum(), 1);                               // ...its pass has ended...
+    EXPECT_TRUE(Mgr().NeedDownload("a.ab"));                            // ...and the new one is still due
     EXPECT_EQ(Mgr().ResUpdateInfo().CurNum, 0);
 
     server.SetBody("/res/android/a.ab", "new");

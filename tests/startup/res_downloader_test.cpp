@@ -205,9 +205,13 @@ TEST_F(ResDownloaderTest, EachFailedTaskIsNamedInOneWarningWithItsPathAndCause) 
     };
     const Case cases[] = {
         {"transport", {Fault::Reset(), Fault::Reset(), Fault::Reset()}, 4, "failed after 3 tries: "},
-        {"status", {Fault::Status(404), Fault::Status(404), Fault::Status(404)}, 1,
+        {"status",
+         {Fault::Status(404), Fault::Status(404), Fault::Status(404)},
+         1,
          "failed after 3 tries: HTTP/1.1 404 Not Found"},
-        {"checksum", {Fault::CorruptByte(1), Fault::CorruptByte(1), Fault::CorruptByte(1)}, 1,
+        {"checksum",
+         {Fault::CorruptByte(1), Fault::CorruptByte(1), Fault::CorruptByte(1)},
+         1,
          "failed after 3 tries: checksum mismatch (7 bytes received, checksum "},
     };
     auto& d = Make();

@@ -12,7 +12,10 @@ using namespace GameClient;
 
 TEST(StartupTexts, N2HasFixedSeparatorsWhateverTheLocale) {
     std::setlocale(LC_ALL, "C");
-    struct Case { double v; const char* want; };
+    struct Case {
+        double v;
+        const char* want;
+    };
     for (auto c : {Case{0, "0.00"}, Case{1234.5, "1,234.50"}, Case{0.125, "0.13"}, Case{1000000, "1,000,000.00"},
                    Case{999.999, "1,000.00"}, Case{-2.5, "-2.50"}, Case{12.3456, "12.35"}})
         EXPECT_EQ(FormatN2(c.v), c.want) << c.v;
@@ -41,7 +44,7 @@ TEST(ServerListRequestTest, SignedTextAndRedactedLog) {
 
 TEST(ServerListRequestTest, ChannelIdAlphabet) {
     for (const char* ok : {"1001", "a_b.c-D", "x"}) EXPECT_TRUE(IsValidChannelId(ok)) << ok;
-    for (std::string bad : {std::string(""), std::string("a&b=c"), std::string("a b"), std::string(65, 'a'),
-                            std::string("한")})
+    for (std::string bad :
+         {std::string(""), std::string("a&b=c"), std::string("a b"), std::string(65, 'a'), std::string("한")})
         EXPECT_FALSE(IsValidChannelId(bad)) << bad;
 }

@@ -28,11 +28,13 @@ std::string Read(const std::string& path) {
 
 std::vector<uint8_t> FromHex(std::string_view hex) {
     std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
-bool Verifies(std::span<const uint8_t> signature, std::span<const uint8_t> message, const std::vector<uint8_t>& publicKey) {
+bool Verifies(std::span<const uint8_t> signature, std::span<const uint8_t> message,
+              const std::vector<uint8_t>& publicKey) {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey.data(), publicKey.size()), &EVP_PKEY_free);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -68,7 +70,8 @@ protected:
 }  // namespace
 
 TEST_F(ArchivePackerTest, BundleDeciphersToTheSourcesZipWithAVerifyingSignature) {
-    toolstest::ProgramResult r = Pack(dir / "scripts", dir / "keys/script_seed.txt", dir / "keys/script_signing_key.pem");
+    toolstest::ProgramResult r =
+        Pack(dir / "scripts", dir / "keys/script_seed.txt", dir / "keys/script_signing_key.pem");
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     std::unique_ptr<engine::BundleFile> bundle;
@@ -126,7 +129,8 @@ TEST_F(ArchivePackerTest, RefusesBadInputAndWritesNothing) {
     dir.Write("seed-big.txt", "4294967296\n");
     dir.Write("garbage.pem", "-----BEGIN PRIVATE KEY-----\nnot a key\n-----END PRIVATE KEY-----\n");
     {
-        std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> ec(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"), &EVP_PKEY_free);
+        std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> ec(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"),
+                                                               &EVP_PKEY_free);
         ASSERT_TRUE(ec);
         std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
         PEM_write_bio_PrivateKey(bio.get(), ec.get(), nullptr, nullptr, 0, nullptr, nullptr);

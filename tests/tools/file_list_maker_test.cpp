@@ -59,7 +59,7 @@ TEST(FileListMakerTest, ListReadsBackWithSizesChecksumsAndPriorities) {
         std::string checksum;
     } expected[] = {
         {"ui/ui_initial.ab", "ui/ui_initial.ab", "3", "10", "640302372"},  // the checksum's known value of "abc"
-        {"empty.ab", "empty.ab", "0", "-5", "4294967295"},                // nothing read: the start value
+        {"empty.ab", "empty.ab", "0", "-5", "4294967295"},                 // nothing read: the start value
         {"big.ab", "v2/big.bin", "3145745", "0", std::to_string(bigCrc)},
     };
     for (size_t i = 0; i < 3; ++i) {
@@ -93,15 +93,9 @@ TEST(FileListMakerTest, RefusesBadManifestLinesNamingTheLine) {
         const char* manifest;
         const char* cause;
     } cases[] = {
-        {"a.ab|a.ab", "2 fields"},
-        {"a.ab|a.ab|1|2", "4 fields"},
-        {"a.ab|a.ab|high", "priority"},
-        {"a.ab|a.ab|", "priority"},
-        {"a.ab|a.ab|2147483648", "priority"},
-        {"|a.ab|1", "bundle name"},
-        {"../a.ab|a.ab|1", "bundle name"},
-        {"a.ab|/etc/passwd|1", "path"},
-        {"a.ab|sub\\a.ab|1", "normal form"},
+        {"a.ab|a.ab", "2 fields"},           {"a.ab|a.ab|1|2", "4 fields"},        {"a.ab|a.ab|high", "priority"},
+        {"a.ab|a.ab|", "priority"},          {"a.ab|a.ab|2147483648", "priority"}, {"|a.ab|1", "bundle name"},
+        {"../a.ab|a.ab|1", "bundle name"},   {"a.ab|/etc/passwd|1", "path"},       {"a.ab|sub\\a.ab|1", "normal form"},
         {"a.ab|sub//a.ab|1", "normal form"},
     };
     for (const Case& c : cases) {

@@ -17,7 +17,9 @@ using testsupport::TempDir;
 
 namespace {
 
-std::string Read(const std::string& path) { return GameClient::FileUtils::GetStringFromFile(path).value_or("<missing>"); }
+std::string Read(const std::string& path) {
+    return GameClient::FileUtils::GetStringFromFile(path).value_or("<missing>");
+}
 
 bool IsLowerHex(const std::string& s, size_t digits) {
     return s.size() == digits && s.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -26,8 +28,8 @@ bool IsLowerHex(const std::string& s, size_t digits) {
 // The public half of a PEM private key, as hexadecimal digits ("" when it is no Ed25519 key).
 std::string PublicHexOf(const std::string& pem) {
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr),
-                                                             &EVP_PKEY_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
     unsigned char raw[32];
     size_t length = sizeof raw;
     if (!key || !EVP_PKEY_is_a(key.get(), "ED25519") || EVP_PKEY_get_raw_public_key(key.get(), raw, &length) != 1)
@@ -49,7 +51,8 @@ TEST(KeygenProgramTest, WritesOwnerOnlySecretsOnceAndCompletesAMissingHalfOfTheP
     for (const char* name : kFiles) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(fs::is_regular_file(keys + "/" + name));
-        EXPECT_EQ(fs::status(keys + "/" + name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(fs::status(keys + "/" + name).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
     }
     std::string secret = Read(keys + "/http_secret.txt"), seed = Read(keys + "/script_seed.txt");
     std::string pem = Read(keys + "/script_signing_key.pem"), publicKey = Read(keys + "/script_public_key.txt");
@@ -65,7 +68,8 @@ TEST(KeygenProgramTest, WritesOwnerOnlySecretsOnceAndCompletesAMissingHalfOfTheP
 
     // A lone private key, readable by all, is replaced by a new owner-only pair.
     fs::remove(keys + "/script_public_key.txt");
-    fs::permissions(keys + "/script_signing_key.pem", fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
+    fs::permissions(keys + "/script_signing_key.pem", fs::perms::others_read | fs::perms::group_read,
+                    fs::perm_options::add);
     ASSERT_EQ(toolstest::RunProgram(KEYGEN_PROGRAM, {keys}).exitCode, 0);
     std::string newPem = Read(keys + "/script_signing_key.pem");
     EXPECT_NE(newPem, pem);

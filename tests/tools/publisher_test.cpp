@@ -169,8 +169,9 @@ TEST_F(PublisherTest, ServesResourceFilesAndNothingOutsideTheFolder) {
     EXPECT_EQ(list.body, std::string("BZh\0\x01\xff", 6));
     EXPECT_EQ(Get(base + "/res/android/ui/ui_initial.ab").body, "bundle bytes");
     EXPECT_EQ(Get(base + "/res/android/ui%2Fui_initial.ab").body, "bundle bytes");
-    for (const char* path : {"/res/android/filelist_4.db", "/res/android/", "/res/android/ui", "/res/android/../secret.txt",
-                             "/res/android/%2e%2e/secret.txt", "/res/android//etc/passwd", "/res/ui/ui_initial.ab", "/"}) {
+    for (const char* path :
+         {"/res/android/filelist_4.db", "/res/android/", "/res/android/ui", "/res/android/../secret.txt",
+          "/res/android/%2e%2e/secret.txt", "/res/android//etc/passwd", "/res/ui/ui_initial.ab", "/"}) {
         SCOPED_TRACE(path);
         Reply r = Get(base + path);
         EXPECT_EQ(r.status, 404);
@@ -187,7 +188,8 @@ TEST_F(PublisherTest, LogsEveryRequestWithTheTicketRedacted) {
     std::vector<std::string> log = Lines();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_NE(log[0].find("GET /pz/api_active.php?channel=1001&time=1700000000&ticket=<redacted> -> 200"),
-              std::string::npos) << log[0];
+              std::string::npos)
+        << log[0];
     EXPECT_NE(log[1].find("/res/android/none.ab -> 404"), std::string::npos) << log[1];
     EXPECT_NE(log[2].find("/elsewhere -> 404"), std::string::npos) << log[2];
     for (const std::string& line : log) {
@@ -230,16 +232,17 @@ TEST(PublisherProgramTest, PrintsItsAddressServesSwitchesAndStopsOnSigterm) {
     key.erase(key.find_last_not_of("\n") + 1);
     dir.Write("res/filelist_1.db", "list one");
     dir.Write("version", "1");
-    toolstest::RunningProgram publisher(PUBLISHER_PROGRAM, {"--secret-file", dir / "keys/http_secret.txt", "--resources",
-                                                            dir / "res", "--version", "1", "--version-file",
-                                                            dir / "version", "--port", "0"});
+    toolstest::RunningProgram publisher(
+        PUBLISHER_PROGRAM, {"--secret-file", dir / "keys/http_secret.txt", "--resources", dir / "res", "--version", "1",
+                            "--version-file", dir / "version", "--port", "0"});
     std::optional<std::string> first = publisher.ReadLine(10);
     ASSERT_TRUE(first) << publisher.Stderr();
     const std::string prefix = "publisher listening on http://127.0.0.1:";
     ASSERT_EQ(first->rfind(prefix, 0), 0u) << *first;
     std::string base = first->substr(prefix.size() - std::string("http://127.0.0.1:").size());
 
-    int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::string query = SignedQuery("1001", now, key);
     nlohmann::json reply = GetJson(base + "/pz/api_active.php?" + query);
     EXPECT_EQ(reply.value("info", ""), "1");

@@ -48,13 +48,13 @@ TEST_F(CircleImageTest, VertexAndTriangleCountsCloseTheShapeOnlyAtExactlyAFullTu
         size_t vertices, triangles, inner, outer;
     };
     const Case cases[] = {
-        {1, true, 21, 20, 0, 20},       // centre and 20 outer, closed
-        {0.99f, true, 20, 18, 0, 19},   // n = 19, open
+        {1, true, 21, 20, 0, 20},      // centre and 20 outer, closed
+        {0.99f, true, 20, 18, 0, 19},  // n = 19, open
         {0.5f, true, 11, 9, 0, 10},
         {1, false, 40, 40, 20, 20},     // 2 x 19 quads' triangles and the closing pair
         {0.5f, false, 20, 18, 10, 10},  // no closing triangles
         {0.99f, false, 38, 36, 19, 19},
-        {0, true, 1, 0, 0, 0},          // the centre alone
+        {0, true, 1, 0, 0, 0},  // the centre alone
         {0, false, 0, 0, 0, 0},
         // Values a layout should not hold: more than a turn is one turn, left open; NaN and
         // below 0 draw nothing.
@@ -82,8 +82,8 @@ TEST_F(CircleImageTest, RingVerticesAlternateInnerAndOuterAndTheClosingPairJoins
     Rebuild(c);
     const auto& v = Verts(c);
     ASSERT_EQ(v.size(), 20u);
-    ExpectAt(v[0], 0, 45);   // inner: 50 - thickness 5
-    ExpectAt(v[1], 0, 50);   // outer
+    ExpectAt(v[0], 0, 45);     // inner: 50 - thickness 5
+    ExpectAt(v[1], 0, 50);     // outer
     ExpectAt(v[18], 162, 45);  // the arc ends at 9 x 18 degrees
     ExpectAt(v[19], 162, 50);
     EXPECT_EQ(c->innerVertices[9], v[18].position);

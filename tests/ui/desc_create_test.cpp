@@ -33,26 +33,29 @@ struct DescCreateTest : UiAssetsTest {
         UiAssetsTest::SetUp();
         GameClient::RegisterShellComponentKinds();
         // The shared assets: clips, the default controller with three states, a shader.
-        common = Bundle("common.ab", {
-            {"idle", "AnimationClip", R"({"length": 1})"},
-            {"run", "AnimationClip", R"({"length": 0.5})"},
-            {"attack", "AnimationClip", R"({"length": 0.8})"},
-            {"hero_idle", "AnimationClip", R"({"length": 2})"},
-            {"hero_run", "AnimationClip", R"({"length": 0.4})"},
-            {"base", "RuntimeAnimatorController",
-             R"({"states": [{"name": "Idle", "clip": {"asset": "idle"}}, {"name": "Run", "clip": {"asset": "run"}},
+        common = Bundle(
+            "common.ab",
+            {
+                {"idle", "AnimationClip", R"({"length": 1})"},
+                {"run", "AnimationClip", R"({"length": 0.5})"},
+                {"attack", "AnimationClip", R"({"length": 0.8})"},
+                {"hero_idle", "AnimationClip", R"({"length": 2})"},
+                {"hero_run", "AnimationClip", R"({"length": 0.4})"},
+                {"base", "RuntimeAnimatorController",
+                 R"({"states": [{"name": "Idle", "clip": {"asset": "idle"}}, {"name": "Run", "clip": {"asset": "run"}},
                             {"name": "Attack", "clip": {"asset": "attack"}}]})"},
-            {"own", "RuntimeAnimatorController", R"({"states": [{"name": "Idle", "clip": {"asset": "hero_idle"}}]})"},
-            {"shader", "Shader", R"({"properties": [{"name": "_Color", "type": "Color"}]})"},
-            {"body", "Material", R"({"shader": {"asset": "shader"}})"},
-            {"skin", "Material", R"({"shader": {"asset": "shader"}})"},
-            {"mesh", "Mesh", R"({"vertices": [[0, 0, 0]], "triangles": []})"},
-            {"hero", "Prefab", R"({"root": {"name": "Hero",
+                {"own", "RuntimeAnimatorController",
+                 R"({"states": [{"name": "Idle", "clip": {"asset": "hero_idle"}}]})"},
+                {"shader", "Shader", R"({"properties": [{"name": "_Color", "type": "Color"}]})"},
+                {"body", "Material", R"({"shader": {"asset": "shader"}})"},
+                {"skin", "Material", R"({"shader": {"asset": "shader"}})"},
+                {"mesh", "Mesh", R"({"vertices": [[0, 0, 0]], "triangles": []})"},
+                {"hero", "Prefab", R"({"root": {"name": "Hero",
                 "components": [{"type": "Animator", "fields": {"controller": {"asset": "own"}}}],
                 "children": [{"name": "Body", "components": [
                     {"type": "SkinnedMeshRenderer", "fields": {"materials": [{"asset": "body"}]}}]}]}})"},
-            {"fx", "Prefab", R"({"root": {"name": "Fx", "components": [{"type": "ParticleSystem"}]}})"},
-        });
+                {"fx", "Prefab", R"({"root": {"name": "Fx", "components": [{"type": "ParticleSystem"}]}})"},
+            });
     }
     template <class T>
     T* Desc(const std::string& type, const std::string& fields) {
@@ -84,8 +87,8 @@ TEST_F(DescCreateTest, AModelWithClipsOverridesTheSameNamedClipsOfTheDefaultCont
     ASSERT_TRUE(Load(clips, "run"));
     ASSERT_TRUE(Load(common, "base"));
     GameClient::GameConfig::DefaultAnimatorController() = Assets().GetAnimatorController(common, "base");
-    ModelPrefabDesc* desc = Model(R"(, "meshObjPath": "Body", "animationClips": [{"bundle": ")" + clips +
-                                  R"(", "asset": "run"}])");
+    ModelPrefabDesc* desc =
+        Model(R"(, "meshObjPath": "Body", "animationClips": [{"bundle": ")" + clips + R"(", "asset": "run"}])");
     ASSERT_NE(desc, nullptr);
     Transform* root = desc->CreateModelObj();
     ASSERT_NE(root, nullptr);
@@ -95,7 +98,7 @@ TEST_F(DescCreateTest, AModelWithClipsOverridesTheSameNamedClipsOfTheDefaultCont
     EXPECT_EQ(over->runtimeAnimatorController(), GameClient::GameConfig::DefaultAnimatorController().Get());
     EXPECT_EQ(ClipOf(animator, "Run"), "run");
     EXPECT_FLOAT_EQ(over->states[1].clip->length(), 0.3f);  // the model's clip, not the base's
-    EXPECT_EQ(ClipOf(animator, "Idle"), "idle");           // the others stay
+    EXPECT_EQ(ClipOf(animator, "Idle"), "idle");            // the others stay
     EXPECT_EQ(ClipOf(animator, "Attack"), "attack");
     EXPECT_NE(root->Find("Body")->gameObject()->GetComponent<MaterialController>(), nullptr);
     EXPECT_EQ(root->gameObject()->GetComponent<MaterialController>(), nullptr);
@@ -159,8 +162,10 @@ TEST_F(DescCreateTest, AnEffectComesFromItsTemplate) {
 }
 
 TEST_F(DescCreateTest, LayoutsNameTheShellsOwnComponents) {
-    std::string layout = Bundle("kinds.ab", {
-        {"view", "Prefab", R"({"root": {"name": "View", "transform": {"type": "RectTransform"},
+    std::string layout =
+        Bundle("kinds.ab",
+               {
+                   {"view", "Prefab", R"({"root": {"name": "View", "transform": {"type": "RectTransform"},
             "components": [{"type": "ClickEventTriggerListener", "fields": {"passEvent": true}},
                            {"type": "NoDrawingRayCast", "fields": {"raycastTarget": true}}],
             "children": [
@@ -175,10 +180,11 @@ TEST_F(DescCreateTest, LayoutsNameTheShellsOwnComponents) {
                   {"type": "EmojiText", "fields": {"fontSize": 20}},
                   {"type": "TextGradient", "fields": {"gradientDir": 0, "colorDst": [1, 0, 0, 1]}},
                   {"type": "TextSpacing", "fields": {"textSpacing": 2}}]}]}})"},
-        {"desc", "UIPrefabDesc", R"({"prefab": {"asset": "view"}})"},
-        {"bad", "Prefab", R"({"root": {"name": "Bad", "components": [{"type": "CircleImage", "fields": {"segments": 3}}]}})"},
-        {"bad_desc", "UIPrefabDesc", R"({"prefab": {"asset": "bad"}})"},
-    });
+                   {"desc", "UIPrefabDesc", R"({"prefab": {"asset": "view"}})"},
+                   {"bad", "Prefab",
+                    R"({"root": {"name": "Bad", "components": [{"type": "CircleImage", "fields": {"segments": 3}}]}})"},
+                   {"bad_desc", "UIPrefabDesc", R"({"prefab": {"asset": "bad"}})"},
+               });
     ASSERT_TRUE(Load(layout, "desc"));
     Transform* root = Assets().GetUIPrefabDesc(layout, "desc")->CreateUIObj();
     ASSERT_NE(root, nullptr);
@@ -200,10 +206,11 @@ TEST_F(DescCreateTest, LayoutsNameTheShellsOwnComponents) {
 }
 
 TEST_F(DescCreateTest, ScriptsCreateFromEachDescriptorBelowTheRootTheyGive) {
-    std::string layout = Bundle("rooted.ab", {
-        {"view", "Prefab", R"({"root": {"name": "View", "transform": {"type": "RectTransform"}}})"},
-        {"desc", "UIPrefabDesc", R"({"prefab": {"asset": "view"}})"},
-    });
+    std::string layout = Bundle(
+        "rooted.ab", {
+                         {"view", "Prefab", R"({"root": {"name": "View", "transform": {"type": "RectTransform"}}})"},
+                         {"desc", "UIPrefabDesc", R"({"prefab": {"asset": "view"}})"},
+                     });
     ASSERT_TRUE(Load(layout, "desc"));
     ASSERT_TRUE(Load(common, "fx"));
     UIPrefabDesc* ui = Assets().GetUIPrefabDesc(layout, "desc");
@@ -227,8 +234,9 @@ TEST_F(DescCreateTest, ScriptsCreateFromEachDescriptorBelowTheRootTheyGive) {
         push();
         lua_setglobal(L, name);
     }
-    ASSERT_EQ(luaL_dostring(L, "ui:CreateUIObj(root) model:CreateModelObj(root) fx:CreateParticleObj(root) "
-                               "loose = fx:CreateParticleObj(nil)"),
+    ASSERT_EQ(luaL_dostring(L,
+                            "ui:CreateUIObj(root) model:CreateModelObj(root) fx:CreateParticleObj(root) "
+                            "loose = fx:CreateParticleObj(nil)"),
               LUA_OK)
         << lua_tostring(L, -1);
     ASSERT_EQ(root->childCount(), 3);

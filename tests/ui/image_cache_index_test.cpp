@@ -30,7 +30,8 @@ struct ImageCacheIndexTest : ::testing::Test {
     // Key, head and bytes of the entries in the order of use.
     static std::vector<std::string> Entries(const ImageCacheIndex& index) {
         std::vector<std::string> out;
-        for (const auto* e : index.ByUse()) out.push_back(e->key + " " + e->head + " " + e->time + " " + std::to_string(e->bytes));
+        for (const auto* e : index.ByUse())
+            out.push_back(e->key + " " + e->head + " " + e->time + " " + std::to_string(e->bytes));
         return out;
     }
     ImageCacheIndex::Entry Copy(const std::string& key, const std::string& head, uint64_t bytes = 10) {
@@ -45,16 +46,17 @@ struct ImageCacheIndexTest : ::testing::Test {
 }  // namespace
 
 TEST_F(ImageCacheIndexTest, TheJournalReadsLaterLinesOverEarlierOnesAndSkipsWhatIsNoRecord) {
-    Write("1,100,10,http://a/1.png\n"
-          "2,,20,http://a/2,with,commas.png\n"
-          "1,200,11,http://a/1.png\n"  // a later copy of 1
-          "3,5,30,http://a/3.png\n"
-          "3,,0,\n"                    // 3 removed
-          "96354,100\n"                // an earlier version's record: no head, so no record
-          "x1,1,1,http://x\n"          // not a key
-          "4,1,ten,http://a/4.png\n"   // not a size
-          "\n"
-          "5,7,50,http://a/5.p");      // cut short by a crash
+    Write(
+        "1,100,10,http://a/1.png\n"
+        "2,,20,http://a/2,with,commas.png\n"
+        "1,200,11,http://a/1.png\n"  // a later copy of 1
+        "3,5,30,http://a/3.png\n"
+        "3,,0,\n"                   // 3 removed
+        "96354,100\n"               // an earlier version's record: no head, so no record
+        "x1,1,1,http://x\n"         // not a key
+        "4,1,ten,http://a/4.png\n"  // not a size
+        "\n"
+        "5,7,50,http://a/5.p");  // cut short by a crash
     ImageCacheIndex index;
     ASSERT_TRUE(index.Load(path, error)) << error;
     EXPECT_EQ(Entries(index), (std::vector<std::string>{"2 http://a/2,with,commas.png  20", "1 http://a/1.png 200 11",

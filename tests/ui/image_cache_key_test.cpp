@@ -20,8 +20,8 @@ TEST(ImageCacheKeyTest, KeyIsTheSignedHashOfTheUtf16CodeUnitsInDecimal) {
         {"http://cdn.example.com/avatar/1001.png", "891087340"},
         {"http://127.0.0.1/avatar.png", "-1346129672"},  // wrapped past 2^31
         {"polygenelubricants", "-2147483648"},
-        {"\xC3\xA9", "233"},                             // U+00E9: one code unit
-        {"\xF0\x9F\x98\x80", "1772899"},                 // U+1F600: a surrogate pair
+        {"\xC3\xA9", "233"},              // U+00E9: one code unit
+        {"\xF0\x9F\x98\x80", "1772899"},  // U+1F600: a surrogate pair
         {"https://x.y/\xEC\x82\xAC\xEC\xA7\x84.png", "133722350"},
     };
     for (const Case& k : cases) {
@@ -80,8 +80,8 @@ TEST(ImageCacheKeyTest, ATimeStampIsTheFirstNumberOfItsTextIn64Bits) {
         {" 87400 ", 87400},
         {"+5", 5},
         {"-5", -5},
-        {"2147483648", 2147483648},            // past 32 bits
-        {"1700000000000", 1700000000000},      // milliseconds
+        {"2147483648", 2147483648},        // past 32 bits
+        {"1700000000000", 1700000000000},  // milliseconds
         {"9223372036854775807", INT64_MAX},
         {"7&size=2", 7},
         {"5,1", 5},

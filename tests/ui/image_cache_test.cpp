@@ -103,7 +103,9 @@ struct ImageCacheTest : UiTest {
     }
     std::string Records() const { return ReadFile(cache.recordPath()); }
     void SetRecords(const std::string& text) const { std::ofstream(cache.recordPath(), std::ios::binary) << text; }
-    std::string CopyOf(const std::string& url) const { return cache.path() + ImageKeyText(ImageAddress::Split(url).head); }
+    std::string CopyOf(const std::string& url) const {
+        return cache.path() + ImageKeyText(ImageAddress::Split(url).head);
+    }
     static std::string ReadFile(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -212,7 +214,7 @@ TEST_F(ImageCacheTest, ACopyIsFetchedAgainWhenTheTimeStampIsADayNewerThanItsReco
         {"?TIME=87400", true, "87400"},  // 86400 newer, the mark in other letters
         {"?time=100000", false, "87400"},
         {"?time=173800", true, "173800"},
-        {"?time=1", false, "173800"},    // older stamps never fetch
+        {"?time=1", false, "173800"},  // older stamps never fetch
         {"", false, "173800"},
     };
     int requests = 1;
@@ -531,10 +533,11 @@ TEST_F(ImageCacheTest, ACopyThatCannotBeSavedIsNotRecordedAndThePictureIsStillSh
     const std::string body = Serve(kRed);
     const std::string url = server.Url("/p.png");
     // The copies' writes fail (on the worker thread).
-    FileWriter::SetFaultInjector([copy = CopyOf(url)](std::string_view step, const std::string& p) -> std::optional<int> {
-        if (step == "write" && p == copy) return ENOSPC;
-        return std::nullopt;
-    });
+    FileWriter::SetFaultInjector(
+        [copy = CopyOf(url)](std::string_view step, const std::string& p) -> std::optional<int> {
+            if (step == "write" && p == copy) return ENOSPC;
+            return std::nullopt;
+        });
     Image* image = Element();
     Show(url, image);
     EXPECT_EQ(Shown(image), kRed);
@@ -558,8 +561,7 @@ TEST_F(ImageCacheTest, AFewLoadsRunAtOnceAndTheRestWaitTheirTurn) {
     const std::string body = Png(3, 2, kRed);
     server.SetPrefixHandler("/slow/", [&](const HttpRequestInfo&) {
         int n = ++now;
-        for (int m = most.load(); n > m && !most.compare_exchange_weak(m, n);) {
-        }
+        for (int m = most.load(); n > m && !most.compare_exchange_weak(m, n);) {}
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         --now;
         HttpReply r;

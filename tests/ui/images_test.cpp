@@ -20,7 +20,8 @@ struct ImagesTest : EventTest {
         Canvas* canvas = MakeHitCanvas();
         Target("button", canvas->transform(), {}, {400, 400});
         Image* overlay = Target("mask", canvas->transform(), {}, {400, 400});
-        overlay->SetMaterial(Object::New<Material>("mask material", Object::New<Shader>("UI/Holes", std::vector<Shader::Property>{})));
+        overlay->SetMaterial(
+            Object::New<Material>("mask material", Object::New<Shader>("UI/Holes", std::vector<Shader::Property>{})));
         auto* mask = overlay->gameObject()->AddComponent<MultiRectMask>();
         Step();
         return mask;
@@ -45,15 +46,16 @@ TEST_F(ImagesTest, TouchesInsideAHoleEdgesIncludedPassThroughTheMask) {
         const char* name;
         Vector4 hole;
     };
-    for (const Case& k : {Case{"given low to high", {-50, -50, 50, 50}}, Case{"given high to low", {50, 50, -50, -50}}}) {
+    for (const Case& k :
+         {Case{"given low to high", {-50, -50, 50, 50}}, Case{"given high to low", {50, 50, -50, -50}}}) {
         SCOPED_TRACE(k.name);
         mask->ClearPoints();
         mask->AddPoints(k.hole.x, k.hole.y, k.hole.z, k.hole.w);
         mask->UpdatePoints();
-        EXPECT_EQ(Hits({690, 360}), (Names{"button"}));          // (50, 0): on the edge
+        EXPECT_EQ(Hits({690, 360}), (Names{"button"}));            // (50, 0): on the edge
         EXPECT_EQ(Hits({640 - 50, 360 + 50}), (Names{"button"}));  // a corner
-        EXPECT_EQ(Hits({640, 360}), (Names{"button"}));          // inside
-        EXPECT_EQ(Hits({691, 360}), (Names{"mask", "button"}));  // (51, 0): outside
+        EXPECT_EQ(Hits({640, 360}), (Names{"button"}));            // inside
+        EXPECT_EQ(Hits({691, 360}), (Names{"mask", "button"}));    // (51, 0): outside
         EXPECT_EQ(Hits({640, 411}), (Names{"mask", "button"}));
     }
 
@@ -84,7 +86,8 @@ TEST_F(ImagesTest, AFlatHoleLetsThroughOnlyTheTouchesOnItself) {
         mask->AddPoints(k.hole.x, k.hole.y, k.hole.z, k.hole.w);
         mask->UpdatePoints();
         for (Vector2 p : k.through) EXPECT_EQ(Hits({640 + p.x, 360 + p.y}), (Names{"button"})) << p.x << "," << p.y;
-        for (Vector2 p : k.stopped) EXPECT_EQ(Hits({640 + p.x, 360 + p.y}), (Names{"mask", "button"})) << p.x << "," << p.y;
+        for (Vector2 p : k.stopped)
+            EXPECT_EQ(Hits({640 + p.x, 360 + p.y}), (Names{"mask", "button"})) << p.x << "," << p.y;
     }
 }
 

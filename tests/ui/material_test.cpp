@@ -24,29 +24,32 @@ struct MaterialTest : EngineTest {
         MakeShaders();
     }
     void MakeShaders() {
-        shader = Object::New<Shader>("Custom/Effect", std::vector<Shader::Property>{{"_MainTex", ShaderPropertyType::Texture},
-                                                                                   {"_Color", ShaderPropertyType::Color},
-                                                                                   {"_Width", ShaderPropertyType::Float},
-                                                                                   {"_Mode", ShaderPropertyType::Int},
-                                                                                   {"_Offset", ShaderPropertyType::Vector}});
+        shader = Object::New<Shader>("Custom/Effect",
+                                     std::vector<Shader::Property>{{"_MainTex", ShaderPropertyType::Texture},
+                                                                   {"_Color", ShaderPropertyType::Color},
+                                                                   {"_Width", ShaderPropertyType::Float},
+                                                                   {"_Mode", ShaderPropertyType::Int},
+                                                                   {"_Offset", ShaderPropertyType::Vector}});
         plain = Object::New<Shader>("Plain", std::vector<Shader::Property>{{"_MainTex", ShaderPropertyType::Texture},
                                                                            {"_Color", ShaderPropertyType::Color}});
     }
-    Material* Template(const std::string& name, Shader* s = nullptr) { return Object::New<Material>(name, s ? s : shader); }
+    Material* Template(const std::string& name, Shader* s = nullptr) {
+        return Object::New<Material>(name, s ? s : shader);
+    }
     // Starts the pool with these templates (name, priority, slot) and a rule that takes over the
     // main texture and colour and resets the width.
     void StartPool(std::vector<std::tuple<std::string, int, int>> items) {
         std::vector<MaterialDesc::MaterialItem> list;
         for (auto& [name, priority, slot] : items) list.push_back({Template(name), priority, slot});
         auto* desc = Object::New<MaterialDesc>("materials", std::move(list));
-        auto* rules = Object::New<ShaderRuleDesc>(
-            "rules", std::vector<ShaderRuleDesc::ShaderRuleItem>{
-                         {"Custom/Effect",
-                          {{0, "_MainTex", ShaderRuleDesc::ShaderPropType::Texture},
-                           {0, "_Color", ShaderRuleDesc::ShaderPropType::Color},
-                           {0, "_Width", ShaderRuleDesc::ShaderPropType::Float},
-                           {0, "_Missing", ShaderRuleDesc::ShaderPropType::Float},
-                           {0, "_Mode", static_cast<ShaderRuleDesc::ShaderPropType>(9)}}}});
+        auto* rules =
+            Object::New<ShaderRuleDesc>("rules", std::vector<ShaderRuleDesc::ShaderRuleItem>{
+                                                     {"Custom/Effect",
+                                                      {{0, "_MainTex", ShaderRuleDesc::ShaderPropType::Texture},
+                                                       {0, "_Color", ShaderRuleDesc::ShaderPropType::Color},
+                                                       {0, "_Width", ShaderRuleDesc::ShaderPropType::Float},
+                                                       {0, "_Missing", ShaderRuleDesc::ShaderPropType::Float},
+                                                       {0, "_Mode", static_cast<ShaderRuleDesc::ShaderPropType>(9)}}}});
         MaterialManager::GetInstance().Start(desc, rules);
     }
     // A mesh object whose renderer has materials of these names.
@@ -145,7 +148,7 @@ TEST_F(MaterialTest, RulesCopyAndResetOnlyTheListedPropertiesBothMaterialsHave) 
     EXPECT_EQ(effect->GetTexture(Id("_MainTex")), nullptr);
     EXPECT_EQ(effect->GetColor(Id("_Color")), (Color{0, 0, 0, 1}));
     EXPECT_EQ(effect->GetFloat(Id("_Width")), 0.0f);
-    EXPECT_EQ(effect->GetInt(Id("_Mode")), 7);                              // a type outside 0 to 4
+    EXPECT_EQ(effect->GetInt(Id("_Mode")), 7);                           // a type outside 0 to 4
     EXPECT_EQ(effect->GetVector(Id("_Offset")), (Vector4{1, 2, 3, 4}));  // not in the rule
 
     // A material whose shader has no rule, and missing arguments, change nothing.
@@ -283,9 +286,10 @@ TEST_F(MaterialTest, AMaterialsTweensEndWhenItLeavesItsController) {
         bool pooled;
     };
     const Case cases[] = {
-        {"the controller is destroyed", [](MaterialController* c, Material*) { Object::Destroy(c->gameObject()); }, true},
-        {"the pool takes it back", [](MaterialController*, Material* m) { MaterialManager::GetInstance().FreeMaterial(m); },
+        {"the controller is destroyed", [](MaterialController* c, Material*) { Object::Destroy(c->gameObject()); },
          true},
+        {"the pool takes it back",
+         [](MaterialController*, Material* m) { MaterialManager::GetInstance().FreeMaterial(m); }, true},
         {"every material is cleared", [](MaterialController* c, Material*) { c->ClearAllMaterial(true); }, false},
     };
     for (const Case& c : cases) {

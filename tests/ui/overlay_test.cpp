@@ -40,8 +40,8 @@ TEST_F(OverlayTest, TheFrameRateIsRoundedHalfToEvenAndShownInTheLowerLeftCorner)
         int fps;
     } cases[] = {
         {{0.25, 0.25, 0.25, 0.25}, 4},
-        {{0.25, 0.25, 1.5}, 2},                                   // 1.5 frames a second: to 2
-        {{0.125, 0.125, 0.125, 0.125, 1.5}, 2},                   // 2.5: to 2
+        {{0.25, 0.25, 1.5}, 2},                                        // 1.5 frames a second: to 2
+        {{0.125, 0.125, 0.125, 0.125, 1.5}, 2},                        // 2.5: to 2
         {{0.0625, 0.0625, 0.0625, 0.0625, 0.0625, 0.0625, 1.625}, 4},  // 3.5: to 4
     };
     Screen::SetResolution(1280, 720);
@@ -99,7 +99,9 @@ TEST_F(OverlayTest, FileModeStartsAFreshFileWithOneMarkAndWritesStacksAfterTheir
     Debug::Log("second");
     Step();
     Step();
-    EXPECT_EQ(LogFile(), "\xEF\xBB\xBF" "first\nboom\nat Boom()\nsecond\n");
+    EXPECT_EQ(LogFile(),
+              "\xEF\xBB\xBF"
+              "first\nboom\nat Boom()\nsecond\n");
     EXPECT_TRUE(logger->entries().empty());
 }
 

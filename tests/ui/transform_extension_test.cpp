@@ -143,7 +143,8 @@ TEST_F(TransformExtensionTest, AddClickEventListenerMakesARectangleWithoutAGraph
     // A UI rectangle without a picture: it gets one invisible hit target.
     GameObject* go = MakeRect("hotspot", canvas->transform());
     std::vector<std::string> log;
-    X::AddClickEventListener(go->transform(), [&](float x, float y) { log.push_back("first " + std::to_string(int(x + y))); });
+    X::AddClickEventListener(go->transform(),
+                             [&](float x, float y) { log.push_back("first " + std::to_string(int(x + y))); });
     X::AddClickEventListener(go->transform(), [&](float, float) { log.push_back("second"); });
     EXPECT_EQ(go->GetComponents<NoDrawingRayCast>().size(), 1u);
     EXPECT_EQ(go->GetComponents<ClickEventTriggerListener>().size(), 1u);

@@ -62,7 +62,8 @@ struct UiAssetsTest : EventTest {
             refs += std::string(refs.empty() ? "" : ", ") + R"({"asset": ")" + s + R"("})";
         }
         std::string pages = alphaPage ? R"([{"asset": "page"}, {"asset": "page_alpha"}])" : R"([{"asset": "page"}])";
-        assets.push_back({"ui_atlas_desc", "UIAtlasDesc", R"({"sprites": [)" + refs + R"(], "textures": )" + pages + "}"});
+        assets.push_back(
+            {"ui_atlas_desc", "UIAtlasDesc", R"({"sprites": [)" + refs + R"(], "textures": )" + pages + "}"});
         std::string bundle = Bundle(name, assets);
         EXPECT_TRUE(Load(bundle, "ui_atlas_desc"));
         return bundle;

@@ -32,11 +32,9 @@ TEST(UIManagerFit, TheScreenGivesTheScaleFactorTheUISizeAndTheMatch) {
         int w, h;
         float scale, width, height, match;
     } cases[] = {
-        {1280, 720, 1, 1280, 720, 0},
-        {2400, 1080, 1, 1600, 720, 1},
-        {1024, 768, 0.75f, 1280, 960, 0},
-        {720, 1280, 0.31640625f, 1280, 2275.5556f, 0},  // portrait
-        {0, 0, 1, 1280, 720, 0},                         // no pixels yet: the reference screen
+        {1280, 720, 1, 1280, 720, 0},     {2400, 1080, 1, 1600, 720, 1},
+        {1024, 768, 0.75f, 1280, 960, 0}, {720, 1280, 0.31640625f, 1280, 2275.5556f, 0},  // portrait
+        {0, 0, 1, 1280, 720, 0},  // no pixels yet: the reference screen
         {1920, 0, 1, 1280, 720, 0},
     };
     for (const Case& c : cases) {
@@ -158,18 +156,19 @@ TEST_F(UIManagerTest, CreateLayoutInstantiatesALoadedDescriptorWithItsSprites) {
     StartRoot(1280, 720);
     std::string atlas = Atlas("atlas.ab", {"icon_ok", "icon_no"});
     std::string layout = Bundle("layout.ab", {
-        {"view", "Prefab", R"({"root": {"name": "View", "transform": {"type": "RectTransform"},
+                                                 {"view", "Prefab",
+                                                  R"({"root": {"name": "View", "transform": {"type": "RectTransform"},
             "children": [{"name": "Panel", "transform": {"type": "RectTransform"},
                           "children": [{"name": "Icon", "transform": {"type": "RectTransform"},
                                         "components": [{"type": "Image"}]},
                                        {"name": "Mark", "transform": {"type": "RectTransform"},
                                         "components": [{"type": "Image"}]}]}]}})"},
-        {"view_desc", "UIPrefabDesc", R"({"prefab": {"asset": "view"},
+                                                 {"view_desc", "UIPrefabDesc", R"({"prefab": {"asset": "view"},
             "spriteInfos": [{"path": "Panel/Icon", "atlasBundle": ")" + atlas + R"(", "sprite": "icon_ok"},
                             {"path": "Panel/Gone", "atlasBundle": ")" + atlas + R"(", "sprite": "icon_no"},
                             {"path": "Panel/Mark", "atlasBundle": ")" + atlas + R"(", "sprite": "icon_no"}],
             "transformPaths": [{"name": "Icon", "path": "Panel/Mark"}, {"name": "Icon", "path": "Panel/Icon"}]})"},
-    });
+                                             });
     auto& ui = UIManager::GetInstance();
 
     UIPrefabDesc* desc = reinterpret_cast<UIPrefabDesc*>(1);

@@ -36,7 +36,9 @@ struct ListenerTest : DragTest {
 
 TEST_F(ListenerTest, EachAddSetsItsFieldAndOnlyClickAndLongPressMakeTheObjectHitTestable) {
     using L = ClickEventTriggerListener;
-    auto pos = [this](const char* tag) { return X::EventPosDelegate([this, tag](float, float) { log.push_back(tag); }); };
+    auto pos = [this](const char* tag) {
+        return X::EventPosDelegate([this, tag](float, float) { log.push_back(tag); });
+    };
     struct Case {
         const char* name;
         std::function<void(Transform*)> add;
@@ -44,17 +46,18 @@ TEST_F(ListenerTest, EachAddSetsItsFieldAndOnlyClickAndLongPressMakeTheObjectHit
         bool hitTestable;
     };
     const std::vector<Case> cases = {
-        {"click", [&](Transform* t) { X::AddClickEventListener(t, pos("click")); }, [](L& l) { return bool(l._onClick); }, true},
+        {"click", [&](Transform* t) { X::AddClickEventListener(t, pos("click")); },
+         [](L& l) { return bool(l._onClick); }, true},
         {"long press", [](Transform* t) { X::AddLongPressEventListener(t, [](int) {}); },
          [](L& l) { return bool(l._onLongPress); }, true},
         {"long press end", [](Transform* t) { X::AddLongPressEndEventListener(t, [] {}); },
          [](L& l) { return bool(l._onLongPressEnd); }, true},
         {"touch down", [&](Transform* t) { X::AddTouchDownListener(t, pos("down")); },
          [](L& l) { return bool(l._onTouchDown); }, false},
-        {"touch up", [&](Transform* t) { X::AddTouchUpListener(t, pos("up")); }, [](L& l) { return bool(l._onTouchUp); },
-         false},
-        {"touch move", [&](Transform* t) { X::AddTouchMoveListener(t, pos("move")); }, [](L& l) { return bool(l._onMove); },
-         false},
+        {"touch up", [&](Transform* t) { X::AddTouchUpListener(t, pos("up")); },
+         [](L& l) { return bool(l._onTouchUp); }, false},
+        {"touch move", [&](Transform* t) { X::AddTouchMoveListener(t, pos("move")); },
+         [](L& l) { return bool(l._onMove); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,8 +79,8 @@ TEST_F(CameraTest, GroundDirectionsFollowTheCameraAndVanishWhenZero) {
     };
     // (1, 1): right (0, 0, -1) plus forward (cos 30°, -sin 30°, 0), flattened and made unit.
     const float n = std::sqrt(0.75f + 1);
-    for (const Case& c : {Case{0, 0, {0, 0}}, Case{1, 0, {0, -1}}, Case{0, 2, {1, 0}},
-                          Case{1, 1, {std::sqrt(0.75f) / n, -1 / n}}}) {
+    for (const Case& c :
+         {Case{0, 0, {0, 0}}, Case{1, 0, {0, -1}}, Case{0, 2, {1, 0}}, Case{1, 1, {std::sqrt(0.75f) / n, -1 / n}}}) {
         float rx = 9, rz = 9;
         C::CameraToWorldDir2D(camera, c.x, c.z, rx, rz);
         EXPECT_NEAR(rx, c.expected.x, 1e-5) << c.x << "," << c.z;

@@ -381,8 +381,7 @@ TEST_F(ObjectsTest, SceneObjectOperationsWorkOnTheirTransform) {
     EXPECT_EQ(T(go)->parent(), nullptr);
     SceneObjectExtension::SetParent(go, parent, false);  // the local pose stays: world 10 - 9
     EXPECT_TRUE(Near(T(go)->position(), {1, 0, 0}));
-    EXPECT_THROW(SceneObjectExtension::SetParent(go, static_cast<GameObject*>(nullptr), false),
-                 std::invalid_argument);
+    EXPECT_THROW(SceneObjectExtension::SetParent(go, static_cast<GameObject*>(nullptr), false), std::invalid_argument);
     EXPECT_EQ(T(go)->parent(), T(parent));
 
     SceneObjectExtension::SetPosition(go, 1, 2, 3);

@@ -113,7 +113,8 @@ TEST_F(OpsScriptTest, CameraSceneObjectAndRaycasterMethods) {
                   "local x, y = c:ScreenToWorldPos(640, 360) return math.abs(x) < 1e-6, math.abs(y) < 1e-6"),
               "true true");
     EXPECT_EQ(Run("local c = engine.GameObject.Find('eye'):GetComponent('Camera') "
-                  "return c:ScreenPointToRay(640, 360).direction.z, c:ScreenPointToRay({x = 640, y = 360, z = 0}).direction.z"),
+                  "return c:ScreenPointToRay(640, 360).direction.z, c:ScreenPointToRay({x = 640, y = 360, z = "
+                  "0}).direction.z"),
               "1.0 1.0");  // the engine's own method of the same name still answers one argument
     Run("engine.GameObject.Find('eye'):GetComponent('PhysicsRaycaster'):SetEventMask(12)");
     EXPECT_EQ(raycaster->eventMask(), 12);

@@ -41,6 +41,8 @@ struct Operation {
 
 // The library's operations: 164 of the transform, 9 of the scene object, 8 of the camera, 1 of
 // the physics raycaster. Overloads stand once per argument count.
+// The operations stand in groups, many to a line.
+// clang-format off
 const std::vector<Operation> kOperations = {
     // Pose
     {"Transform", "SetGlobalPosition", "1, 2, 3"}, {"Transform", "GetGlobalPosition", ""},
@@ -143,6 +145,7 @@ const std::vector<Operation> kOperations = {
     // The physics raycaster
     {"PhysicsRaycaster", "SetEventMask", "1"},
 };
+// clang-format on
 
 // The operations whose first argument is not used: a nil object is no error for them.
 const std::set<std::string> kObjectNotUsed = {"SetTimeScale", "KillTweener"};
@@ -244,8 +247,10 @@ struct OpsSweepTest : EngineTest {
         if (luaL_loadstring(L, code.c_str()) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK) {
             std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
             lua_pop(L, 1);
-            if (error) *error = message;
-            else ADD_FAILURE() << code << "\n-> " << message;
+            if (error)
+                *error = message;
+            else
+                ADD_FAILURE() << code << "\n-> " << message;
             return false;
         }
         return true;
@@ -253,7 +258,8 @@ struct OpsSweepTest : EngineTest {
     // How one call ended, as the chunk below sorts it: "ok", "error result: <text>" (false and a
     // text, the binding layer's answer to a caller's error), or "raised: <text>".
     std::string Outcome(const std::string& call) {
-        std::string chunk = "local r = table.pack(pcall(function() return " + call + " end)) "
+        std::string chunk = "local r = table.pack(pcall(function() return " + call +
+                            " end)) "
                             "if not r[1] then outcome = 'raised: ' .. tostring(r[2]) "
                             "elseif r.n >= 3 and r[2] == false and type(r[3]) == 'string' then "
                             "outcome = 'error result: ' .. r[3] else outcome = 'ok' end";
@@ -289,14 +295,15 @@ TEST_F(OpsSweepTest, TheRegisteredOperationsAreExactlyTheLibrarysList) {
     for (const Operation& op : kOperations) listed.insert({op.cls, op.name, ArgumentCount(op.args)});
 
     std::vector<Signature> missing, extra;
-    std::set_difference(listed.begin(), listed.end(), registered.begin(), registered.end(), std::back_inserter(missing));
+    std::set_difference(listed.begin(), listed.end(), registered.begin(), registered.end(),
+                        std::back_inserter(missing));
     std::set_difference(registered.begin(), registered.end(), listed.begin(), listed.end(), std::back_inserter(extra));
     for (auto& [cls, name, n] : missing) ADD_FAILURE() << "not registered: " << cls << ":" << name << " with " << n;
     for (auto& [cls, name, n] : extra) ADD_FAILURE() << "not in the list: " << cls << ":" << name << " with " << n;
     std::map<std::string, int> perClass;
     for (const Operation& op : kOperations) ++perClass[op.cls];
-    EXPECT_EQ(perClass, (std::map<std::string, int>{{"Transform", 164}, {"GameObject", 9}, {"Camera", 8},
-                                                    {"PhysicsRaycaster", 1}}));
+    EXPECT_EQ(perClass, (std::map<std::string, int>{
+                            {"Transform", 164}, {"GameObject", 9}, {"Camera", 8}, {"PhysicsRaycaster", 1}}));
 }
 
 TEST_F(OpsSweepTest, EveryOperationAnswersGoodArgumentsAndRefusesNilDestroyedAndWrongObjects) {
@@ -311,11 +318,15 @@ TEST_F(OpsSweepTest, EveryOperationAnswersGoodArgumentsAndRefusesNilDestroyedAnd
         // The method as a value, called on what is not a live object of its class.
         const std::string method = cls + "." + name;
         const std::string nilCall = Outcome(method + "(nil" + rest + ")");
-        if (kObjectNotUsed.count(name)) EXPECT_EQ(nilCall, "ok");
-        else EXPECT_NE(nilCall.find("error result: "), std::string::npos) << nilCall;
+        if (kObjectNotUsed.count(name))
+            EXPECT_EQ(nilCall, "ok");
+        else
+            EXPECT_NE(nilCall.find("error result: "), std::string::npos) << nilCall;
         const std::string deadCall = Outcome(method + "(deadObjects." + cls + rest + ")");
-        if (kObjectNotUsed.count(name)) EXPECT_EQ(deadCall, "ok");
-        else EXPECT_NE(deadCall.find(" is null"), std::string::npos) << deadCall;
+        if (kObjectNotUsed.count(name))
+            EXPECT_EQ(deadCall, "ok");
+        else
+            EXPECT_NE(deadCall.find(" is null"), std::string::npos) << deadCall;
         const std::string wrongCall = Outcome(method + "('not an object'" + rest + ")");
         EXPECT_NE(wrongCall, "ok");
         EXPECT_EQ(wrongCall.find("chunk: "), std::string::npos) << wrongCall;

@@ -25,13 +25,14 @@ struct TweensTest : OpsTest {
         std::string frames;
         for (int i = 0; i < 4; ++i) {
             std::string name = "run_" + std::to_string(i), size = std::to_string(8 * (i + 1));
-            assets.push_back({name, "Sprite",
-                              R"({"texture": {"asset": "page"}, "rect": [0, 0, )" + size + ", " + size + "]}"});
+            assets.push_back(
+                {name, "Sprite", R"({"texture": {"asset": "page"}, "rect": [0, 0, )" + size + ", " + size + "]}"});
             frames += std::string(i ? ", " : "") + R"({"asset": ")" + name + R"("})";
         }
-        assets.push_back({"ui_atlas_desc", "UIAtlasDesc",
-                          R"({"textures": [{"asset": "page"}, {"asset": "page_alpha"}], "animations": [{"name": "run", "sprites": [)" +
-                              frames + "]}]}"});
+        assets.push_back(
+            {"ui_atlas_desc", "UIAtlasDesc",
+             R"({"textures": [{"asset": "page"}, {"asset": "page_alpha"}], "animations": [{"name": "run", "sprites": [)" +
+                 frames + "]}]}"});
         std::string bundle = Bundle("run.ab", assets);
         EXPECT_TRUE(Load(bundle, "ui_atlas_desc"));
         return bundle;
@@ -177,8 +178,8 @@ TEST_F(TweensTest, ASpriteAnimationShowsItsFramesEightASecondAtSpeedOne) {
         float at;  // seconds into the tween
         const char* frame;
     };
-    for (const Case& c : {Case{0, "run_0"}, Case{0.075f, "run_1"}, Case{0.24f, "run_3"}, Case{0.3f, "run_0"},
-                          Case{0.75f, "run_3"}}) {
+    for (const Case& c :
+         {Case{0, "run_0"}, Case{0.075f, "run_1"}, Case{0.24f, "run_3"}, Case{0.3f, "run_0"}, Case{0.75f, "run_3"}}) {
         run->Goto(c.at);
         EXPECT_EQ(Frame(image), c.frame) << c.at;
     }
@@ -204,9 +205,9 @@ TEST_F(TweensTest, NothingToAnimateStillGivesASecondsTween) {
     std::string atlas = RunAtlas();
     GameObject* go = Ui("runner");
     auto* image = go->AddComponent<Image>();
-    for (auto* tw : {X::DOSpriteAnimation(T(go), atlas, "walk").get(),
-                     X::DOSpriteAnimation(T(go), "never.ab", "run").get(),
-                     X::DOSpriteAnimation(T(GameObject::Create("plain")), atlas, "run", 1, 2).get()}) {
+    for (auto* tw :
+         {X::DOSpriteAnimation(T(go), atlas, "walk").get(), X::DOSpriteAnimation(T(go), "never.ab", "run").get(),
+          X::DOSpriteAnimation(T(GameObject::Create("plain")), atlas, "run", 1, 2).get()}) {
         ASSERT_NE(tw, nullptr);
         EXPECT_FLOAT_EQ(tw->Duration(false), 1);
         tw->Goto(0.9f);

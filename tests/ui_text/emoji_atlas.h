@@ -18,9 +18,9 @@ struct EmojiSprite {
 
 inline const std::vector<EmojiSprite>& EmojiSprites() {
     static const std::vector<EmojiSprite> sprites = {
-        {"@a0001_001", {0, 0, 32, 32}},    {"@a0001_002", {32, 0, 32, 32}},   {"@a0001_003", {64, 0, 32, 32}},
-        {"@a0002_001", {0, 32, 40, 20}},   {"@a0003_001", {0, 64, 32, 32}},   {"@a0004_001", {32, 64, 32, 32}},
-        {"@a0005_001", {64, 64, 32, 32}},  {"@a0006_001", {96, 64, 32, 32}},  {"@a0007_001", {96, 0, 32, 32}},
+        {"@a0001_001", {0, 0, 32, 32}},   {"@a0001_002", {32, 0, 32, 32}},  {"@a0001_003", {64, 0, 32, 32}},
+        {"@a0002_001", {0, 32, 40, 20}},  {"@a0003_001", {0, 64, 32, 32}},  {"@a0004_001", {32, 64, 32, 32}},
+        {"@a0005_001", {64, 64, 32, 32}}, {"@a0006_001", {96, 64, 32, 32}}, {"@a0007_001", {96, 0, 32, 32}},
         {"@a0007_002", {128, 0, 32, 32}},
     };
     return sprites;
@@ -32,7 +32,8 @@ inline UIAtlasDesc* MakeEmojiAtlas(const std::string& without = {}) {
     auto* alpha = engine::Object::New<engine::Texture2D>("emoji_alpha", 256, 256);
     UIAtlasDesc::SpriteList sprites;
     for (const EmojiSprite& s : EmojiSprites())
-        if (s.name != without) sprites.push_back(engine::Object::New<engine::Sprite>(s.name, page, s.rect, engine::Vector2{0.5f, 0.5f}));
+        if (s.name != without)
+            sprites.push_back(engine::Object::New<engine::Sprite>(s.name, page, s.rect, engine::Vector2{0.5f, 0.5f}));
     return engine::Object::New<UIAtlasDesc>("ui_atlas_desc", std::move(sprites),
                                             std::vector<engine::Ref<engine::Texture2D>>{page, alpha},
                                             std::vector<UIAnimationInfo>{});

@@ -61,8 +61,9 @@ TEST_F(EmojiMarkupTest, FrameTableCountsFramesUpToTheFirstIdWithoutAFirstFrame) 
         float t;
         int count, frame;
     };
-    for (const Frame& f : {Frame{0, 4, 1}, Frame{0.25f, 4, 2}, Frame{0.5f, 4, 3}, Frame{0.75f, 4, 1}, Frame{10.3f, 4, 1 + 41 % 3},
-                           Frame{0.6f, 3, 1 + 2 % 2}, Frame{5, 2, 1}, Frame{5, 1, 1}, Frame{5, 0, 1}})
+    for (const Frame& f :
+         {Frame{0, 4, 1}, Frame{0.25f, 4, 2}, Frame{0.5f, 4, 3}, Frame{0.75f, 4, 1}, Frame{10.3f, 4, 1 + 41 % 3},
+          Frame{0.6f, 3, 1 + 2 % 2}, Frame{5, 2, 1}, Frame{5, 1, 1}, Frame{5, 0, 1}})
         EXPECT_EQ(EmojiText::EmojiFrame(f.t, f.count), f.frame) << f.t << " " << f.count;
 }
 
@@ -111,7 +112,8 @@ TEST_F(EmojiMarkupTest, UnderlineTagsBecomeColourTagsKeyedAtTheirFirstContentCha
         // The lazy content ends at the first close.
         {u"<under=#000000>a</under>b</under>", u"<color=#000000>a</color>b</under>", {{15, 1}}},
         // An emoji inside is replaced first and counts with its whole tag.
-        {u"<under=#00ff00>x[1]y</under>", u"<color=#00ff00>x" + kQuad1 + u"y</color>",
+        {u"<under=#00ff00>x[1]y</under>",
+         u"<color=#00ff00>x" + kQuad1 + u"y</color>",
          {{15, 2 + static_cast<int>(kQuad1.size())}}},
     };
     for (const Case& c : cases) {
@@ -169,8 +171,9 @@ TEST_F(EmojiMarkupTest, PlaceholderNumbersAreWrittenTheSameUnderACommaLocale) {
         std::optional<std::string> oldPath;
         std::string oldLocale = std::setlocale(LC_NUMERIC, nullptr);
         bool Enter() {
-            std::string def = dir.Write("comma.def", "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\n"
-                                                     "grouping 3;3\nEND LC_NUMERIC\n");
+            std::string def = dir.Write("comma.def",
+                                        "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\n"
+                                        "grouping 3;3\nEND LC_NUMERIC\n");
             std::string make = "localedef -c -i " + def + " -f UTF-8 " + (dir / "comma") + " >/dev/null 2>&1";
             if (std::system(make.c_str()) < 0 || !std::filesystem::exists(dir / "comma/LC_NUMERIC")) return false;
             if (const char* p = std::getenv("LOCPATH")) oldPath = p;
@@ -179,8 +182,10 @@ TEST_F(EmojiMarkupTest, PlaceholderNumbersAreWrittenTheSameUnderACommaLocale) {
         }
         ~CommaLocale() {
             std::setlocale(LC_NUMERIC, oldLocale.c_str());
-            if (oldPath) setenv("LOCPATH", oldPath->c_str(), 1);
-            else unsetenv("LOCPATH");
+            if (oldPath)
+                setenv("LOCPATH", oldPath->c_str(), 1);
+            else
+                unsetenv("LOCPATH");
         }
     } comma;
     ASSERT_TRUE(comma.Enter()) << "localedef could not make a comma locale";

@@ -12,7 +12,8 @@ namespace {
 struct EmojiMeshTest : UiTextTest {
     // A rich text of that size centred on an overlay canvas (local (x, y) is the screen point
     // (640 + x, 360 + y)), font size 20, upper-left alignment, with the emoji atlas and a child.
-    EmojiText* Make(Vector2 size = {400, 200}, Vector2 pos = {}, UIAtlasDesc* atlas = MakeEmojiAtlas(), bool withFont = true) {
+    EmojiText* Make(Vector2 size = {400, 200}, Vector2 pos = {}, UIAtlasDesc* atlas = MakeEmojiAtlas(),
+                    bool withFont = true) {
         canvas = MakeCanvas(true);
         auto* go = MakeRect("rich", canvas->transform(), size, pos);
         go->SetActive(false);
@@ -245,7 +246,8 @@ TEST_F(EmojiMeshTest, PixelSnappingThatMovesTheTextDrawsNoEmojiButKeepsTheUnderl
     Step(0.3);
     Step(0.3);
     EXPECT_EQ(t->vertexsList()[0].frameCount, 0);
-    EXPECT_NEAR(t->vertexsList()[0].uiVertexs[0].position.x, t->cachedTextGenerator().verts()[0].position.x - 0.3f, 1e-3);
+    EXPECT_NEAR(t->vertexsList()[0].uiVertexs[0].position.x, t->cachedTextGenerator().verts()[0].position.x - 0.3f,
+                1e-3);
     EXPECT_EQ(Bars(*t).size(), 1u);
     EXPECT_EQ(t->hrefClickAreaList().size(), 1u);
     EXPECT_TRUE(child->canvasRenderer().vertices().empty());

@@ -30,9 +30,10 @@ std::vector<AssetSpec> DigitAtlas() {
 }
 
 std::vector<AssetSpec> ShaderBundle() {
-    return {{"img_text", "Shader",
-             R"({"name":"Shader/ImgText","properties":[{"name":"_MainTex","type":"Texture"},{"name":"_AlphaTex","type":"Texture"}]})"},
-            {"shader_desc", "ShaderDesc", R"({"shaders":[{"asset":"img_text"}]})"}};
+    return {
+        {"img_text", "Shader",
+         R"({"name":"Shader/ImgText","properties":[{"name":"_MainTex","type":"Texture"},{"name":"_AlphaTex","type":"Texture"}]})"},
+        {"shader_desc", "ShaderDesc", R"({"shaders":[{"asset":"img_text"}]})"}};
 }
 
 struct GlyphTextTest : UiTextTest {
@@ -123,10 +124,17 @@ TEST_F(GlyphTextTest, ImageTextPlacesTheRowByItsAlignmentAndAnyValueOutOfRangeAs
         int alignment;
         float x, y;
     };
-    const Case cases[] = {{0, 0, 50 - ph},          {1, (100 - pw) / 2, 50 - ph},         {2, 100 - pw, 50 - ph},
-                          {3, 0, (50 - ph) / 2},    {4, (100 - pw) / 2, (50 - ph) / 2},   {5, 100 - pw, (50 - ph) / 2},
-                          {6, 0, 0},                {7, (100 - pw) / 2, 0},               {8, 100 - pw, 0},
-                          {9, 0, 0},                {-1, 0, 0}};
+    const Case cases[] = {{0, 0, 50 - ph},
+                          {1, (100 - pw) / 2, 50 - ph},
+                          {2, 100 - pw, 50 - ph},
+                          {3, 0, (50 - ph) / 2},
+                          {4, (100 - pw) / 2, (50 - ph) / 2},
+                          {5, 100 - pw, (50 - ph) / 2},
+                          {6, 0, 0},
+                          {7, (100 - pw) / 2, 0},
+                          {8, 100 - pw, 0},
+                          {9, 0, 0},
+                          {-1, 0, 0}};
     for (const Case& c : cases) {
         t->SetAlignment(c.alignment);
         Step();
@@ -213,8 +221,9 @@ TEST_F(GlyphTextTest, ImgTextBuildsItsRowFromTheOriginWithTheSpacingRoundedIntoT
     EXPECT_TRUE(m->isDynamic());
     EXPECT_EQ(t->gameObject()->GetComponent<MeshFilter>()->sharedMesh(), m);
     // 10.4 rounds to 10; the pen moves by 10.4 + 2 = 12.4, rounded to 12; 10.6 rounds to 11.
-    EXPECT_EQ(m->vertices, (std::vector<Vector3>{{0, 0, 0}, {0, 12, 0}, {10, 12, 0}, {10, 0, 0},
-                                                 {12, 0, 0}, {12, 12, 0}, {23, 12, 0}, {23, 0, 0}}));
+    EXPECT_EQ(m->vertices,
+              (std::vector<Vector3>{
+                  {0, 0, 0}, {0, 12, 0}, {10, 12, 0}, {10, 0, 0}, {12, 0, 0}, {12, 12, 0}, {23, 12, 0}, {23, 0, 0}}));
     Vector4 uv = DigitSprite("n2")->outerUV();
     EXPECT_EQ(m->uv[4], (Vector2{uv.x, uv.y}));
     EXPECT_EQ(m->uv[6], (Vector2{uv.z, uv.w}));

@@ -29,7 +29,9 @@ struct TextEffectsTest : UiTextTest {
     }
     static GameObject* Bar(const ui::Text* t, int j) {
         for (int i = 0; i < t->transform()->childCount(); ++i)
-            if (GameObject* go = t->transform()->GetChild(i)->gameObject(); go->name() == "underline" + std::to_string(j)) return go;
+            if (GameObject* go = t->transform()->GetChild(i)->gameObject();
+                go->name() == "underline" + std::to_string(j))
+                return go;
         return nullptr;
     }
     static ui::RectTransform* RT(GameObject* go) { return static_cast<ui::RectTransform*>(go->transform()); }
@@ -206,7 +208,8 @@ TEST_F(TextEffectsTest, GradientColoursEveryGlyphOnItsOwn) {
         Step();
         const auto& v = t->canvasRenderer().vertices();
         ASSERT_EQ(v.size(), 18u);
-        for (size_t i = 0; i < v.size(); ++i) EXPECT_EQ(v[i].color, c.corners[i % 6]) << static_cast<int>(c.dir) << " " << i;
+        for (size_t i = 0; i < v.size(); ++i)
+            EXPECT_EQ(v[i].color, c.corners[i % 6]) << static_cast<int>(c.dir) << " " << i;
     }
     // Only whole groups of six are glyphs: a short last group keeps its colours.
     std::vector<ui::UIVertex> list(8);
@@ -259,7 +262,8 @@ TEST_F(TextEffectsTest, SpacingMovesEachCharacterByItsPlaceInItsLine) {
         Step();
         std::vector<float> spaced = Xs(*t);
         ASSERT_EQ(spaced.size(), 4 * c.shift.size()) << c.text;
-        for (size_t i = 0; i < spaced.size(); ++i) EXPECT_FLOAT_EQ(spaced[i] - plain[i], c.shift[i / 4]) << c.text << " " << i;
+        for (size_t i = 0; i < spaced.size(); ++i)
+            EXPECT_FLOAT_EQ(spaced[i] - plain[i], c.shift[i / 4]) << c.text << " " << i;
     }
     EXPECT_EQ(TextSpacing::Line(6, 3).EndVertexIndex(), 23);
     EXPECT_EQ(TextSpacing::Line(6, 3).VertexCount(), 18);

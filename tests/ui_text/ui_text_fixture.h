@@ -30,7 +30,8 @@ struct UiTextTest : CoreTest {
         CoreTest::SetUp();
         engine::Screen::SetResolution(1280, 720);
         GameClient::AssetManager::GetInstance().Start();
-        engine::Player::Instance().AddHook(engine::FramePhase::Update, [] { GameClient::AssetManager::GetInstance().Update(); });
+        engine::Player::Instance().AddHook(engine::FramePhase::Update,
+                                           [] { GameClient::AssetManager::GetInstance().Update(); });
         engine::ui::Input::SetSource(&input);
     }
     void TearDown() override {

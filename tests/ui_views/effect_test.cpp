@@ -232,12 +232,13 @@ struct ClipTest : EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         Screen::SetResolution(1280, 720);
-        clipShader = Object::New<Shader>("fx/clip", std::vector<Shader::Property>{
-                                                         {"_MinX", ShaderPropertyType::Float},
-                                                         {"_MinY", ShaderPropertyType::Float},
-                                                         {"_MaxX", ShaderPropertyType::Float},
-                                                         {"_MaxY", ShaderPropertyType::Float}});
-        plainShader = Object::New<Shader>("fx/plain", std::vector<Shader::Property>{{"_MinX", ShaderPropertyType::Float}});
+        clipShader =
+            Object::New<Shader>("fx/clip", std::vector<Shader::Property>{{"_MinX", ShaderPropertyType::Float},
+                                                                         {"_MinY", ShaderPropertyType::Float},
+                                                                         {"_MaxX", ShaderPropertyType::Float},
+                                                                         {"_MaxY", ShaderPropertyType::Float}});
+        plainShader =
+            Object::New<Shader>("fx/plain", std::vector<Shader::Property>{{"_MinX", ShaderPropertyType::Float}});
         mask = MakeRect("mask", nullptr, {200, 100})->AddComponent<ui::RectMask2D>();
         effect = GameObject::Create("effect");
         effect->transform()->SetParent(mask->transform());
@@ -263,7 +264,9 @@ struct ClipTest : EngineTest {
         r->SetSharedMaterial(Object::New<Material>("mat", shader));
         return r;
     }
-    static float Get(Renderer* r, const char* name) { return r->sharedMaterial()->GetFloat(Shader::PropertyToID(name)); }
+    static float Get(Renderer* r, const char* name) {
+        return r->sharedMaterial()->GetFloat(Shader::PropertyToID(name));
+    }
     static Vector4 Clip(Renderer* r) { return {Get(r, "_MinX"), Get(r, "_MinY"), Get(r, "_MaxX"), Get(r, "_MaxY")}; }
 
     Shader *clipShader = nullptr, *plainShader = nullptr;

@@ -35,8 +35,10 @@ struct ListViewTest : DragTest {
         Stretch(content, {0.5f, 0.5f});
         auto* layout = c->AddComponent<L>();
         auto* fitter = c->AddComponent<ContentSizeFitter>();
-        if (vertical) fitter->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
-        else fitter->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+        if (vertical)
+            fitter->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
+        else
+            fitter->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
         for (int i = 0; i < count; ++i) AddSlot();
         scroll->SetContent(content);
         return layout;
@@ -101,7 +103,8 @@ struct ListViewTest : DragTest {
             }
         // Places a fraction of a pixel apart are one line or one column.
         std::sort(at.begin(), at.end(), [this](const auto& a, const auto& b) {
-            if (std::fabs(a.first.y - b.first.y) > 0.5f) return bottomUp ? a.first.y > b.first.y : a.first.y < b.first.y;
+            if (std::fabs(a.first.y - b.first.y) > 0.5f)
+                return bottomUp ? a.first.y > b.first.y : a.first.y < b.first.y;
             return a.first.x < b.first.x - 0.5f;
         });
         std::vector<int> out;
@@ -111,8 +114,9 @@ struct ListViewTest : DragTest {
     // Every slot's state, for a failure message.
     std::string Describe() const {
         std::string out = "first " + std::to_string(list->GetFirstItemIndex()) + ", in use " +
-                          std::to_string(list->activeItemCount()) + " of " + std::to_string(list->GetItemCountPerPage()) +
-                          ", count " + std::to_string(list->maxItemCount()) + "\n";
+                          std::to_string(list->activeItemCount()) + " of " +
+                          std::to_string(list->GetItemCountPerPage()) + ", count " +
+                          std::to_string(list->maxItemCount()) + "\n";
         for (GameObject* go : slots) {
             auto it = told.find(go);
             out += go->name() + (go->activeSelf() ? " shown" : " hidden") + " sibling " +
@@ -412,7 +416,8 @@ TEST_F(ListViewTest, RegisteringAppendsEvenBeforeTheSlotsExistAndCallbacksMayCle
     heard.clear();
     list->ClearIndexChangeAction();
     for (int s = 0; s < 8; ++s)
-        list->RegiseterSlotIndexChange([&heard, s](int d) { heard.push_back("new:" + std::to_string(s) + "=" + std::to_string(d)); });
+        list->RegiseterSlotIndexChange(
+            [&heard, s](int d) { heard.push_back("new:" + std::to_string(s) + "=" + std::to_string(d)); });
     list->ResetSV();
     EXPECT_EQ(heard.front(), "new:0=1");
 
@@ -671,8 +676,10 @@ TEST_F(ListViewTest, AGridJumpsByWholeLines) {
     for (const Case& c : {Case{true, 10, 9}, Case{true, 39, 33}, Case{false, 20, 12}, Case{false, 1, 0},
                           Case{true, 31, 30}, Case{false, 39, 33}}) {
         SCOPED_TRACE(testing::Message() << (c.top ? "top " : "bottom ") << c.index);
-        if (c.top) list->ShowItemInTop(c.index);
-        else list->ShowItemInBottom(c.index);
+        if (c.top)
+            list->ShowItemInTop(c.index);
+        else
+            list->ShowItemInBottom(c.index);
         Step();
         EXPECT_EQ(list->GetFirstItemIndex(), c.first);
         const std::vector<int> shown = Shown();
@@ -734,8 +741,10 @@ TEST_F(ListViewTest, AGridFromTheLowerRightRecyclesItsTopLineToTheBottom) {
     for (GameObject* go : slots) {
         const int row = told[go];
         const float at = Top(go) - Top(content->gameObject());
-        if (row <= 12) EXPECT_NEAR(at, before[row], 1e-3) << row << "\n" << Describe();
-        else EXPECT_NEAR(at, before[row - 3] - 110, 1e-3) << row << "\n" << Describe();
+        if (row <= 12)
+            EXPECT_NEAR(at, before[row], 1e-3) << row << "\n" << Describe();
+        else
+            EXPECT_NEAR(at, before[row - 3] - 110, 1e-3) << row << "\n" << Describe();
     }
     EndDrag();
 }
@@ -805,11 +814,10 @@ TEST_F(ListViewTest, SlotsWithoutSizeAreNotRecycled) {
 }
 
 // Random use of a list: counts up and down, items inserted, the view resized, jumps (by item in
-// lists, by line in grids), resets and drags with their flings, for 10,000 steps; in the second form of each seed the slot callbacks
-// also set counts now and then (a list that loads more rows when its last one shows, or drops
-// some), mid-drag, mid-jump and mid-reset. After every step each visible slot was told the row
-// its place on screen shows, every row lies within the list, and a list shows as many slots as
-// it has rows for.
+// lists, by line in grids), resets and drags with their flings, for 10,000 steps; in the second form of each seed the
+// slot callbacks also set counts now and then (a list that loads more rows when its last one shows, or drops some),
+// mid-drag, mid-jump and mid-reset. After every step each visible slot was told the row its place on screen shows,
+// every row lies within the list, and a list shows as many slots as it has rows for.
 namespace {
 struct ListViewRandomTest : ListViewTest,
                             testing::WithParamInterface<std::tuple<int, bool, GridLayoutGroup::Corner>> {};
@@ -826,9 +834,12 @@ TEST_P(ListViewRandomTest, EveryVisibleSlotShowsTheRowOfItsPlace) {
     const int kind = seed % 4;
     const bool grid = kind == 3, horizontal = kind == 2;
     bottomUp = grid && corner == GridLayoutGroup::Corner::UpperRight;
-    if (grid) MakeGrid(9, corner);
-    else if (horizontal) MakeHorizontal(6);
-    else MakeVertical(8, {5, 0, 20, 15});
+    if (grid)
+        MakeGrid(9, corner);
+    else if (horizontal)
+        MakeHorizontal(6);
+    else
+        MakeVertical(8, {5, 0, 20, 15});
     int count = roll(0, 60);
     bool inCallback = false;
     onTold = [&](int s, int d) {
@@ -883,9 +894,12 @@ TEST_P(ListViewRandomTest, EveryVisibleSlotShowsTheRowOfItsPlace) {
             did = "resize";
         } else if (what < 62) {
             const int index = roll(-5, count + 5);
-            if (horizontal) list->ShowItemInLeft(index);
-            else if (what < 57) list->ShowItemInTop(index);
-            else list->ShowItemInBottom(index);
+            if (horizontal)
+                list->ShowItemInLeft(index);
+            else if (what < 57)
+                list->ShowItemInTop(index);
+            else
+                list->ShowItemInBottom(index);
             Step(kFrame);
             did = "jump " + std::to_string(index);
         } else if (what < 65) {
@@ -903,8 +917,10 @@ TEST_P(ListViewRandomTest, EveryVisibleSlotShowsTheRowOfItsPlace) {
         ASSERT_EQ(list->maxItemCount(), count);
         for (int d : shown) ASSERT_TRUE(d >= 1 && d <= count) << d << " of " << count;
         const int slotsInUse = std::min(count, list->GetItemCountPerPage());
-        if (grid) ASSERT_LE(static_cast<int>(shown.size()), slotsInUse);
-        else ASSERT_EQ(static_cast<int>(shown.size()), slotsInUse);
+        if (grid)
+            ASSERT_LE(static_cast<int>(shown.size()), slotsInUse);
+        else
+            ASSERT_EQ(static_cast<int>(shown.size()), slotsInUse);
         // A grid shows whole lines up to the list's last row: no cell of a line is left without
         // a slot while the list has a row for it (an inserted slot can make the pool a line and a
         // part).

@@ -14,10 +14,12 @@ struct PostEffectorScriptTest : ScriptUiTest {
     void SetUp() override {
         ScriptUiTest::SetUp();
         GameClient::BindPostEffector(L);
-        scriptbind::Class<RenderTexture, Object>(L, "engine.RenderTexture")
-            .Property("width", [](RenderTexture* t) { return t->width(); });
+        scriptbind::Class<RenderTexture, Object>(L, "engine.RenderTexture").Property("width", [](RenderTexture* t) {
+            return t->width();
+        });
         scriptbind::Class<Graphics>(L, "engine.Graphics")
-            .Function("Blit", [](RenderTexture* source, RenderTexture* destination) { Graphics::Blit(source, destination); });
+            .Function("Blit",
+                      [](RenderTexture* source, RenderTexture* destination) { Graphics::Blit(source, destination); });
         camera = GameObject::Create("camera")->AddComponent<Camera>();
         camera->SetClearFlags(CameraClearFlags::SolidColor);
         camera->SetBackgroundColor({1, 0, 0, 1});

@@ -124,11 +124,14 @@ TEST_F(ScrollViewTest, JumpsBringAChildIntoViewWithoutCallbacks) {
         float y;
         bool inTop, inBottom;
     };
-    for (const Case& c : {Case{true, 3, 210, false, false}, Case{true, 0, 10, true, false}, Case{true, 99, 730, false, true},
-                          Case{false, 5, 210, false, false}, Case{false, 10, 710, false, true}}) {
+    for (const Case& c :
+         {Case{true, 3, 210, false, false}, Case{true, 0, 10, true, false}, Case{true, 99, 730, false, true},
+          Case{false, 5, 210, false, false}, Case{false, 10, 710, false, true}}) {
         SCOPED_TRACE(std::to_string(c.top) + " " + std::to_string(c.index));
-        if (c.top) scroll->ShowItemInTop(c.index);
-        else scroll->ShowItemInBottom(c.index);
+        if (c.top)
+            scroll->ShowItemInTop(c.index);
+        else
+            scroll->ShowItemInBottom(c.index);
         EXPECT_FLOAT_EQ(content->anchoredPosition().y, c.y);
         EXPECT_EQ(scroll->isInTopState(), c.inTop);
         EXPECT_EQ(scroll->isInBottomState(), c.inBottom);

@@ -78,10 +78,13 @@ TEST_F(CvImSdkTest, FieldsReadBackByNumberIndexAndKindAndNothingPastTheData) {
     EXPECT_STREQ(GetString(p, 1, 1), "b");
     EXPECT_EQ(GetInteger(p, 2, 0), -7);
     EXPECT_EQ(GetUInt8(p, 3, 0), 44);
-    EXPECT_EQ(GetInteger(p, 3, 0), 44);  // an integer read takes an 8-bit element too
+    EXPECT_EQ(GetInteger(p, 3, 0), 44);    // an integer read takes an 8-bit element too
     EXPECT_STREQ(GetString(p, 4, 0), "");  // a null text is stored as the empty text
 
-    struct Past { uint8_t field; int32_t index; } past[] = {{1, 2}, {1, -1}, {2, 1}, {9, 0}, {255, 0}};
+    struct Past {
+        uint8_t field;
+        int32_t index;
+    } past[] = {{1, 2}, {1, -1}, {2, 1}, {9, 0}, {255, 0}};
     for (auto c : past) {
         SCOPED_TRACE(std::to_string(c.field) + "/" + std::to_string(c.index));
         EXPECT_NE(IsEmpty(p, c.field, c.index), 0);
@@ -168,9 +171,9 @@ TEST_F(CvImSdkTest, SendResultsNameTheCauseAndASentPacketIsGone) {
     EXPECT_EQ(Init(&Listen, 0, 1, "", 0), CVIM_ERR_ALREADY_INITIALISED);
 
     auto send = [](int32_t type, uint32_t cmdid) { return SendCmd(type, cmdid, GetParser()); };
-    EXPECT_EQ(send(1, kUploadReq), CVIM_ERR_BAD_COMMAND);        // another channel than its own
-    EXPECT_EQ(send(kTools, 0x19999), CVIM_ERR_BAD_COMMAND);      // no such command
-    EXPECT_EQ(send(kTools, 102423), CVIM_ERR_MISSING_FIELD);     // the cache check needs its url
+    EXPECT_EQ(send(1, kUploadReq), CVIM_ERR_BAD_COMMAND);     // another channel than its own
+    EXPECT_EQ(send(kTools, 0x19999), CVIM_ERR_BAD_COMMAND);   // no such command
+    EXPECT_EQ(send(kTools, 102423), CVIM_ERR_MISSING_FIELD);  // the cache check needs its url
     EXPECT_EQ(SendCmd(kTools, kUploadReq, 0), CVIM_ERR_BAD_PACKET);
 
     uint32_t p = GetParser();
@@ -252,7 +255,13 @@ TEST_F(CvImSdkTest, AFullAnswerQueueRefusesAndReleaseInsideTheCallbackEndsTheThr
     static std::atomic<int> calls{0};
     calls = 0;
     Release();
-    ASSERT_EQ(Init([](int32_t, uint32_t, uint32_t, uint32_t) { ++calls; Release(); }, 0, 1, "", 0), CVIM_OK);
+    ASSERT_EQ(Init(
+                  [](int32_t, uint32_t, uint32_t, uint32_t) {
+                      ++calls;
+                      Release();
+                  },
+                  0, 1, "", 0),
+              CVIM_OK);
     ASSERT_EQ(upload(), CVIM_OK);
     ASSERT_EQ(WaitIdle(10000), 1);
     EXPECT_EQ(calls.load(), 1) << "the second answer was dropped with the release";

@@ -110,9 +110,19 @@ TEST_F(VoiceDispatch, KeptCallbacksAreCalledOnceAndForgotten) {
     int stops = 0, uploads = 0, speeches = 0;
     std::shared_ptr<ImSpeechStopResp> speech;
     ASSERT_EQ(sdk.RecordStartRequest("/rec/one.amr", 1, "e1"), 0);
-    sdk.RecordStopRequest([&](const std::shared_ptr<ImRecordStopResp>& r) { ++stops; EXPECT_EQ(r->strfilepath, "/rec/one.amr"); },
-                          [&](const std::shared_ptr<ImUploadFileResp>& r) { ++uploads; EXPECT_EQ(r->percent, 100); },
-                          [&](const std::shared_ptr<ImSpeechStopResp>& r) { ++speeches; speech = r; });
+    sdk.RecordStopRequest(
+        [&](const std::shared_ptr<ImRecordStopResp>& r) {
+            ++stops;
+            EXPECT_EQ(r->strfilepath, "/rec/one.amr");
+        },
+        [&](const std::shared_ptr<ImUploadFileResp>& r) {
+            ++uploads;
+            EXPECT_EQ(r->percent, 100);
+        },
+        [&](const std::shared_ptr<ImSpeechStopResp>& r) {
+            ++speeches;
+            speech = r;
+        });
     Settle();
     EXPECT_EQ(std::tuple(stops, uploads, speeches), std::tuple(1, 1, 1));
     ASSERT_NE(speech, nullptr);
@@ -126,8 +136,10 @@ TEST_F(VoiceDispatch, KeptCallbacksAreCalledOnceAndForgotten) {
 
     // Two requests of a kind waiting at once: each answer reaches its own request's callback.
     std::vector<std::string> uploads2;
-    sdk.UploadFileRequest("/a.amr", "a", [&](const std::shared_ptr<ImUploadFileResp>& r) { uploads2.push_back("1:" + r->fileid); });
-    sdk.UploadFileRequest("/b.amr", "b", [&](const std::shared_ptr<ImUploadFileResp>& r) { uploads2.push_back("2:" + r->fileid); });
+    sdk.UploadFileRequest("/a.amr", "a",
+                          [&](const std::shared_ptr<ImUploadFileResp>& r) { uploads2.push_back("1:" + r->fileid); });
+    sdk.UploadFileRequest("/b.amr", "b",
+                          [&](const std::shared_ptr<ImUploadFileResp>& r) { uploads2.push_back("2:" + r->fileid); });
     Settle();
     EXPECT_EQ(uploads2, (std::vector<std::string>{"1:a", "2:b"}));
 }
@@ -136,10 +148,14 @@ TEST_F(VoiceDispatch, EachAnswerReachesTheRequestItAnswers) {
     auto& sdk = StartedSdk();
     std::vector<std::string> heard;
     auto upload = [&](const char* who) {
-        return [&heard, who](const std::shared_ptr<ImUploadFileResp>& r) { heard.push_back(std::string(who) + " upload " + r->fileid); };
+        return [&heard, who](const std::shared_ptr<ImUploadFileResp>& r) {
+            heard.push_back(std::string(who) + " upload " + r->fileid);
+        };
     };
     auto speech = [&](const char* who) {
-        return [&heard, who](const std::shared_ptr<ImSpeechStopResp>& r) { heard.push_back(std::string(who) + " speech " + r->ext); };
+        return [&heard, who](const std::shared_ptr<ImSpeechStopResp>& r) {
+            heard.push_back(std::string(who) + " speech " + r->ext);
+        };
     };
     // A recording that asks for recognition: its stop brings an upload (under an id the SDK
     // makes up) and a recognition; an upload and a recognition of their own wait meanwhile.
@@ -177,9 +193,11 @@ TEST_F(VoiceDispatch, ARequestWhoseSendFailedKeepsNoCallback) {
     auto& sdk = StartedSdk();
     int first = 0, second = 0;
     cvimtest::FailSend(102403, 4242);
-    EXPECT_EQ(sdk.RecordStartPlayRequest("/p.amr", "", "e", [&](const std::shared_ptr<ImRecordFinishPlayResp>&) { ++first; }),
-              4242);
-    EXPECT_EQ(sdk.RecordStartPlayRequest("/q.amr", "", "e", [&](const std::shared_ptr<ImRecordFinishPlayResp>&) { ++second; }),
+    EXPECT_EQ(
+        sdk.RecordStartPlayRequest("/p.amr", "", "e", [&](const std::shared_ptr<ImRecordFinishPlayResp>&) { ++first; }),
+        4242);
+    EXPECT_EQ(sdk.RecordStartPlayRequest("/q.amr", "", "e",
+                                         [&](const std::shared_ptr<ImRecordFinishPlayResp>&) { ++second; }),
               0);
     Settle();
     EXPECT_EQ(std::pair(first, second), std::pair(0, 1));
@@ -262,18 +280,21 @@ TEST_F(VoiceDispatch, ListenersRunInOrderAndAFailingOneIsLoggedWhileTheOthersSti
     EventListenerManager::AddListener(id, boom);
     EventListenerManager::AddListener(id, odd);
     EventListenerManager::AddListener(id, b);
-    EventListenerManager::AddListener(ProtocolEnum::IM_NET_STATE_NOTIFY, [&](const Record&) { calls.push_back("net"); });
+    EventListenerManager::AddListener(ProtocolEnum::IM_NET_STATE_NOTIFY,
+                                      [&](const Record&) { calls.push_back("net"); });
     EXPECT_THROW(EventListenerManager::AddListener(id, Callback()), std::invalid_argument);
 
     PacketBuilder().I(1, 1).Notify(kLogin, 69653);
     PacketBuilder().I(1, 1).Notify(kLogin, 69654);
     Settle();
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "a", "boom", "odd", "b", "net"}));
-    EXPECT_TRUE(Has("###CloudVoiceLogPrint [Debug]###ImGetThirdBindInfoResp,logMsg:result:1,msg:,CVId:0,nickName:,"
-                    "iconUrl:,level,,vip:,ext:"));
+    EXPECT_TRUE(
+        Has("###CloudVoiceLogPrint [Debug]###ImGetThirdBindInfoResp,logMsg:result:1,msg:,CVId:0,nickName:,"
+            "iconUrl:,level,,vip:,ext:"));
     bool logged = false;
     for (auto& line : Lines())
-        if (line.message.type == engine::LogType::Error && line.message.message.find("listener broke") != std::string::npos) {
+        if (line.message.type == engine::LogType::Error &&
+            line.message.message.find("listener broke") != std::string::npos) {
             logged = true;
             EXPECT_NE(line.message.message.find("IM_GET_THIRDBINDINFO_RESP"), std::string::npos) << "names its event";
             EXPECT_FALSE(line.message.stack.empty());
@@ -322,13 +343,13 @@ TEST_F(VoiceDispatch, BadPacketsReadAsEmptyAndNeverAsMore) {
     auto stops = Collect<ImRecordStopResp>(ProtocolEnum::IM_RECORD_STOP_RESP);
     auto nets = Collect<ImNetStateNotify>(ProtocolEnum::IM_NET_STATE_NOTIFY);
     auto channels = Collect<ImChannelLoginResp>(ProtocolEnum::IM_CHANNEL_LOGIN_RESP);
-    PacketBuilder().Notify(kTools, 102402);                                          // no fields at all
+    PacketBuilder().Notify(kTools, 102402);                                                  // no fields at all
     PacketBuilder().I(1, -1).I(2, 5).S(3, "e\xFF").S(5, "\xC0\xAF").Notify(kTools, 102402);  // wrong kinds, bad UTF-8
     PacketBuilder().I(1, 1).Notify(kLogin, 69654);
     PacketBuilder().I(1, 5).Notify(kLogin, 69654);
     PacketBuilder().I(1, 0).S(2, "m").I(3, 1).S(4, "news").Notify(kChannel, 90120);  // field 3 holds no text
     PacketBuilder().S(3, "x").S(3, "y").S(3, "z").S(4, "news").Notify(kChannel, 90120);
-    ASSERT_EQ(PacketBuilder().I(1, 1).Notify(kTools, 0x1FFFF), 0);                   // an id without a record
+    ASSERT_EQ(PacketBuilder().I(1, 1).Notify(kTools, 0x1FFFF), 0);  // an id without a record
     Settle();
 
     ASSERT_EQ(stops->records.size(), 2u);
@@ -346,7 +367,8 @@ TEST_F(VoiceDispatch, BadPacketsReadAsEmptyAndNeverAsMore) {
     EXPECT_TRUE(Has("###CloudVoiceLogPrint [Debug]###ImNetStateNotify,logMsg:netState:5"));
 
     ASSERT_EQ(channels->records.size(), 2u);
-    EXPECT_EQ(channels->records[0]->wildCard, (std::vector<std::string>{""})) << "an element of another kind is an empty text";
+    EXPECT_EQ(channels->records[0]->wildCard, (std::vector<std::string>{""}))
+        << "an element of another kind is an empty text";
     EXPECT_EQ(channels->records[0]->announcement, "news");
     EXPECT_EQ(channels->records[1]->wildCard, (std::vector<std::string>{"x", "y", "z"}));
     auto wild = Messages("###CloudVoiceLogPrint [Debug]###ImChannelLoginResp,logMsg:wildCard:");
@@ -372,7 +394,9 @@ TEST_F(VoiceDispatch, EachAnswerIdBuildsItsRecordAndLogsItsMembersInItsFormat) {
     };
     const Case cases[] = {
         {69635, "ISISSSS", &IsA<ImThirdLoginResp>,
-         "ImThirdLoginResp,logMsg:result:1,msg:s2,userId:3,nickName:s4,iconUrl:s5,thirdUserId:(2 bytes),thirdUseName:s7", false},
+         "ImThirdLoginResp,logMsg:result:1,msg:s2,userId:3,nickName:s4,iconUrl:s5,thirdUserId:(2 "
+         "bytes),thirdUseName:s7",
+         false},
         {69651, "I", &IsA<ImReconnectionNotify>, "ImReconnectionNotify,logMsg:userid:1", false},
         {69653, "ISISSSSS", &IsA<ImGetThirdBindInfoResp>,
          "ImGetThirdBindInfoResp,logMsg:result:1,msg:s2,CVId:3,nickName:s4,iconUrl:s5,level,s6,vip:s7,ext:s8", false},
@@ -380,8 +404,10 @@ TEST_F(VoiceDispatch, EachAnswerIdBuildsItsRecordAndLogsItsMembersInItsFormat) {
         {90120, "IS-S", &IsA<ImChannelLoginResp>, "ImChannelLoginResp,logMsg:result:1,msg:s2,announcement:s4", true},
         {102402, "ISSIS", &IsA<ImRecordStopResp>,
          "ImRecordStopResp,logMsg:time:1,strfilepath:s2,ext:s3,result:4,msg:s5", false},
-        {102404, "ISS", &IsA<ImRecordFinishPlayResp>, "ImRecordFinishPlayResp,logMsg:result:1,describe:s2,ext:s3", false},
-        {102409, "ISSSS", &IsA<ImSpeechStopResp>, "ImSpeechStopResp,logMsg:result:1,msg:s2,text:s3,ext:s4,url:s5", false},
+        {102404, "ISS", &IsA<ImRecordFinishPlayResp>, "ImRecordFinishPlayResp,logMsg:result:1,describe:s2,ext:s3",
+         false},
+        {102409, "ISSSS", &IsA<ImSpeechStopResp>, "ImSpeechStopResp,logMsg:result:1,msg:s2,text:s3,ext:s4,url:s5",
+         false},
         {102417, "ISSSI", &IsA<ImUploadFileResp>,
          "ImUploadFileResp,logMsg:result:1,msg:s2,fileid:s3,fileurl:s4,percent:5", false},
         {102419, "ISSSI", &IsA<ImDownLoadFileResp>,
@@ -462,14 +488,15 @@ TEST_F(VoiceDispatch, ProgressOfUploadsAndDownloadsIsDroppedAndTheEndsAreDeliver
         EXPECT_EQ(downloads->records.size(), down + (c.delivered ? 1 : 0));
         EXPECT_EQ(Messages("###CloudVoiceLogPrint").size(), c.delivered ? 2u : 0u);
     }
-    EXPECT_TRUE(Has("###CloudVoiceLogPrint [Debug]###ImDownLoadFileResp,logMsg:result:-3,msg:,filename:f,fileid:,percent:100"));
+    EXPECT_TRUE(
+        Has("###CloudVoiceLogPrint [Debug]###ImDownLoadFileResp,logMsg:result:-3,msg:,filename:f,fileid:,percent:100"));
 }
 
 TEST_F(VoiceDispatch, AMissingReaderOnTheSdkThreadIsLoggedAndTheThreadGoesOn) {
     auto& sdk = StartedSdk();
     cvimtest::EntryTable entries{"CloudVoice_IM_SendCmd", "cloudvoice_packet_get_parser", "parser_set_string",
-                                 "parser_set_integer", "parser_get_integer", "parser_get_string", "parser_is_empty",
-                                 "cloudvoice_test_wait_idle", "cloudvoice_test_reset"};
+                                 "parser_set_integer",    "parser_get_integer",           "parser_get_string",
+                                 "parser_is_empty",       "cloudvoice_test_wait_idle",    "cloudvoice_test_reset"};
     entries.ServeWithout("parser_get_string");
 
     int answered = 0;

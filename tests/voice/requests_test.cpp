@@ -19,25 +19,42 @@ TEST_F(VoiceRequests, EachRequestSendsItsFieldsInOrderOnItsChannel) {
         std::function<void()> send;
         Sent expected;
     } cases[] = {
-        {"Login", [&] { sdk.Login("tok", "gs1", {"w1", "w2"}, 1, nullptr); },
+        {"Login",
+         [&] {
+             sdk.Login("tok", "gs1", {"w1", "w2"}, 1, nullptr);
+         },
          {1, 69634, "1:s=tok;2:s=gs1;3:s=w1;3:s=w2;4:u=1"}},
-        {"Login without wild cards", [&] { sdk.Login("tok", "gs1", {}, 0, nullptr); }, {1, 69634, "1:s=tok;2:s=gs1;4:u=0"}},
+        {"Login without wild cards",
+         [&] { sdk.Login("tok", "gs1", {}, 0, nullptr); },
+         {1, 69634, "1:s=tok;2:s=gs1;4:u=0"}},
         {"LogOut", [&] { sdk.LogOut(); }, {1, 69636, ""}},
-        {"RecordStartRequest", [&] { sdk.RecordStartRequest("/r.amr", 1, "e1"); }, {9, 102400, "1:s=/r.amr;2:s=e1;3:i=1"}},
+        {"RecordStartRequest",
+         [&] { sdk.RecordStartRequest("/r.amr", 1, "e1"); },
+         {9, 102400, "1:s=/r.amr;2:s=e1;3:i=1"}},
         {"RecordStopRequest", [&] { sdk.RecordStopRequest(nullptr, nullptr, nullptr); }, {9, 102401, ""}},
-        {"play a file", [&] { sdk.RecordStartPlayRequest("/p.amr", "", "e2", nullptr); }, {9, 102403, "2:s=/p.amr;3:s=e2"}},
-        {"play a url", [&] { sdk.RecordStartPlayRequest("", "http://u", "e3", nullptr); },
+        {"play a file",
+         [&] { sdk.RecordStartPlayRequest("/p.amr", "", "e2", nullptr); },
+         {9, 102403, "2:s=/p.amr;3:s=e2"}},
+        {"play a url",
+         [&] { sdk.RecordStartPlayRequest("", "http://u", "e3", nullptr); },
          {9, 102403, "1:s=http://u;2:s=;3:s=e3"}},
         {"RecordStopPlayRequest", [&] { sdk.RecordStopPlayRequest(); }, {9, 102405, ""}},
-        {"SpeechStartRequest", [&] { sdk.SpeechStartRequest("/s.amr", "e4", nullptr, 2, "http://s"); },
+        {"SpeechStartRequest",
+         [&] { sdk.SpeechStartRequest("/s.amr", "e4", nullptr, 2, "http://s"); },
          {9, 102406, "1:s=/s.amr;2:s=e4;3:i=2;4:s=http://s"}},
         {"SpeechSetLanguage",
-         [&] { sdk.SpeechSetLanguage(Imspeech_language::im_speech_en, Imspeech_outlanguage::im_speechout_traditional); },
+         [&] {
+             sdk.SpeechSetLanguage(Imspeech_language::im_speech_en, Imspeech_outlanguage::im_speechout_traditional);
+         },
          {9, 102408, "1:i=3;2:i=1"}},
-        {"UploadFileRequest", [&] { sdk.UploadFileRequest("/u.amr", "id1", nullptr); }, {9, 102416, "1:s=/u.amr;2:s=id1"}},
-        {"DownLoadFileRequest", [&] { sdk.DownLoadFileRequest("http://d", "/d.amr", "id2", nullptr); },
+        {"UploadFileRequest",
+         [&] { sdk.UploadFileRequest("/u.amr", "id1", nullptr); },
+         {9, 102416, "1:s=/u.amr;2:s=id1"}},
+        {"DownLoadFileRequest",
+         [&] { sdk.DownLoadFileRequest("http://d", "/d.amr", "id2", nullptr); },
          {9, 102418, "1:s=http://d;2:s=/d.amr;3:s=id2"}},
-        {"TextToVoiceRequest", [&] { sdk.TextToVoiceRequest("hi", 1, 2, "e5", nullptr); },
+        {"TextToVoiceRequest",
+         [&] { sdk.TextToVoiceRequest("hi", 1, 2, "e5", nullptr); },
          {9, 102435, "1:s=hi;2:i=1;3:i=2;4:s=e5"}},
         {"RecordSetInfoReq with the default length", [&] { sdk.RecordSetInfoReq(true); }, {9, 102420, "1:i=60;2:i=1"}},
         {"RecordSetInfoReq", [&] { sdk.RecordSetInfoReq(false, 30); }, {9, 102420, "1:i=30;2:i=0"}},
@@ -88,7 +105,8 @@ TEST_F(VoiceRequests, NoLogLineCarriesTheLoginToken) {
         Settle();
         ASSERT_NE(answer, nullptr);
         EXPECT_EQ(answer->thirdUserId, token) << "the record itself keeps what the SDK sent";
-        for (auto& line : Lines()) EXPECT_EQ(line.message.message.find(token), std::string::npos) << line.message.message;
+        for (auto& line : Lines())
+            EXPECT_EQ(line.message.message.find(token), std::string::npos) << line.message.message;
         // Its length is all a line tells of it.
         EXPECT_EQ(Has("###CloudVoiceLogPrint [Debug]###Login,logMsg:tt:(12 bytes),gameServerID:gs1,readStatus:1,1"),
                   level == 1);
@@ -100,7 +118,7 @@ TEST_F(VoiceRequests, TheLogLevelHidesTheKindsBelowItAndErrorsAlwaysPrint) {
         int level;
         bool debug, info, error;
     } cases[] = {{-1, false, false, true}, {0, false, false, true}, {1, true, true, true},
-                 {2, false, true, true}, {3, false, false, true}, {4, false, false, true}};
+                 {2, false, true, true},   {3, false, false, true}, {4, false, false, true}};
     for (auto c : cases) {
         SCOPED_TRACE(c.level);
         ClearLines();
@@ -150,10 +168,19 @@ TEST_F(VoiceRequests, ResultsComeBackFromTheSdkAndTheRecordingCallbackPrecedesTh
 
 TEST_F(VoiceRequests, AMissingEntryIsNotSupportedByNameAndIsLookedUpAgain) {
     auto& sdk = StartedSdk();
-    cvimtest::EntryTable entries{"CloudVoice_IM_Init", "CloudVoice_IM_Release", "CloudVoice_IM_SendCmd",
-                                 "cloudvoice_packet_get_parser", "parser_set_uint8", "parser_set_integer",
-                                 "parser_set_string", "parser_get_integer", "parser_get_string", "parser_is_empty",
-                                 "cloudvoice_test_request_count", "cloudvoice_test_request", "cloudvoice_test_reset",
+    cvimtest::EntryTable entries{"CloudVoice_IM_Init",
+                                 "CloudVoice_IM_Release",
+                                 "CloudVoice_IM_SendCmd",
+                                 "cloudvoice_packet_get_parser",
+                                 "parser_set_uint8",
+                                 "parser_set_integer",
+                                 "parser_set_string",
+                                 "parser_get_integer",
+                                 "parser_get_string",
+                                 "parser_is_empty",
+                                 "cloudvoice_test_request_count",
+                                 "cloudvoice_test_request",
+                                 "cloudvoice_test_reset",
                                  "cloudvoice_test_wait_idle"};
     entries.ServeWithout("parser_set_string");
     try {
@@ -250,9 +277,15 @@ TEST_F(VoiceRequests, ArgumentsTheSdkCannotTakeWholeAreRefusedAndNothingIsSent) 
         {"Login readStatus 256", [&] { sdk.Login("tok", "gs", {}, 256, note("Login")); }},
         {"Login readStatus -1", [&] { sdk.Login("tok", "gs", {}, -1, note("Login")); }},
         {"Login tt", [&] { sdk.Login(nul, "gs", {}, 0, note("Login")); }},
-        {"Login wild card", [&] { sdk.Login("tok", "gs", {"w", nul}, 0, note("Login")); }},
+        {"Login wild card",
+         [&] {
+             sdk.Login("tok", "gs", {"w", nul}, 0, note("Login"));
+         }},
         // The SDK drops a text over its cap, and a packet's elements past its cap, unasked.
-        {"Login wild card over the cap", [&] { sdk.Login("tok", "gs", {"w", tooLong}, 0, note("Login")); }},
+        {"Login wild card over the cap",
+         [&] {
+             sdk.Login("tok", "gs", {"w", tooLong}, 0, note("Login"));
+         }},
         {"Login more wild cards than a packet holds",
          [&] { sdk.Login("tok", "gs", std::vector<std::string>(300, "w"), 0, note("Login")); }},
         {"SpeechStartRequest url", [&] { sdk.SpeechStartRequest("/s.amr", "e", note("Speech"), 0, nul); }},
@@ -260,7 +293,8 @@ TEST_F(VoiceRequests, ArgumentsTheSdkCannotTakeWholeAreRefusedAndNothingIsSent) 
         {"DownLoadFileRequest filePath", [&] { sdk.DownLoadFileRequest("http://d", nul, "id", note("Download")); }},
         {"TextToVoiceRequest text", [&] { sdk.TextToVoiceRequest(nul, 0, 0, "t", note("TextToVoice")); }},
         {"RecordStartRequest ext", [&] { EXPECT_EQ(sdk.RecordStartRequest("/r.amr", 0, nul), refused); }},
-        {"RecordStartPlayRequest url", [&] { EXPECT_EQ(sdk.RecordStartPlayRequest("", nul, "e", note("Play")), refused); }},
+        {"RecordStartPlayRequest url",
+         [&] { EXPECT_EQ(sdk.RecordStartPlayRequest("", nul, "e", note("Play")), refused); }},
         {"RecordStartPlayRequest url over the cap",
          [&] { EXPECT_EQ(sdk.RecordStartPlayRequest("/p.amr", tooLong, "e", note("Play")), refused); }},
         {"CheckCacheFile url", [&] { EXPECT_FALSE(sdk.CheckCacheFile(nul)); }},
@@ -277,21 +311,29 @@ TEST_F(VoiceRequests, ArgumentsTheSdkCannotTakeWholeAreRefusedAndNothingIsSent) 
     EXPECT_EQ(recordings, 0);
     EXPECT_TRUE(answers.empty()) << "answers come in the next frame, never inside the request";
     Settle();
-    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"Login", refused}, {"Login", refused}, {"Login", refused},
-                                                                {"Login", refused}, {"Login", refused}, {"Login", refused},
-                                                                {"Speech", refused}, {"Upload", refused},
-                                                                {"Download", refused}, {"TextToVoice", refused}}));
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{"Login", refused},
+                                                                 {"Login", refused},
+                                                                 {"Login", refused},
+                                                                 {"Login", refused},
+                                                                 {"Login", refused},
+                                                                 {"Login", refused},
+                                                                 {"Speech", refused},
+                                                                 {"Upload", refused},
+                                                                 {"Download", refused},
+                                                                 {"TextToVoice", refused}}));
     // The refusal names the request and the argument, never the text.
     ClearLines();
     sdk.Login("tok", "gs", {}, 300, nullptr);
-    EXPECT_TRUE(Has("###CloudVoiceLogPrint [Error]###Login,logMsg:readStatus 300 is not a value from 0 to 255; "
-                    "nothing was sent"));
+    EXPECT_TRUE(
+        Has("###CloudVoiceLogPrint [Error]###Login,logMsg:readStatus 300 is not a value from 0 to 255; "
+            "nothing was sent"));
     sdk.Login(std::string("s3cr3t\0x", 8), "gs", {}, 0, nullptr);
     EXPECT_EQ(Messages("s3cr3t").size(), 0u);
     EXPECT_TRUE(Has("###CloudVoiceLogPrint [Error]###Login,logMsg:tt holds a NUL character; nothing was sent"));
     sdk.Login("tok", "gs", std::vector<std::string>(254, "w"), 0, nullptr);
-    EXPECT_TRUE(Has("###CloudVoiceLogPrint [Error]###Login,logMsg:254 wild cards do not fit in one request; "
-                    "nothing was sent"));
+    EXPECT_TRUE(
+        Has("###CloudVoiceLogPrint [Error]###Login,logMsg:254 wild cards do not fit in one request; "
+            "nothing was sent"));
     // As many as fit go out whole.
     int before253 = cvimtest::RequestCount();
     sdk.Login("tok", "gs", std::vector<std::string>(253, "w"), 0, nullptr);
@@ -308,10 +350,10 @@ void CountingRelease() {
 }  // namespace
 
 TEST_F(VoiceRequests, ShutdownReleasesTheSdkOnceAfterDroppingTheAnswersLeft) {
-    cvimtest::EntryTable entries{"CloudVoice_IM_Init", "CloudVoice_IM_Release", "CloudVoice_IM_SendCmd",
-                                 "cloudvoice_packet_get_parser", "parser_set_string", "parser_set_integer",
-                                 "parser_get_integer", "parser_get_string", "parser_is_empty",
-                                 "cloudvoice_test_wait_idle", "cloudvoice_test_reset"};
+    cvimtest::EntryTable entries{"CloudVoice_IM_Init",           "CloudVoice_IM_Release", "CloudVoice_IM_SendCmd",
+                                 "cloudvoice_packet_get_parser", "parser_set_string",     "parser_set_integer",
+                                 "parser_get_integer",           "parser_get_string",     "parser_is_empty",
+                                 "cloudvoice_test_wait_idle",    "cloudvoice_test_reset"};
     g_realRelease = entries.Entry("CloudVoice_IM_Release");
     g_releases = 0;
     entries.ServeWith("CloudVoice_IM_Release", reinterpret_cast<void*>(&CountingRelease));

@@ -18,7 +18,8 @@ namespace cvimtest {
 // Set before main, so that the bridge, too, loads the test build.
 inline const bool kTestHooksBuild = (native::Module::Get("CvImSdk").UseFolder(CVIMSDK_TEST_HOOKS_DIR), true);
 
-inline native::Entry<int32_t(CloudVoiceCallBack, uint32_t, uint32_t, const char*, int32_t)> Init{"CvImSdk", "CloudVoice_IM_Init"};
+inline native::Entry<int32_t(CloudVoiceCallBack, uint32_t, uint32_t, const char*, int32_t)> Init{"CvImSdk",
+                                                                                                 "CloudVoice_IM_Init"};
 inline native::Entry<void()> Release{"CvImSdk", "CloudVoice_IM_Release"};
 inline native::Entry<int32_t(int32_t, uint32_t, uint32_t)> SendCmd{"CvImSdk", "CloudVoice_IM_SendCmd"};
 inline native::Entry<uint32_t()> GetParser{"CvImSdk", "cloudvoice_packet_get_parser"};
@@ -39,7 +40,8 @@ inline native::Entry<void(uint32_t, int32_t, const char*)> FailAnswer{"CvImSdk",
 inline native::Entry<int32_t(int32_t, uint32_t, uint32_t)> Notify{"CvImSdk", "cloudvoice_test_notify"};
 inline native::Entry<int32_t(int32_t)> WaitIdle{"CvImSdk", "cloudvoice_test_wait_idle"};
 inline native::Entry<int32_t()> RequestCount{"CvImSdk", "cloudvoice_test_request_count"};
-inline native::Entry<int32_t(int32_t, int32_t*, uint32_t*, char*, int32_t)> Request{"CvImSdk", "cloudvoice_test_request"};
+inline native::Entry<int32_t(int32_t, int32_t*, uint32_t*, char*, int32_t)> Request{"CvImSdk",
+                                                                                    "cloudvoice_test_request"};
 inline native::Entry<void()> Reset{"CvImSdk", "cloudvoice_test_reset"};
 
 // One request as the library received it.
@@ -66,9 +68,18 @@ inline std::vector<Sent> Journal() {
 class PacketBuilder {
 public:
     PacketBuilder() : _h(GetParser()) {}
-    PacketBuilder& S(uint8_t f, const char* v) { SetString(_h, f, v); return *this; }
-    PacketBuilder& I(uint8_t f, int32_t v) { SetInteger(_h, f, v); return *this; }
-    PacketBuilder& U8(uint8_t f, int32_t v) { SetUInt8(_h, f, v); return *this; }
+    PacketBuilder& S(uint8_t f, const char* v) {
+        SetString(_h, f, v);
+        return *this;
+    }
+    PacketBuilder& I(uint8_t f, int32_t v) {
+        SetInteger(_h, f, v);
+        return *this;
+    }
+    PacketBuilder& U8(uint8_t f, int32_t v) {
+        SetUInt8(_h, f, v);
+        return *this;
+    }
     int32_t Notify(int32_t type, uint32_t cmdid) { return cvimtest::Notify(type, cmdid, _h); }
     uint32_t handle() const { return _h; }
 

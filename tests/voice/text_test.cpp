@@ -3,15 +3,16 @@
 
 #include <cstring>
 
-#include "voice_fixture.h"
 #include "common/utf8_cases.h"
 #include "voice/utf8_text.h"
+#include "voice_fixture.h"
 
 using CloudVoiceIM::CloudVoiceImInterface;
 using CloudVoiceIM::FormatText;
 
 TEST(VoiceText, IllFormedUtf8BecomesOneReplacementPerMaximalBadPart) {
-    for (const auto& c : test_utf8::Cases()) EXPECT_EQ(CloudVoiceIM::DecodeUtf8(c.bytes), test_utf8::ToUtf8(c.chars)) << c.name;
+    for (const auto& c : test_utf8::Cases())
+        EXPECT_EQ(CloudVoiceIM::DecodeUtf8(c.bytes), test_utf8::ToUtf8(c.chars)) << c.name;
 
     EXPECT_EQ(CloudVoiceImInterface::IntPtrToString(nullptr), "");
     EXPECT_EQ(CloudVoiceImInterface::IntPtrToString(""), "");

@@ -55,8 +55,10 @@ std::vector<std::string> TopLevelItems(const fs::path& folder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (IsHidden(entry.path().filename().string())) continue;
         std::error_code ec;
-        if (entry.is_directory(ec)) folders.push_back(entry.path());
-        else files.push_back(entry.path());
+        if (entry.is_directory(ec))
+            folders.push_back(entry.path());
+        else
+            files.push_back(entry.path());
     }
     auto byName = [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); };
     std::sort(files.begin(), files.end(), byName);
@@ -114,7 +116,8 @@ struct WipedOnExit {
 uint32_t ParseSeed(std::string_view text) {
     size_t start = text.find_first_not_of(" \t\r\n");
     size_t end = text.find_last_not_of(" \t\r\n");
-    std::string_view digits = start == std::string_view::npos ? std::string_view{} : text.substr(start, end - start + 1);
+    std::string_view digits =
+        start == std::string_view::npos ? std::string_view{} : text.substr(start, end - start + 1);
     uint32_t seed = 0;
     auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), seed);
     if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size())
@@ -150,7 +153,8 @@ std::vector<uint8_t> SignArchive(std::span<const uint8_t> bytes, const std::stri
     if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
         EVP_DigestSign(ctx.get(), signature.data(), &length, bytes.data(), bytes.size()) != 1)
         throw ArchiveError("signing failed (" + OpenSslCause() + ")");
-    if (length != kEd25519SignatureBytes) throw ArchiveError("signing gave " + std::to_string(length) + " bytes, not 64");
+    if (length != kEd25519SignatureBytes)
+        throw ArchiveError("signing gave " + std::to_string(length) + " bytes, not 64");
     return signature;
 }
 

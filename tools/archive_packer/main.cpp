@@ -17,13 +17,11 @@ int main(int argc, char** argv) {
     app.add_option("SCRIPTS", scripts, "the folder of Lua sources")->required();
     app.add_option("OUTPUT", output, "the bundle to write (replaced atomically)")->required();
     app.add_option("SEED", seedFile, "the cipher seed file (keygen's script_seed.txt)")->required();
-    app.add_option("KEY", keyFile, "the signing key file (keygen's script_signing_key.pem)")
-        ->required();
+    app.add_option("KEY", keyFile, "the signing key file (keygen's script_signing_key.pem)")->required();
     if (std::optional<int> status = GameClient::CommandLine::Parse(app, argc, argv)) return *status;
     // The ZIP helper names a file it could not add in the engine log; that belongs on stderr.
-    engine::Debug::SetSink([](const engine::LogMessage& m) {
-        std::fprintf(stderr, "archive_packer: %s\n", m.message.c_str());
-    });
+    engine::Debug::SetSink(
+        [](const engine::LogMessage& m) { std::fprintf(stderr, "archive_packer: %s\n", m.message.c_str()); });
     try {
         tools::PackedArchive packed = tools::PackScriptArchiveFiles(scripts, output, seedFile, keyFile);
         std::printf("packed %s (archive %zu bytes, bundle %zu bytes)\n", output.c_str(), packed.zip.size(),

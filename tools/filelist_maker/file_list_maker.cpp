@@ -53,8 +53,7 @@ struct FileFacts {
 // Size and checksum from the same pass over the bytes, so the two always describe one content.
 FileFacts ReadFacts(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        throw FileListError("no such file: " + file.string());
+    if (!std::filesystem::is_regular_file(file, ec)) throw FileListError("no such file: " + file.string());
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!f) throw FileListError("cannot open " + file.string());
     FileFacts facts;
@@ -88,7 +87,8 @@ std::vector<ListedBundle> ParseManifest(std::string_view text) {
         std::string where = "manifest line " + std::to_string(lineNo) + ": ";
         std::vector<std::string_view> fields = Split(line, '|');
         if (fields.size() != 3)
-            throw FileListError(where + "expected name|path|priority, got " + std::to_string(fields.size()) + " fields");
+            throw FileListError(where + "expected name|path|priority, got " + std::to_string(fields.size()) +
+                                " fields");
         ListedBundle b{std::string(Trim(fields[0])), std::string(Trim(fields[1])), 0};
         std::string_view priority = Trim(fields[2]);
         auto [ptr, ec] = std::from_chars(priority.data(), priority.data() + priority.size(), b.priority);

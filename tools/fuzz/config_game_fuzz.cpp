@@ -21,7 +21,8 @@ using GameClient::GameConfig;
 using GameClient::TextMap;
 
 const char* const kTexts[] = {"AppDate", "AppVersion", "DitchID", "RootUrlMode", "ScriptPublicKey", "ScriptRawPath"};
-const char* const kTruths[] = {"CustomResMode", "LogEnable", "ResRawMode", "ScriptRawMode", "ShowFPS", "UpdateResEnable"};
+const char* const kTruths[] = {"CustomResMode", "LogEnable", "ResRawMode",
+                               "ScriptRawMode", "ShowFPS",   "UpdateResEnable"};
 const char* const kNumbers[] = {"DownloadPriority", "FPS", "LogLevel", "LogMode"};
 
 // The truth rule: "true" or "false" in any letter case, white space around.

@@ -138,20 +138,22 @@ std::vector<FileListLine> ReadList(std::string_view text) {
         const std::string_view want = expected[count++];
         Check(line.empty == want.empty(), "line " + std::to_string(count) + ": empty is wrong");
         const std::vector<std::string_view> fields = Fields(want);
-        Check(line.isEntry == (!want.empty() && fields.size() == 5), "line " + std::to_string(count) + ": isEntry is wrong");
+        Check(line.isEntry == (!want.empty() && fields.size() == 5),
+              "line " + std::to_string(count) + ": isEntry is wrong");
         if (!line.isEntry) continue;
         const std::string_view got[] = {line.bundleName, line.relativePath, line.size, line.checksum, line.priority};
         for (size_t i = 0; i < 5; ++i) {
             Check(got[i] == fields[i], "line " + std::to_string(count) + ": field " + std::to_string(i + 1) + " is " +
                                            Quoted(got[i]) + ", not " + Quoted(fields[i]));
-            Check(got[i].empty() || (got[i].data() >= text.data() && got[i].data() + got[i].size() <= text.data() + text.size()),
+            Check(got[i].empty() ||
+                      (got[i].data() >= text.data() && got[i].data() + got[i].size() <= text.data() + text.size()),
                   "a field does not point into the text");
         }
         entries.push_back(line);
         CheckEntry(line);
     }
-    Check(count == expected.size(), "the reader stopped after " + std::to_string(count) + " of " +
-                                        std::to_string(expected.size()) + " lines");
+    Check(count == expected.size(),
+          "the reader stopped after " + std::to_string(count) + " of " + std::to_string(expected.size()) + " lines");
     return entries;
 }
 
@@ -202,7 +204,8 @@ void ReadAsPackagedList(std::string_view text, const std::vector<FileListLine>& 
             Check(path == root + *checked && !crc, "the refused entry " + Quoted(name) + " was taken");
             continue;
         }
-        Check(path == root + it->second.path, Quoted(name) + " resolved to " + Quoted(path) + ", not to its listed path");
+        Check(path == root + it->second.path,
+              Quoted(name) + " resolved to " + Quoted(path) + ", not to its listed path");
         Check(crc == it->second.checksum, Quoted(name) + " has not the checksum of its first entry");
     }
 }

@@ -46,8 +46,6 @@ void UseScratchFolderAsEngineFolders();
 // Writes the whole file, replacing what was there.
 void WriteFile(const std::string& path, std::string_view bytes);
 
-inline std::string_view AsText(const uint8_t* data, size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view AsText(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 }  // namespace shellfuzz

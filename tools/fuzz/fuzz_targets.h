@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#define SHELL_FUZZ_DECLARE(target)                      \
-    namespace shellfuzz::target {                       \
-    void SetUp();                                       \
-    void Run(const uint8_t* data, size_t size);         \
+#define SHELL_FUZZ_DECLARE(target)              \
+    namespace shellfuzz::target {               \
+    void SetUp();                               \
+    void Run(const uint8_t* data, size_t size); \
     }
 
 // The bundle reader: any bytes open as a bundle or are refused; what opens loads every asset.

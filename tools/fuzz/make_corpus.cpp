@@ -47,7 +47,9 @@ const char kFileList[] =
 
 void FileLists() {
     Write("file_list", "list.txt", kFileList);
-    Write("file_list", "bom.txt", "\xEF\xBB\xBF" "data.ab|data.ab|10|99|5");
+    Write("file_list", "bom.txt",
+          "\xEF\xBB\xBF"
+          "data.ab|data.ab|10|99|5");
     Write("file_list", "list.bz2", Bzip2(kFileList));
 }
 
@@ -66,7 +68,9 @@ void ConfigGames() {
           R"("ResRawMode":false,"UpdateResEnable":true,"DownloadPriority":0,"CustomResMode":false,)"
           R"("ScriptRawMode":false,"ScriptPublicKey":"ab12","LogEnable":true,"LogMode":1,"LogLevel":1,)"
           R"("ShowFPS":false,"FPS":45,"GameMode":"dev"})");
-    Write("config_game", "nested.game", "\xEF\xBB\xBF" R"({"FPS":" 60 ","Limits":{"FPS":30},"List":[1,2.5e3,"x"]})");
+    Write("config_game", "nested.game",
+          "\xEF\xBB\xBF"
+          R"({"FPS":" 60 ","Limits":{"FPS":30},"List":[1,2.5e3,"x"]})");
 }
 
 void Markup() {
@@ -149,8 +153,10 @@ void Zip(const std::string& name, int level, const std::string& password,
     try {
         GameClient::ZipWriter zip(temp.string(), level, password);
         for (const auto& [entry, content] : entries) {
-            if (!entry.empty() && entry.back() == '/') zip.AddFolder(entry);
-            else zip.AddFile(entry, {reinterpret_cast<const uint8_t*>(content.data()), content.size()});
+            if (!entry.empty() && entry.back() == '/')
+                zip.AddFolder(entry);
+            else
+                zip.AddFile(entry, {reinterpret_cast<const uint8_t*>(content.data()), content.size()});
         }
         zip.Finish();
     } catch (const GameClient::ZipError& e) {

@@ -168,7 +168,8 @@ void CheckRichText(const std::u16string& text) {
         press.position = centre + engine::Vector2{boxes.front().center.x, boxes.front().center.y};
         s.pressed.clear();
         rich.OnPointerDown(press);
-        for (int n : s.pressed) Check(n >= 1 && static_cast<size_t>(n) <= spans, "a press reports link " + std::to_string(n));
+        for (int n : s.pressed)
+            Check(n >= 1 && static_cast<size_t>(n) <= spans, "a press reports link " + std::to_string(n));
     }
     engine::ui::PointerEventData away(nullptr);
     away.position = {-100000, -100000};

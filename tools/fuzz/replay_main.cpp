@@ -26,10 +26,11 @@ struct Target {
     void (*run)(const uint8_t*, size_t);
 };
 
-#define SHELL_FUZZ_TARGET(t) Target{#t, &shellfuzz::t::SetUp, &shellfuzz::t::Run}
+#define SHELL_FUZZ_TARGET(t) \
+    Target { #t, &shellfuzz::t::SetUp, &shellfuzz::t::Run }
 const Target kTargets[] = {
-    SHELL_FUZZ_TARGET(bundle_reader), SHELL_FUZZ_TARGET(file_list),      SHELL_FUZZ_TARGET(server_reply),
-    SHELL_FUZZ_TARGET(config_game),   SHELL_FUZZ_TARGET(markup),         SHELL_FUZZ_TARGET(session_frames),
+    SHELL_FUZZ_TARGET(bundle_reader), SHELL_FUZZ_TARGET(file_list),  SHELL_FUZZ_TARGET(server_reply),
+    SHELL_FUZZ_TARGET(config_game),   SHELL_FUZZ_TARGET(markup),     SHELL_FUZZ_TARGET(session_frames),
     SHELL_FUZZ_TARGET(voice_answer),  SHELL_FUZZ_TARGET(zip_reader),
 };
 #undef SHELL_FUZZ_TARGET

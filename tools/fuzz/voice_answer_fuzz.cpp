@@ -35,18 +35,27 @@ using namespace CloudVoiceIM;
 using P = ProtocolEnum;
 
 constexpr P kAnswers[] = {
-    P::IM_THIRD_LOGIN_RESP,       P::IM_RECONNECTION_NOTIFY,   P::IM_GET_THIRDBINDINFO_RESP,
-    P::IM_NET_STATE_NOTIFY,       P::IM_CHANNEL_LOGIN_RESP,    P::IM_RECORD_STOP_RESP,
-    P::IM_RECORD_FINISHPLAY_RESP, P::IM_SPEECH_STOP_RESP,      P::IM_UPLOAD_FILE_RESP,
-    P::IM_DOWNLOAD_FILE_RESP,     P::IM_RECORD_VOLUME_NOTIFY,  P::IM_RECORD_PLAY_PERCENT_NOTIFY,
+    P::IM_THIRD_LOGIN_RESP,   P::IM_RECONNECTION_NOTIFY, P::IM_GET_THIRDBINDINFO_RESP, P::IM_NET_STATE_NOTIFY,
+    P::IM_CHANNEL_LOGIN_RESP, P::IM_RECORD_STOP_RESP,    P::IM_RECORD_FINISHPLAY_RESP, P::IM_SPEECH_STOP_RESP,
+    P::IM_UPLOAD_FILE_RESP,   P::IM_DOWNLOAD_FILE_RESP,  P::IM_RECORD_VOLUME_NOTIFY,   P::IM_RECORD_PLAY_PERCENT_NOTIFY,
     P::IM_TEXT_TO_VOICE_RESP,
 };
 
 const char* const kEntries[] = {
-    "CloudVoice_IM_Init",  "CloudVoice_IM_Release", "cloudvoice_packet_get_parser",
-    "cloudvoice_packet_get_parser_object", "parser_set_object", "parser_set_uint8", "parser_set_integer",
-    "parser_set_string",   "parser_set_buffer",     "parser_get_object", "parser_get_uint8",
-    "parser_get_integer",  "parser_get_string",     "parser_is_empty",
+    "CloudVoice_IM_Init",
+    "CloudVoice_IM_Release",
+    "cloudvoice_packet_get_parser",
+    "cloudvoice_packet_get_parser_object",
+    "parser_set_object",
+    "parser_set_uint8",
+    "parser_set_integer",
+    "parser_set_string",
+    "parser_set_buffer",
+    "parser_get_object",
+    "parser_get_uint8",
+    "parser_get_integer",
+    "parser_get_string",
+    "parser_is_empty",
 };
 
 native::Entry<uint32_t(uint32_t)> GetParserObject{"CvImSdk", "cloudvoice_packet_get_parser_object"};
@@ -135,7 +144,9 @@ void MakeRequest(InputReader& in) {
         case 2: sdk.RecordStartPlayRequest("/voice/play", "", key, Expect<ImRecordFinishPlayResp>()); break;
         case 3: sdk.SpeechStartRequest("/voice/speech", key, Expect<ImSpeechStopResp>(), 0, ""); break;
         case 4: sdk.UploadFileRequest("/voice/upload", key, Expect<ImUploadFileResp>()); break;
-        case 5: sdk.DownLoadFileRequest("http://voice.example/f", "/voice/down", key, Expect<ImDownLoadFileResp>()); break;
+        case 5:
+            sdk.DownLoadFileRequest("http://voice.example/f", "/voice/down", key, Expect<ImDownLoadFileResp>());
+            break;
         default: sdk.TextToVoiceRequest("hello", 0, 0, key, Expect<ImTextToVoiceResp>()); break;
     }
 }
@@ -149,7 +160,8 @@ void SetUp() {
     std::unordered_map<std::string, void*> entries;
     for (const char* name : kEntries) {
         void* entry = sdk.Resolve(name);
-        Check(entry != nullptr, std::string("the SDK library has no entry ") + name + " (is libCvImSdk.so beside the program?)");
+        Check(entry != nullptr,
+              std::string("the SDK library has no entry ") + name + " (is libCvImSdk.so beside the program?)");
         entries[name] = entry;
     }
     entries["CloudVoice_IM_SendCmd"] = reinterpret_cast<void*>(&AcceptEveryCommand);
@@ -196,8 +208,7 @@ void Run(const uint8_t* data, size_t size) {
             case 5: MakeRequest(in); break;
             case 6: {
                 const uint8_t pick = in.Byte();
-                const uint32_t id = pick < std::size(kAnswers) ? static_cast<uint32_t>(kAnswers[pick])
-                                                               : in.U32();
+                const uint32_t id = pick < std::size(kAnswers) ? static_cast<uint32_t>(kAnswers[pick]) : in.U32();
                 CloudVoiceImInterface::CallBack(static_cast<CmdChannel>(field), id, packet, 0);
                 packet = bridge.CVpacket_get_parser();
                 break;

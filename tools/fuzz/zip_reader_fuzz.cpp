@@ -67,8 +67,7 @@ void Run(const uint8_t* data, size_t size) {
             named = ZipUtility::GetUnzipData(*zip, name, "", kMaxEntryBytes);
             Check(named.has_value(), "GetUnzipData finds no entry named \"" + name + "\"");
         } catch (const ZipError&) {
-        } catch (const std::overflow_error&) {
-        }
+        } catch (const std::overflow_error&) {}
         if (*first == i) Check(named == direct, "the entry \"" + name + "\" reads differently by name and by index");
     }
 }

@@ -25,7 +25,7 @@ void Random(unsigned char* p, int n) {
 
 ScriptKey MakeScriptKey() {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"),
-                                                             &EVP_PKEY_free);
+                                                            &EVP_PKEY_free);
     if (!key) throw KeyError("Ed25519 key generation failed");
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
     if (!bio || PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)

@@ -61,7 +61,8 @@ std::string HttpServer::Url(const std::string& pathAndQuery) const {
 void HttpServer::AcceptLoop() {
     auto start = std::chrono::steady_clock::now();
     auto alive = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < _options.maxLifeSeconds;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+               _options.maxLifeSeconds;
     };
     while (!_stop.load() && alive()) {
         std::erase_if(_connections, [](const std::unique_ptr<Connection>& c) {
@@ -95,7 +96,7 @@ void HttpServer::AcceptLoop() {
         });
         _connections.push_back(std::move(c));
     }
-    _stop.store(true);  // past its life the server ends every connection too
+    _stop.store(true);   // past its life the server ends every connection too
     ::close(_listenFd);  // and refuses new ones
     for (auto& c : _connections) c->thread.join();
     _connections.clear();

@@ -31,9 +31,9 @@ class SocketIo;
 class HttpServer {
 public:
     struct Options {
-        uint16_t port = 0;             // 0: an ephemeral port
+        uint16_t port = 0;  // 0: an ephemeral port
         double maxLifeSeconds = 120;
-        double idleSeconds = 10;       // a keep-alive connection with no request for this long is closed
+        double idleSeconds = 10;  // a keep-alive connection with no request for this long is closed
         size_t maxOpenConnections = 64;
         size_t maxRequestBytes = 16u << 20;
     };

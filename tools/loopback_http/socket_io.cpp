@@ -87,7 +87,8 @@ bool SocketIo::Sleep(double seconds) {
     auto start = SteadyClock::now();
     while (SecondsSince(start) < seconds) {
         if (_stop.load()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kSliceMs, 1 + static_cast<int>(seconds * 1000))));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::min(kSliceMs, 1 + static_cast<int>(seconds * 1000))));
     }
     return !_stop.load();
 }

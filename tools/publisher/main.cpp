@@ -33,18 +33,24 @@ struct Arguments {
 void DeclareOptions(CLI::App& app, Arguments& a) {
     tools::Publisher::Options& options = a.options;
     app.add_option("--secret-file", a.secretFile, "the server-list signing key (keygen's http_secret.txt)")
-        ->required()->check(CLI::ExistingFile);
+        ->required()
+        ->check(CLI::ExistingFile);
     app.add_option("--resources", a.resources, "the folder served under /res/android/")
-        ->required()->check(CLI::ExistingDirectory);
+        ->required()
+        ->check(CLI::ExistingDirectory);
     app.add_option("--version", options.version, "the resource version served at start")->required();
     app.add_option("--port", options.port, "the port; 0 for an ephemeral one")->capture_default_str();
-    app.add_option("--version-file", options.versionFile, "read at every version request; a number in it switches the version");
+    app.add_option("--version-file", options.versionFile,
+                   "read at every version request; a number in it switches the version");
     app.add_option("--extra", a.extraFile, "a flat JSON object of text pairs added to each good server-list reply")
         ->check(CLI::ExistingFile);
-    app.add_option("--time-window", options.timeWindowSeconds, "how far a request's time may lie from our clock, in seconds")
-        ->capture_default_str()->check(CLI::Range(0, 86400));
+    app.add_option("--time-window", options.timeWindowSeconds,
+                   "how far a request's time may lie from our clock, in seconds")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 86400));
     app.add_option("--max-life", a.maxLife, "the publisher stops by itself after this many seconds")
-        ->capture_default_str()->check(CLI::Range(1.0, 7 * 86400.0));
+        ->capture_default_str()
+        ->check(CLI::Range(1.0, 7 * 86400.0));
 }
 
 // Reads the files the arguments name into the options. Raises on a file it cannot use.

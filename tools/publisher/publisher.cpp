@@ -41,7 +41,8 @@ bool ParseWhole(std::string_view text, T& value) {
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -59,13 +60,9 @@ std::string Md5Hex(const std::string& text) {
     return hex;
 }
 
-HttpReply Json(const nlohmann::ordered_json& object) {
-    return HttpReply{200, object.dump(), "application/json", {}};
-}
+HttpReply Json(const nlohmann::ordered_json& object) { return HttpReply{200, object.dump(), "application/json", {}}; }
 
-HttpReply Refusal(const std::string& cause) {
-    return Json(nlohmann::ordered_json{{"info", "0"}, {"msg", cause}});
-}
+HttpReply Refusal(const std::string& cause) { return Json(nlohmann::ordered_json{{"info", "0"}, {"msg", cause}}); }
 
 HttpReply NotFound(const std::string& path) { return HttpReply{404, "not found: " + path + "\n", "text/plain", {}}; }
 
@@ -183,7 +180,8 @@ HttpReply Publisher::ServerList(const HttpRequestInfo& request) const {
         if (end == std::string::npos) end = request.query.size();
         std::string pair = request.query.substr(at, end - at);
         size_t eq = pair.find('=');
-        if (!pair.empty() && !query.emplace(pair.substr(0, eq), eq == std::string::npos ? "" : pair.substr(eq + 1)).second)
+        if (!pair.empty() &&
+            !query.emplace(pair.substr(0, eq), eq == std::string::npos ? "" : pair.substr(eq + 1)).second)
             cause = "a query key given twice";
         at = end + 1;
     }
@@ -199,7 +197,8 @@ HttpReply Publisher::ServerList(const HttpRequestInfo& request) const {
         const std::string& ticket = query["ticket"];
         if (ticket.size() != expected.size() || CRYPTO_memcmp(ticket.data(), expected.data(), expected.size()) != 0)
             cause = "bad ticket";
-        else if (int64_t now = Now(); time < now - _options.timeWindowSeconds || time > now + _options.timeWindowSeconds)
+        else if (int64_t now = Now();
+                 time < now - _options.timeWindowSeconds || time > now + _options.timeWindowSeconds)
             cause = "stale time";
     }
     HttpReply reply;
@@ -208,7 +207,8 @@ HttpReply Publisher::ServerList(const HttpRequestInfo& request) const {
         Log(request, reply, "info 0: " + cause);
         return reply;
     }
-    nlohmann::ordered_json object{{"info", "1"}, {"res_url", BaseUrl() + "/res/"}, {"version_url", BaseUrl() + "/ver/"}};
+    nlohmann::ordered_json object{
+        {"info", "1"}, {"res_url", BaseUrl() + "/res/"}, {"version_url", BaseUrl() + "/ver/"}};
     for (const auto& [key, value] : _options.extraPairs) object[key] = value;
     reply = Json(object);
     Log(request, reply, "info 1, channel " + query["channel"]);
@@ -249,8 +249,8 @@ HttpReply Publisher::ResourceFile(const HttpRequestInfo& request) const {
 }
 
 void Publisher::Log(const HttpRequestInfo& request, const HttpReply& reply, const std::string& note) const {
-    std::string line = request.method + " " + RedactTicket(request.target) + " -> " + std::to_string(reply.status) + " (" +
-                       std::to_string(reply.body.size()) + " bytes)" + (note.empty() ? "" : ", " + note);
+    std::string line = request.method + " " + RedactTicket(request.target) + " -> " + std::to_string(reply.status) +
+                       " (" + std::to_string(reply.body.size()) + " bytes)" + (note.empty() ? "" : ", " + note);
     std::lock_guard lock(_logMutex);
     if (_options.log) {
         _options.log(line);

@@ -34,11 +34,11 @@ struct HttpRequestInfo;
 class Publisher {
 public:
     struct Options {
-        uint16_t port = 0;          // 0: an ephemeral port
-        std::string signingKey;     // 32 lowercase hexadecimal digits
-        std::string resourceFolder; // served under /res/android/
-        int32_t version = 0;        // the current version until switched
-        std::string versionFile;    // when set, a number in it becomes the current version
+        uint16_t port = 0;           // 0: an ephemeral port
+        std::string signingKey;      // 32 lowercase hexadecimal digits
+        std::string resourceFolder;  // served under /res/android/
+        int32_t version = 0;         // the current version until switched
+        std::string versionFile;     // when set, a number in it becomes the current version
         std::vector<std::pair<std::string, std::string>> extraPairs;  // added to each good server list
         int64_t timeWindowSeconds = 300;  // how far a request's time may lie from our clock, either way
         double maxLifeSeconds = 900;      // stops answering after this, in case nobody stops it
@@ -69,8 +69,7 @@ private:
     HttpReply ServerList(const HttpRequestInfo& request) const;
     HttpReply VersionFile(const HttpRequestInfo& request);
     HttpReply ResourceFile(const HttpRequestInfo& request) const;
-    void Log(const HttpRequestInfo& request, const HttpReply& reply,
-             const std::string& note) const;
+    void Log(const HttpRequestInfo& request, const HttpReply& reply, const std::string& note) const;
     int64_t Now() const;
 
     Options _options;

@@ -19,9 +19,7 @@ namespace {
 constexpr int kAssets = 10000;
 constexpr int kRounds = 41;
 
-double Millis(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double Millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 template <class F>
 double Median(F&& run) {

@@ -66,7 +66,8 @@ struct Scene {
         std::string n = std::to_string(kCallsPerBatch);
         std::string loops = "function runBound() local o = bound for i = 1, " + n +
                             " do o:Move(1.0, 2.0, 3.0) end end "
-                            "function runPlain() local o = plain for i = 1, " + n +
+                            "function runPlain() local o = plain for i = 1, " +
+                            n +
                             " do o:Move(1.0, 2.0, 3.0) end end "
                             "function add(a, b) return a + b end";
         if (luaL_dostring(L, loops.c_str()) != LUA_OK) std::fprintf(stderr, "%s\n", lua_tostring(L, -1));

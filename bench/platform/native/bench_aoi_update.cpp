@@ -59,7 +59,8 @@ public:
             char* seen = &_seen[i * n];
             for (size_t j = 0; j < n; ++j) {
                 const Thing& o = w.objects[j];
-                const bool now = ((mask >> o.type) & 1u) && std::abs(2 * (o.x - v.x)) <= kView && std::abs(2 * (o.y - v.y)) <= kView;
+                const bool now =
+                    ((mask >> o.type) & 1u) && std::abs(2 * (o.x - v.x)) <= kView && std::abs(2 * (o.y - v.y)) <= kView;
                 if (now != static_cast<bool>(seen[j])) {
                     seen[j] = now;
                     ++events;

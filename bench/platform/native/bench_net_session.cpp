@@ -100,11 +100,11 @@ int main() {
         std::printf("%-6s session %12.0f msg/s %9.1f MB/s   blocking socket %12.0f msg/s %9.1f MB/s\n", c.label,
                     best.msgsPerSec, best.mbPerSec, bestBase.msgsPerSec, bestBase.mbPerSec);
         char line[256];
-        std::snprintf(line, sizeof line, "BENCH net_session_msgs_%s %.0f msg/s vs blocking_socket %.0f ratio %.2f", c.label,
-                      best.msgsPerSec, bestBase.msgsPerSec, best.msgsPerSec / bestBase.msgsPerSec);
+        std::snprintf(line, sizeof line, "BENCH net_session_msgs_%s %.0f msg/s vs blocking_socket %.0f ratio %.2f",
+                      c.label, best.msgsPerSec, bestBase.msgsPerSec, best.msgsPerSec / bestBase.msgsPerSec);
         lines.push_back(line);
-        std::snprintf(line, sizeof line, "BENCH net_session_MBps_%s %.1f MB/s vs blocking_socket %.1f ratio %.2f", c.label,
-                      best.mbPerSec, bestBase.mbPerSec, best.mbPerSec / bestBase.mbPerSec);
+        std::snprintf(line, sizeof line, "BENCH net_session_MBps_%s %.1f MB/s vs blocking_socket %.1f ratio %.2f",
+                      c.label, best.mbPerSec, bestBase.mbPerSec, best.mbPerSec / bestBase.mbPerSec);
         lines.push_back(line);
     }
     ::close(fd);

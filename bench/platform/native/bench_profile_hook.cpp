@@ -33,7 +33,6 @@ double RunMs(lua_State* L) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-
 }  // namespace
 
 int main() {
@@ -53,8 +52,9 @@ int main() {
     }
     lua_close(L);
     const double slowdown = profiled / plain, floor = empty / plain;
-    std::printf("loop %.1f ms, with an empty hook %.1f ms (x%.2f), profiled %.1f ms (x%.2f)\n", plain, empty, floor, profiled,
-                slowdown);
-    std::printf("BENCH profile_slowdown %.2f x vs empty_hook_slowdown %.2f ratio %.2f\n", slowdown, floor, floor / slowdown);
+    std::printf("loop %.1f ms, with an empty hook %.1f ms (x%.2f), profiled %.1f ms (x%.2f)\n", plain, empty, floor,
+                profiled, slowdown);
+    std::printf("BENCH profile_slowdown %.2f x vs empty_hook_slowdown %.2f ratio %.2f\n", slowdown, floor,
+                floor / slowdown);
     return 0;
 }

@@ -19,15 +19,11 @@ int main() {
         Transform* t = go->transform();
         float f = static_cast<float>(i);
         switch (i % 4) {
-            case 0:
-                DOLocalMove(t, {f, 10, 0}, 1.5f)->SetLoops(-1, LoopType::Yoyo);
-                break;
+            case 0: DOLocalMove(t, {f, 10, 0}, 1.5f)->SetLoops(-1, LoopType::Yoyo); break;
             case 1:
                 DOLocalRotate(t, {0, 0, -360}, 1.0f, RotateMode::FastBeyond360)->SetLoops(-1).SetEase(Ease::Linear);
                 break;
-            case 2:
-                DOScale(t, 2.0f, 0.7f)->SetLoops(-1, LoopType::Yoyo).SetEase(Ease::OutBack);
-                break;
+            case 2: DOScale(t, 2.0f, 0.7f)->SetLoops(-1, LoopType::Yoyo).SetEase(Ease::OutBack); break;
             case 3: {
                 float* v = &values[i / 4];
                 To<float>([v] { return *v; }, [v](const float& x) { *v = x; }, 100, 2.0f)->SetLoops(-1).SetTarget(go);

@@ -33,7 +33,8 @@ constexpr double kBudgetMs = 22.2;  // one frame at 45 frames a second
 
 // Runs `frames` frames (after `warmup` untimed ones), calling `before` ahead of each, and
 // returns the median frame time in milliseconds.
-inline double MedianFrameMs(engine::ManualClock& clock, int warmup, int frames, const std::function<void(int)>& before) {
+inline double MedianFrameMs(engine::ManualClock& clock, int warmup, int frames,
+                            const std::function<void(int)>& before) {
     std::vector<double> ms;
     ms.reserve(frames);
     for (int i = 0; i < warmup + frames; ++i) {

@@ -30,15 +30,15 @@ typedef void (*CloudVoiceCallBack)(int32_t type, uint32_t cmdid, uint32_t parser
 // Results of Init and SendCmd. 0 is success; the others name the likely cause.
 enum {
     CVIM_OK = 0,
-    CVIM_ERR_BAD_ARGUMENT = 1001,    // null callback, application id 0, bad field value
-    CVIM_ERR_NOT_INITIALISED = 1002, // SendCmd before Init or after Release
+    CVIM_ERR_BAD_ARGUMENT = 1001,     // null callback, application id 0, bad field value
+    CVIM_ERR_NOT_INITIALISED = 1002,  // SendCmd before Init or after Release
     CVIM_ERR_ALREADY_INITIALISED = 1003,
-    CVIM_ERR_BAD_PACKET = 1004,      // unknown packet handle
-    CVIM_ERR_BAD_COMMAND = 1005,     // unknown command, or sent on another channel than its own
-    CVIM_ERR_MISSING_FIELD = 1006,   // a required field is absent or of another kind
-    CVIM_ERR_BUSY = 1007,            // the answer queue is full; try again later
-    CVIM_ERR_STATE = 1008,           // e.g. a recording started while one is running
-    CVIM_ERR_NOT_CACHED = 1009       // the file of IM_TOOL_HAS_CACHE_FILE is not in the cache
+    CVIM_ERR_BAD_PACKET = 1004,     // unknown packet handle
+    CVIM_ERR_BAD_COMMAND = 1005,    // unknown command, or sent on another channel than its own
+    CVIM_ERR_MISSING_FIELD = 1006,  // a required field is absent or of another kind
+    CVIM_ERR_BUSY = 1007,           // the answer queue is full; try again later
+    CVIM_ERR_STATE = 1008,          // e.g. a recording started while one is running
+    CVIM_ERR_NOT_CACHED = 1009      // the file of IM_TOOL_HAS_CACHE_FILE is not in the cache
 };
 
 // Limits. A string longer than the cap (no NUL within it) or a buffer over its cap is rejected.
@@ -48,13 +48,13 @@ enum {
     CVIM_MAX_PACKET_ELEMENTS = 256,
     CVIM_MAX_PACKET_BYTES = 256 * 1024,
     CVIM_MAX_OBJECT_DEPTH = 4,
-    CVIM_MAX_OPEN_PACKETS = 1024,    // unsent packets; past it the oldest is dropped
-    CVIM_MAX_QUEUED_ANSWERS = 64     // sends whose answers wait for the worker thread
+    CVIM_MAX_OPEN_PACKETS = 1024,  // unsent packets; past it the oldest is dropped
+    CVIM_MAX_QUEUED_ANSWERS = 64   // sends whose answers wait for the worker thread
 };
 
 // Starts the service and its delivery thread. `path` is the folder recordings go to.
-CVIM_API int32_t CloudVoice_IM_Init(CloudVoiceCallBack callback, uint32_t context, uint32_t appid,
-                                    const char* path, int32_t test);
+CVIM_API int32_t CloudVoice_IM_Init(CloudVoiceCallBack callback, uint32_t context, uint32_t appid, const char* path,
+                                    int32_t test);
 // Stops the delivery thread (answers not yet delivered are dropped) and forgets every packet.
 // Called from inside the callback it takes effect once the callback returns.
 CVIM_API void CloudVoice_IM_Release(void);

@@ -5,8 +5,8 @@
 using cvim::Packet;
 using cvim::Service;
 
-CVIM_API int32_t CloudVoice_IM_Init(CloudVoiceCallBack callback, uint32_t context, uint32_t appid,
-                                    const char* path, int32_t test) {
+CVIM_API int32_t CloudVoice_IM_Init(CloudVoiceCallBack callback, uint32_t context, uint32_t appid, const char* path,
+                                    int32_t test) {
     return Service::Get().Init(callback, context, appid, path, test);
 }
 
@@ -18,9 +18,7 @@ CVIM_API int32_t CloudVoice_IM_SendCmd(int32_t type, uint32_t cmdid, uint32_t pa
 
 CVIM_API uint32_t cloudvoice_packet_get_parser(void) { return Service::Get().NewPacket(); }
 
-CVIM_API uint32_t cloudvoice_packet_get_parser_object(uint32_t parser) {
-    return Service::Get().NewChildPacket(parser);
-}
+CVIM_API uint32_t cloudvoice_packet_get_parser_object(uint32_t parser) { return Service::Get().NewChildPacket(parser); }
 
 CVIM_API void parser_set_object(uint32_t parser, uint8_t field, uint32_t value) {
     Service::Get().WithTwo(parser, value, [&](Packet& p, Packet& v) { p.AddObject(field, v); });

@@ -19,9 +19,9 @@ public:
     struct Element {
         uint8_t field;
         Kind kind;
-        int32_t number = 0;                      // UInt8 and Integer
-        std::string bytes;                       // String and Buffer
-        std::shared_ptr<const Packet> object;    // Object: a frozen copy
+        int32_t number = 0;                    // UInt8 and Integer
+        std::string bytes;                     // String and Buffer
+        std::shared_ptr<const Packet> object;  // Object: a frozen copy
     };
 
     bool AddUInt8(uint8_t field, uint8_t value);

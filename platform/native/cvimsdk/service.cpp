@@ -52,11 +52,15 @@ std::string BaseName(const std::string& path) {
 template <class Answers>
 class AnswerBuilder {
 public:
-    AnswerBuilder(Answers& out, int32_t type, uint32_t cmdid) : _out(out) {
-        _out.push_back({type, cmdid, {}});
+    AnswerBuilder(Answers& out, int32_t type, uint32_t cmdid) : _out(out) { _out.push_back({type, cmdid, {}}); }
+    AnswerBuilder& I(uint8_t f, int32_t v) {
+        _out.back().packet.AddInteger(f, v);
+        return *this;
     }
-    AnswerBuilder& I(uint8_t f, int32_t v) { _out.back().packet.AddInteger(f, v); return *this; }
-    AnswerBuilder& S(uint8_t f, const std::string& v) { _out.back().packet.AddString(f, v); return *this; }
+    AnswerBuilder& S(uint8_t f, const std::string& v) {
+        _out.back().packet.AddString(f, v);
+        return *this;
+    }
 
 private:
     Answers& _out;
@@ -144,7 +148,10 @@ void Service::StopWorker(std::unique_lock<std::mutex>& lock) {
 
 void Service::ForgetPackets() {
     for (auto it = _packets.begin(); it != _packets.end();) {
-        if (it->second.delivering) ++it; else it = _packets.erase(it);
+        if (it->second.delivering)
+            ++it;
+        else
+            it = _packets.erase(it);
     }
 }
 
@@ -300,9 +307,13 @@ int32_t Service::ThirdLogin(const Packet& req, Answers& out) {
     _loggedIn = true;
     AnswerBuilder(out, kLogin, kNetStateNotify).I(1, kNetConnect);
     AnswerBuilder(out, kLogin, kThirdLoginResp)
-        .I(1, CVIM_OK).S(2, "").I(3, userId).S(4, "player " + std::to_string(userId))
+        .I(1, CVIM_OK)
+        .S(2, "")
+        .I(3, userId)
+        .S(4, "player " + std::to_string(userId))
         .S(5, "https://cvim.invalid/icons/" + std::to_string(userId) + ".png")
-        .S(6, token).S(7, "user of " + Text(req, 2));
+        .S(6, token)
+        .S(7, "user of " + Text(req, 2));
     AnswerBuilder ch(out, kChannel, kChannelLoginResp);
     ch.I(1, CVIM_OK).S(2, "");
     for (int32_t i = 0; const std::string* wild = req.String(3, i); ++i) ch.S(3, *wild);
@@ -336,8 +347,12 @@ int32_t Service::RecordStop(Answers& out) {
     auto fail = TakeFailure(kRecordStopReq);
     if (!fail && !_recording) fail = Failure{CVIM_ERR_STATE, "not recording"};
     if (fail) {
-        AnswerBuilder(out, kTools, kRecordStopResp).I(1, 0).S(2, "").S(3, _recording ? _recordExt : "")
-            .I(4, fail->result).S(5, fail->msg);
+        AnswerBuilder(out, kTools, kRecordStopResp)
+            .I(1, 0)
+            .S(2, "")
+            .S(3, _recording ? _recordExt : "")
+            .I(4, fail->result)
+            .S(5, fail->msg);
         _recording = false;
         return CVIM_OK;
     }
@@ -350,8 +365,12 @@ int32_t Service::RecordStop(Answers& out) {
         AnswerBuilder(out, kTools, kUploadResp).I(1, CVIM_OK).S(2, "").S(3, id).S(4, "").I(5, 40);
         AnswerBuilder(out, kTools, kUploadResp).I(1, CVIM_OK).S(2, "").S(3, id).S(4, url).I(5, 100);
         _cache.insert(url);
-        AnswerBuilder(out, kTools, kSpeechStopResp).I(1, CVIM_OK).S(2, "").S(3, Recognise(BaseName(_recordPath)))
-            .S(4, _recordExt).S(5, url);
+        AnswerBuilder(out, kTools, kSpeechStopResp)
+            .I(1, CVIM_OK)
+            .S(2, "")
+            .S(3, Recognise(BaseName(_recordPath)))
+            .S(4, _recordExt)
+            .S(5, url);
     }
     return CVIM_OK;
 }

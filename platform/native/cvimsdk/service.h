@@ -74,8 +74,8 @@ private:
     struct Open {
         Packet packet;
         uint64_t born;
-        uint32_t owner;    // the packet it belongs to, or 0
-        bool delivering;   // an answer the callback is reading: not ours to drop
+        uint32_t owner;   // the packet it belongs to, or 0
+        bool delivering;  // an answer the callback is reading: not ours to drop
     };
     struct Answer {
         int32_t type;

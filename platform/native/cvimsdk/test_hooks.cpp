@@ -1,6 +1,6 @@
 // The test hooks' entries, built only into the test build of the library.
-#include "platform/native/cvimsdk/service.h"
 #include "platform/native/cvimsdk/test_hooks.h"
+#include "platform/native/cvimsdk/service.h"
 
 using cvim::Service;
 

@@ -84,19 +84,18 @@ TOLVANE_API void AoiManager_RegisterLuaHandler(void* h, int enter, int leave) {
 TOLVANE_API int AoiManager_InitAoiInfo(void* h, int mapW, int mapH, int zoneW, int zoneH) {
     AoiService* s = Find(h);
     if (!s) return 0;
-    const std::string given = std::to_string(mapW) + " x " + std::to_string(mapH) + ", zones " +
-                              std::to_string(zoneW) + " x " + std::to_string(zoneH);
+    const std::string given = std::to_string(mapW) + " x " + std::to_string(mapH) + ", zones " + std::to_string(zoneW) +
+                              " x " + std::to_string(zoneH);
     try {
         switch (s->space.Init(mapW, mapH, zoneW, zoneH)) {
-        case InitResult::Ok:
-            return 1;
-        case InitResult::BadZone:
-            tolvane::Log("AoiManager: InitAoiInfo refused (map " + given + "): zone sizes must be 1 or more");
-            return 0;
-        case InitResult::BadMap:
-            tolvane::Log("AoiManager: InitAoiInfo refused (map " + given + "): map sides must be 1 to " +
-                         std::to_string(tolvane::aoi::kMaxMapSide));
-            return 0;
+            case InitResult::Ok: return 1;
+            case InitResult::BadZone:
+                tolvane::Log("AoiManager: InitAoiInfo refused (map " + given + "): zone sizes must be 1 or more");
+                return 0;
+            case InitResult::BadMap:
+                tolvane::Log("AoiManager: InitAoiInfo refused (map " + given + "): map sides must be 1 to " +
+                             std::to_string(tolvane::aoi::kMaxMapSide));
+                return 0;
         }
     } catch (const std::exception& e) {
         LogFailure("InitAoiInfo", e);
@@ -117,8 +116,9 @@ TOLVANE_API int AoiManager_AddObj(void* h, int x, int y, int type, int userData)
     }
     try {
         int id = s->space.AddObject(x, y, type, userData);
-        if (!id) tolvane::Log("AoiManager: AddObj refused: the type must be 0 to 31 (" + std::to_string(type) +
-                              "), or the object table is full");
+        if (!id)
+            tolvane::Log("AoiManager: AddObj refused: the type must be 0 to 31 (" + std::to_string(type) +
+                         "), or the object table is full");
         return id;
     } catch (const std::exception& e) {
         LogFailure("AddObj", e);
@@ -155,8 +155,9 @@ TOLVANE_API int AoiManager_AddWatcher(void* h, int x, int y, int w, int hgt, int
     }
     try {
         int id = s->space.AddWatcher(x, y, w, hgt, static_cast<uint32_t>(mask));
-        if (!id) tolvane::Log("AoiManager: AddWatcher refused: the size must not be negative (" + std::to_string(w) +
-                              " x " + std::to_string(hgt) + "), or the watcher table is full");
+        if (!id)
+            tolvane::Log("AoiManager: AddWatcher refused: the size must not be negative (" + std::to_string(w) + " x " +
+                         std::to_string(hgt) + "), or the watcher table is full");
         return id;
     } catch (const std::exception& e) {
         LogFailure("AddWatcher", e);

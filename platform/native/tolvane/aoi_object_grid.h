@@ -58,7 +58,7 @@ private:
     void Finish();
 
     int64_t _mapW = 1, _mapH = 1, _zoneW = 1, _zoneH = 1, _cols = 1, _rows = 1;
-    std::vector<Entry> _entries;   // by zone number
+    std::vector<Entry> _entries;    // by zone number
     std::vector<uint64_t> _zoneOf;  // the zone number of each entry while filing; sorted when sparse
     bool _dense = false;
     std::vector<uint32_t> _begin;  // dense: the first entry of each zone, and one past the last
@@ -86,7 +86,8 @@ void ObjectGrid::ForEachRunIn(int64_t x0, int64_t y0, int64_t x1, int64_t y1, F&
     if (_dense) {
         for (int64_t zx = x0; zx <= x1; ++zx) {
             const uint64_t base = static_cast<uint64_t>(zx) * rows;
-            f(entries + _begin[base + static_cast<uint64_t>(y0)], entries + _begin[base + static_cast<uint64_t>(y1) + 1]);
+            f(entries + _begin[base + static_cast<uint64_t>(y0)],
+              entries + _begin[base + static_cast<uint64_t>(y1) + 1]);
         }
         return;
     }

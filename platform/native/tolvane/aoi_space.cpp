@@ -29,7 +29,7 @@ void SwapRemove(std::vector<T>& v, T item) {
 constexpr size_t kSortedRefreshMin = 64;
 // Fewer events than this are sorted by comparison, which is quicker for a handful.
 constexpr size_t kRadixSortMin = 512;
-constexpr size_t kPrefetchBytes = 1024;  // of a watcher's list
+constexpr size_t kPrefetchBytes = 1024;                   // of a watcher's list
 constexpr size_t kPrefetchFromBytes = size_t{512} << 10;  // of filed objects
 
 // A free slot of `pool` (growing it when none is free).
@@ -521,7 +521,8 @@ void Space::OrderEvents(std::vector<AoiEvent>& out, size_t first, size_t objectE
             size_t i = run.begin;
             while (i < run.end && out[i].enter != enter) ++i;
             if (i == run.end || (enter == false && out[i].enter)) continue;
-            while (j < out.size() && out[j].enter == enter && out[j].watcher < run.watcher) _sortedEvents.push_back(out[j++]);
+            while (j < out.size() && out[j].enter == enter && out[j].watcher < run.watcher)
+                _sortedEvents.push_back(out[j++]);
             for (; i < run.end && out[i].enter == enter; ++i) _sortedEvents.push_back(out[i]);
         }
         for (; j < out.size() && out[j].enter == enter; ++j) _sortedEvents.push_back(out[j]);

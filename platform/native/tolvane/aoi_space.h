@@ -185,10 +185,10 @@ private:
     std::vector<Slot> _freeWatchers;
     FlatMap<int, Slot, 0, SequenceHash> _watcherSlots;
     ObjectGrid _grid;
-    bool _gridInvalid = false;     // the geometry changed since it was built
-    std::vector<Slot> _moved;      // objects changed since it was built, each once
+    bool _gridInvalid = false;         // the geometry changed since it was built
+    std::vector<Slot> _moved;          // objects changed since it was built, each once
     std::vector<uint8_t> _movedFlags;  // by slot: in _moved
-    std::vector<Zone> _zones;  // only zones holding a watcher are live
+    std::vector<Zone> _zones;          // only zones holding a watcher are live
     std::vector<Slot> _freeZones;
     FlatMap<uint64_t, Slot, kNoZone, ZoneHash> _zoneSlots;
     std::vector<Slot> _wide;

@@ -21,8 +21,10 @@ struct SpreadHash {
     template <class K>
     uint64_t operator()(K key) const {
         uint64_t bits;
-        if constexpr (std::is_pointer_v<K>) bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
-        else bits = static_cast<uint64_t>(key);
+        if constexpr (std::is_pointer_v<K>)
+            bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key));
+        else
+            bits = static_cast<uint64_t>(key);
         return (bits * 0x9E3779B97F4A7C15ull) >> 32;
     }
 };

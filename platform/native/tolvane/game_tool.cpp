@@ -47,8 +47,7 @@ void Cipher(uint8_t* data, uint32_t len, uint32_t seed, bool encipher) {
     if (!data || len == 0) return;
     std::vector<uint8_t> ks(len);
     Keystream(seed, ks.data(), len);
-    for (uint32_t i = 0; i < len; ++i)
-        data[i] = static_cast<uint8_t>(encipher ? data[i] + ks[i] : data[i] - ks[i]);
+    for (uint32_t i = 0; i < len; ++i) data[i] = static_cast<uint8_t>(encipher ? data[i] + ks[i] : data[i] - ks[i]);
 }
 }  // namespace
 
@@ -79,8 +78,12 @@ TOLVANE_API const char* GameTool_GetMD5(const uint8_t* data, int length) {
     return hex;
 }
 
-TOLVANE_API void GameTool_EncryptData(uint8_t* data, uint32_t length, uint32_t seed) { Cipher(data, length, seed, true); }
-TOLVANE_API void GameTool_DecryptData(uint8_t* data, uint32_t length, uint32_t seed) { Cipher(data, length, seed, false); }
+TOLVANE_API void GameTool_EncryptData(uint8_t* data, uint32_t length, uint32_t seed) {
+    Cipher(data, length, seed, true);
+}
+TOLVANE_API void GameTool_DecryptData(uint8_t* data, uint32_t length, uint32_t seed) {
+    Cipher(data, length, seed, false);
+}
 
 // Declared by the shell, never called by it.
 TOLVANE_API int GameTool_GetDecryptKey() { return 0; }

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -162,8 +162,10 @@ void Profiler::OnEvent(lua_State* L, lua_Debug* ar) {
     if (L != _current) SwitchTo(L, isCall, now);
     Thread& t = *_currentThread;
     const int64_t clock = now - t.pausedTicks;
-    if (isCall) OnCall(L, ar, t, clock);
-    else if (ar->event == LUA_HOOKRET) OnReturn(t, ar->i_ci, clock);
+    if (isCall)
+        OnCall(L, ar, t, clock);
+    else if (ar->event == LUA_HOOKRET)
+        OnReturn(t, ar->i_ci, clock);
 }
 
 void Profiler::OnCall(lua_State* L, lua_Debug* ar, Thread& t, int64_t clock) {
@@ -208,8 +210,10 @@ void Profiler::SwitchTo(lua_State* L, bool isCall, int64_t now) {
         // Suspended coroutines that were dropped without finishing would pile up; forget them
         // (one that does come back starts afresh).
         for (auto it = _threads.begin(); it != _threads.end();) {
-            if (it->second.status == ThreadStatus::Suspended && it->first != _current) it = _threads.erase(it);
-            else ++it;
+            if (it->second.status == ThreadStatus::Suspended && it->first != _current)
+                it = _threads.erase(it);
+            else
+                ++it;
         }
     }
     Thread* next = &_threads[L];
@@ -260,8 +264,10 @@ Profiler::Func* Profiler::Identify(lua_State* L, lua_Debug* ar, const void* addr
             _funcs.push_back(std::make_unique<Func>());
             slot = _funcs.back().get();
             slot->where = "[C]";
-            if (fn && fn == _resume) slot->runs = Runs::Resume;
-            else if (fn && fn == _wrapped) slot->runs = Runs::Wrapped;
+            if (fn && fn == _resume)
+                slot->runs = Runs::Resume;
+            else if (fn && fn == _wrapped)
+                slot->runs = Runs::Wrapped;
         }
         f = slot;
     } else {
@@ -360,12 +366,13 @@ std::string Profiler::Report() const {
     out += "profiled: " + std::to_string(ProfileMs()) + " ms" + (_running ? " (still running)" : "") + "\n";
     for (const auto& [k, v] : _userData) out += "user data: " + k + " = " + v + "\n";
     char line[512];
-    std::snprintf(line, sizeof line, "\n%-32s %10s %12s %12s  %s\n", "function", "calls", "total ms", "self ms", "where");
+    std::snprintf(line, sizeof line, "\n%-32s %10s %12s %12s  %s\n", "function", "calls", "total ms", "self ms",
+                  "where");
     out += line;
     for (const Func* f : rows) {
-        std::snprintf(line, sizeof line, "%-32.64s %10llu %12.3f %12.3f  %.200s\n", f->name.empty() ? "?" : f->name.c_str(),
-                      static_cast<unsigned long long>(f->calls), f->totalTicks * msPerTick, f->selfTicks * msPerTick,
-                      f->where.c_str());
+        std::snprintf(line, sizeof line, "%-32.64s %10llu %12.3f %12.3f  %.200s\n",
+                      f->name.empty() ? "?" : f->name.c_str(), static_cast<unsigned long long>(f->calls),
+                      f->totalTicks * msPerTick, f->selfTicks * msPerTick, f->where.c_str());
         out += line;
     }
     return out;

@@ -60,33 +60,33 @@ bool IntArg(lua_State* L, int index, int64_t lo, int64_t hi, int64_t& out) {
 
 void Deliver(NetService& s, const Event& e) {
     switch (e.kind) {
-    case EventKind::Connected:
-        tolvane::CallScript(s.target, s.onConnect, "NetWork connect", [&](lua_State* L) {
-            lua_pushinteger(L, e.id);
-            lua_pushboolean(L, e.ok);
-            return 2;
-        });
-        break;
-    case EventKind::Disconnected:
-        tolvane::CallScript(s.target, s.onDisconnect, "NetWork disconnect", [&](lua_State* L) {
-            lua_pushinteger(L, e.id);
-            lua_pushstring(L, e.reason);
-            return 2;
-        });
-        break;
-    case EventKind::Received:
-        tolvane::CallScript(s.target, s.onReceive, "NetWork receive", [&](lua_State* L) {
-            lua_pushinteger(L, e.id);
-            lua_pushinteger(L, e.cmd);
-            lua_pushlstring(L, e.payload.data(), e.payload.size());
-            auto it = s.names.find(e.cmd);
-            if (it == s.names.end())
-                lua_pushnil(L);
-            else
-                lua_pushlstring(L, it->second.data(), it->second.size());
-            return 4;
-        });
-        break;
+        case EventKind::Connected:
+            tolvane::CallScript(s.target, s.onConnect, "NetWork connect", [&](lua_State* L) {
+                lua_pushinteger(L, e.id);
+                lua_pushboolean(L, e.ok);
+                return 2;
+            });
+            break;
+        case EventKind::Disconnected:
+            tolvane::CallScript(s.target, s.onDisconnect, "NetWork disconnect", [&](lua_State* L) {
+                lua_pushinteger(L, e.id);
+                lua_pushstring(L, e.reason);
+                return 2;
+            });
+            break;
+        case EventKind::Received:
+            tolvane::CallScript(s.target, s.onReceive, "NetWork receive", [&](lua_State* L) {
+                lua_pushinteger(L, e.id);
+                lua_pushinteger(L, e.cmd);
+                lua_pushlstring(L, e.payload.data(), e.payload.size());
+                auto it = s.names.find(e.cmd);
+                if (it == s.names.end())
+                    lua_pushnil(L);
+                else
+                    lua_pushlstring(L, it->second.data(), it->second.size());
+                return 4;
+            });
+            break;
     }
 }
 
@@ -279,7 +279,8 @@ TOLVANE_API int NetWork_SendLuaProtocal(void* h, lua_State* L) {
     }
     if (size > UINT32_MAX) return 0;
     try {
-        return s->session.Send(static_cast<int>(id), static_cast<int32_t>(cmd), data, static_cast<uint32_t>(size)) ? 1 : 0;
+        return s->session.Send(static_cast<int>(id), static_cast<int32_t>(cmd), data, static_cast<uint32_t>(size)) ? 1
+                                                                                                                   : 0;
     } catch (const std::exception& e) {
         LogFailure("SendLuaProtocal", e);
         return 0;

@@ -116,7 +116,7 @@ private:
     static constexpr size_t kReadChunk = 64 * 1024;
     int _wakeFd = -1;
     std::unique_ptr<uint8_t[]> _readChunk;  // the loop's: one loop runs at a time
-    std::mutex _mutex;  // guards everything below
+    std::mutex _mutex;                      // guards everything below
     std::condition_variable _loopLeft;
     bool _stopped = false;
     uint64_t _stopSeq = 0;  // grows with each stop, so a loop ends even if Start follows at once

@@ -22,7 +22,9 @@ using AddHook = scriptbind::Callback<engine::Component*(engine::ComponentType)>;
 // own function back.
 struct ScriptStart {
     StartHook fn;
-    engine::TaskHandle operator()(engine::Task task) const { return fn(std::make_shared<engine::Task>(std::move(task))); }
+    engine::TaskHandle operator()(engine::Task task) const {
+        return fn(std::make_shared<engine::Task>(std::move(task)));
+    }
 };
 struct ScriptStop {
     StopHook fn;
@@ -72,13 +74,19 @@ void BindAppInterface(lua_State* L) {
     scriptbind::Class<AppInterface>(L, "GameClient.AppInterface")
         .StaticProperty(
             "StartCoroutine", [] { return Read<ScriptStart, NativeStart>(AppInterface::StartCoroutine); },
-            [](StartHook fn) { AppInterface::StartCoroutine = fn ? AppInterface::StartCouroutineFunc(ScriptStart{fn}) : nullptr; })
+            [](StartHook fn) {
+                AppInterface::StartCoroutine = fn ? AppInterface::StartCouroutineFunc(ScriptStart{fn}) : nullptr;
+            })
         .StaticProperty(
             "StopCoroutine", [] { return Read<ScriptStop, NativeStop>(AppInterface::StopCoroutine); },
-            [](StopHook fn) { AppInterface::StopCoroutine = fn ? AppInterface::StopCoroutineFunc(ScriptStop{fn}) : nullptr; })
+            [](StopHook fn) {
+                AppInterface::StopCoroutine = fn ? AppInterface::StopCoroutineFunc(ScriptStop{fn}) : nullptr;
+            })
         .StaticProperty(
             "AddComponent", [] { return Read<ScriptAdd, NativeAdd>(AppInterface::AddComponent); },
-            [](AddHook fn) { AppInterface::AddComponent = fn ? AppInterface::AddComponentFunc(ScriptAdd{fn}) : nullptr; });
+            [](AddHook fn) {
+                AppInterface::AddComponent = fn ? AppInterface::AddComponentFunc(ScriptAdd{fn}) : nullptr;
+            });
 }
 
 }  // namespace GameClient

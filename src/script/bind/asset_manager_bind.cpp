@@ -32,7 +32,8 @@ int ScriptRaw::InitDependency(lua_State* L) {
         while (lua_next(L, 3)) {
             int type = lua_type(L, -1);
             if (type != LUA_TSTRING && type != LUA_TNUMBER)
-                throw scriptbind::ArgumentError(3, std::string("bundle names are text, got a ") + lua_typename(L, type));
+                throw scriptbind::ArgumentError(3,
+                                                std::string("bundle names are text, got a ") + lua_typename(L, type));
             size_t len = 0;
             const char* s = lua_tolstring(L, -1, &len);  // the value, not the key: lua_next is not disturbed
             names.emplace_back(s, len);

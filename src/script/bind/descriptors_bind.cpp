@@ -40,7 +40,9 @@ int ScriptRaw::ParticleDependentBundleList(lua_State* L) {
 }
 
 void BindAudioDesc(lua_State* L) {
-    scriptbind::Class<AudioDesc>(L, "AudioDesc").Method("GetMusic", &AudioDesc::GetMusic).Method("GetSound", &AudioDesc::GetSound);
+    scriptbind::Class<AudioDesc>(L, "AudioDesc")
+        .Method("GetMusic", &AudioDesc::GetMusic)
+        .Method("GetSound", &AudioDesc::GetSound);
 }
 
 void BindModelPrefabDesc(lua_State* L) {
@@ -65,7 +67,9 @@ void BindParticleDesc(lua_State* L) {
         .Hidden({"IsUIEffect", "SetUIEffect"});
 }
 
-void BindShaderDesc(lua_State* L) { scriptbind::Class<ShaderDesc>(L, "ShaderDesc").Method("GetShader", &ShaderDesc::GetShader); }
+void BindShaderDesc(lua_State* L) {
+    scriptbind::Class<ShaderDesc>(L, "ShaderDesc").Method("GetShader", &ShaderDesc::GetShader);
+}
 
 void BindUIAtlasDesc(lua_State* L) {
     using U = UIAtlasDesc;

@@ -8,16 +8,16 @@ namespace GameClient {
 void BindGameStateMachine(lua_State* L) {
     using S = GameStateID;
     scriptbind::Enum<S>(L, "GameClient.GameStateID",
-                     {{GameStateName(S::RequestPermissions), S::RequestPermissions},
-                      {GameStateName(S::Init), S::Init},
-                      {GameStateName(S::FirstEnter), S::FirstEnter},
-                      {GameStateName(S::GetServerInfo), S::GetServerInfo},
-                      {GameStateName(S::CheckRes), S::CheckRes},
-                      {GameStateName(S::GetFileList), S::GetFileList},
-                      {GameStateName(S::CompareFileList), S::CompareFileList},
-                      {GameStateName(S::UpdateRes), S::UpdateRes},
-                      {GameStateName(S::Loading), S::Loading},
-                      {GameStateName(S::Playing), S::Playing}});
+                        {{GameStateName(S::RequestPermissions), S::RequestPermissions},
+                         {GameStateName(S::Init), S::Init},
+                         {GameStateName(S::FirstEnter), S::FirstEnter},
+                         {GameStateName(S::GetServerInfo), S::GetServerInfo},
+                         {GameStateName(S::CheckRes), S::CheckRes},
+                         {GameStateName(S::GetFileList), S::GetFileList},
+                         {GameStateName(S::CompareFileList), S::CompareFileList},
+                         {GameStateName(S::UpdateRes), S::UpdateRes},
+                         {GameStateName(S::Loading), S::Loading},
+                         {GameStateName(S::Playing), S::Playing}});
     scriptbind::Class<GameStateMachine>(L, "GameClient.GameStateMachine")
         .Singleton()
         .Function("GetInstance", [] { return &GameStateMachine::GetInstance(); })

@@ -24,9 +24,7 @@ JavaArgs CollectArguments(lua_State* L) {
     int n = lua_gettop(L);
     for (int i = 2; i <= n; ++i) {
         switch (lua_type(L, i)) {
-            case LUA_TBOOLEAN:
-                args.emplace_back(static_cast<bool>(lua_toboolean(L, i)));
-                break;
+            case LUA_TBOOLEAN: args.emplace_back(static_cast<bool>(lua_toboolean(L, i))); break;
             case LUA_TNUMBER: {
                 // A 32-bit parameter: fractions go toward zero, values outside the range are
                 // refused rather than wrapped into another number.
@@ -42,8 +40,7 @@ JavaArgs CollectArguments(lua_State* L) {
                 args.emplace_back(std::string(s, len));
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
     return args;
@@ -65,9 +62,8 @@ int ScriptRaw::CallAndroidFuncOnUIThread(lua_State* L) {
     JavaArgs args = CollectArguments(L);
     // The runnable holds its own copies: it runs on the user-interface thread after this
     // call has returned, and touches nothing but them and the activity.
-    AndroidBridge::RunOnUiThread([name = std::move(name), args = std::move(args)](engine::android::JavaObject& activity) {
-        activity.CallValue(name, args);
-    });
+    AndroidBridge::RunOnUiThread([name = std::move(name), args = std::move(args)](
+                                     engine::android::JavaObject& activity) { activity.CallValue(name, args); });
     luaL_checkstack(L, 1, nullptr);
     lua_pushboolean(L, 1);
     return 1;

@@ -29,8 +29,8 @@ void BindHttpRequest(lua_State* L) {
                       HttpRequest::CreateGetRequest(url, Wrap(std::move(success)), Wrap(std::move(fail)));
                   })
         .Function("CreatePostRequest",
-                  [](const std::string& url, const std::map<std::string, std::string>& fields,
-                     ScriptCallback success, ScriptCallback fail) {
+                  [](const std::string& url, const std::map<std::string, std::string>& fields, ScriptCallback success,
+                     ScriptCallback fail) {
                       engine::web::WebForm form;
                       for (const auto& [name, value] : fields) form.AddField(name, value);
                       HttpRequest::CreatePostRequest(url, form, Wrap(std::move(success)), Wrap(std::move(fail)));

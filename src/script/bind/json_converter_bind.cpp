@@ -21,17 +21,29 @@ public:
     explicit LuaValueBuilder(lua_State* L) : _L(L) {}
     const std::string& error() const { return _error; }
 
-    bool null() override { return Scalar([this] { lua_pushnil(_L); }); }
-    bool boolean(bool v) override { return Scalar([&] { lua_pushboolean(_L, v); }); }
-    bool number_integer(number_integer_t v) override { return Scalar([&] { lua_pushinteger(_L, v); }); }
+    bool null() override {
+        return Scalar([this] { lua_pushnil(_L); });
+    }
+    bool boolean(bool v) override {
+        return Scalar([&] { lua_pushboolean(_L, v); });
+    }
+    bool number_integer(number_integer_t v) override {
+        return Scalar([&] { lua_pushinteger(_L, v); });
+    }
     bool number_unsigned(number_unsigned_t v) override {
         return Scalar([&] {
-            if (v <= static_cast<number_unsigned_t>(LUA_MAXINTEGER)) lua_pushinteger(_L, static_cast<lua_Integer>(v));
-            else lua_pushnumber(_L, static_cast<lua_Number>(v));
+            if (v <= static_cast<number_unsigned_t>(LUA_MAXINTEGER))
+                lua_pushinteger(_L, static_cast<lua_Integer>(v));
+            else
+                lua_pushnumber(_L, static_cast<lua_Number>(v));
         });
     }
-    bool number_float(number_float_t v, const string_t&) override { return Scalar([&] { lua_pushnumber(_L, v); }); }
-    bool string(string_t& v) override { return Scalar([&] { lua_pushlstring(_L, v.data(), v.size()); }); }
+    bool number_float(number_float_t v, const string_t&) override {
+        return Scalar([&] { lua_pushnumber(_L, v); });
+    }
+    bool string(string_t& v) override {
+        return Scalar([&] { lua_pushlstring(_L, v.data(), v.size()); });
+    }
     bool binary(binary_t&) override { return Fail("binary values are not JSON"); }
     bool key(string_t& k) override {
         lua_pushlstring(_L, k.data(), k.size());

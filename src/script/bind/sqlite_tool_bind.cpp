@@ -17,12 +17,19 @@ std::vector<SqlValue> Parameters(const std::optional<std::vector<scriptbind::Val
     std::vector<SqlValue> out;
     if (!values) return out;
     for (const auto& v : *values) {
-        if (v.IsNil()) out.emplace_back(std::monostate{});
-        else if (auto* i = v.As<lua_Integer>()) out.emplace_back(static_cast<int64_t>(*i));
-        else if (auto* d = v.As<double>()) out.emplace_back(*d);
-        else if (auto* s = v.As<std::string>()) out.emplace_back(*s);
-        else if (auto* b = v.As<bool>()) out.emplace_back(static_cast<int64_t>(*b ? 1 : 0));
-        else throw std::invalid_argument("SqliteTool: a statement parameter must be nil, a number, a string or a boolean");
+        if (v.IsNil())
+            out.emplace_back(std::monostate{});
+        else if (auto* i = v.As<lua_Integer>())
+            out.emplace_back(static_cast<int64_t>(*i));
+        else if (auto* d = v.As<double>())
+            out.emplace_back(*d);
+        else if (auto* s = v.As<std::string>())
+            out.emplace_back(*s);
+        else if (auto* b = v.As<bool>())
+            out.emplace_back(static_cast<int64_t>(*b ? 1 : 0));
+        else
+            throw std::invalid_argument(
+                "SqliteTool: a statement parameter must be nil, a number, a string or a boolean");
     }
     return out;
 }

@@ -35,10 +35,8 @@ void BindZipUtility(lua_State* L) {
                      std::optional<ScriptFilter> filter) {
                       return ZipUtility::ZipFileList(fileList, savePath, psw, Filter(std::move(filter)));
                   })
-        .Function("UnzipFile",
-                  [](const std::string& filePath, const std::string& savePath, const std::string& psw) {
-                      return ZipUtility::UnzipFile(filePath, savePath, psw);
-                  })
+        .Function("UnzipFile", [](const std::string& filePath, const std::string& savePath,
+                                  const std::string& psw) { return ZipUtility::UnzipFile(filePath, savePath, psw); })
         .Hidden({"CreateZipFile", "GetUnzipData"});
 }
 

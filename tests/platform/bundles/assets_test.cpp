@@ -19,9 +19,7 @@ using testsupport::EncodePng;
 namespace {
 
 // A 2x2 picture, top row red and green, bottom row blue and white.
-std::vector<uint8_t> Quad() {
-    return {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
-}
+std::vector<uint8_t> Quad() { return {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128}; }
 
 }  // namespace
 
@@ -31,7 +29,8 @@ TEST_F(BundleTest, EveryEngineKindRoundTrips) {
     Add(w, "bytes", "TextAsset", "{}", {0, 1, 2, 255});
     Add(w, "png", "Texture2D", "{}", EncodePng(2, 2, Quad()));
     Add(w, "blank", "Texture2D", R"({"width": 64, "height": 32})");
-    Add(w, "sprite", "Sprite", R"({"texture": {"asset": "png"}, "rect": [1, 0, 1, 2], "pivot": [0, 1], "pixelsPerUnit": 50})");
+    Add(w, "sprite", "Sprite",
+        R"({"texture": {"asset": "png"}, "rect": [1, 0, 1, 2], "pivot": [0, 1], "pixelsPerUnit": 50})");
     Add(w, "whole", "Sprite", R"({"texture": {"asset": "blank"}})");
     Add(w, "shader", "Shader", R"({"name": "UI/Default", "properties": [
         {"name": "_Color", "type": "Color"}, {"name": "_MainTex", "type": "Texture"},
@@ -41,7 +40,8 @@ TEST_F(BundleTest, EveryEngineKindRoundTrips) {
         {"name": "_Cutoff", "float": 0.25}, {"name": "_Mode", "int": 3},
         {"name": "_Offset", "vector": [1, 2, 3, 4]}]})");
     Add(w, "font", "Font", R"({"baseSize": 24})");
-    Add(w, "mesh", "Mesh", R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "uv": [[0,0],[1,0],[0,1]], "triangles": [0,1,2]})");
+    Add(w, "mesh", "Mesh",
+        R"({"vertices": [[0,0,0],[1,0,0],[0,1,0]], "uv": [[0,0],[1,0],[0,1]], "triangles": [0,1,2]})");
     Add(w, "nav", "NavMeshData", R"({"polygons": [{"points": [[0,0,0],[4,0,0],[4,0,4],[0,0,4]], "area": 2}]})");
     Add(w, "sound", "AudioClip", R"({"length": 1.5})");
     Add(w, "walk", "AnimationClip", R"({"length": 0.75, "loop": true})");
@@ -204,7 +204,8 @@ TEST_F(BundleTest, BadFieldsFailOnlyTheirAsset) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         logs.clear();
         EXPECT_EQ(b->LoadAsset("bad" + std::to_string(i)), nullptr) << cases[i].message;
-        EXPECT_TRUE(LoggedError(cases[i].message)) << cases[i].message << " / " << (logs.empty() ? "" : logs[0].message);
+        EXPECT_TRUE(LoggedError(cases[i].message))
+            << cases[i].message << " / " << (logs.empty() ? "" : logs[0].message);
         logs.clear();
         EXPECT_EQ(b->LoadAsset("bad" + std::to_string(i)), nullptr);
         EXPECT_TRUE(logs.empty()) << "a failure is reported once";
@@ -280,7 +281,7 @@ TEST_F(BundleTest, AHigherLayerRegistersItsOwnKinds) {
                        return d;
                    }};
     ASSERT_TRUE(AssetKinds::Register(kind));
-    EXPECT_FALSE(AssetKinds::Register(kind));  // taken
+    EXPECT_FALSE(AssetKinds::Register(kind));                           // taken
     EXPECT_FALSE(AssetKinds::Register({"Sprite", false, kind.build}));  // the engine's own
     EXPECT_FALSE(AssetKinds::Unregister("Sprite"));
 

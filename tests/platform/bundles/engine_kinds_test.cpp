@@ -121,8 +121,8 @@ TEST_F(EngineKindsTest, BadFieldsAndBrokenPathsFailTheWholeInstantiation) {
     } cases[] = {
         {"a misspelt field", R"({"name": "A", "components": [{"type": "Canvas", "fields": {"sortOrder": 1}}]})",
          "sortOrder"},
-        {"an enumeration out of range",
-         R"({"name": "B", "components": [{"type": "Image", "fields": {"type": 7}}]})", "expected 0 to 3"},
+        {"an enumeration out of range", R"({"name": "B", "components": [{"type": "Image", "fields": {"type": 7}}]})",
+         "expected 0 to 3"},
         {"a path to no object",
          R"({"name": "C", "components": [{"type": "ScrollRect", "fields": {"content": "Nowhere"}}]})",
          "no object at 'Nowhere'"},

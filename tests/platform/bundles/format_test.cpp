@@ -146,29 +146,48 @@ TEST(BundleFormat, LyingLengthsAndOffsetsAreRefusedPastTheChecksum) {
         std::function<void(std::vector<uint8_t>&)> damage;
         BundleError error;
     } cases[] = {
-        {"offset past the data", [&](auto& f) { testsupport::PutU64(f, place.offset, dataLength + 1); }, BundleError::Corrupt},
-        {"length past the data", [&](auto& f) { testsupport::PutU64(f, place.length, dataLength); }, BundleError::Corrupt},
-        {"offset plus length wraps", [&](auto& f) {
+        {"offset past the data", [&](auto& f) { testsupport::PutU64(f, place.offset, dataLength + 1); },
+         BundleError::Corrupt},
+        {"length past the data", [&](auto& f) { testsupport::PutU64(f, place.length, dataLength); },
+         BundleError::Corrupt},
+        {"offset plus length wraps",
+         [&](auto& f) {
              testsupport::PutU64(f, place.offset, 8);
              testsupport::PutU64(f, place.length, UINT64_MAX - 4);
-         }, BundleError::Corrupt},
-        {"payload shorter than its header", [&](auto& f) { testsupport::PutU64(f, place.length, 3); }, BundleError::Corrupt},
-        {"fields longer than the payload", [&](auto& f) {
+         },
+         BundleError::Corrupt},
+        {"payload shorter than its header", [&](auto& f) { testsupport::PutU64(f, place.length, 3); },
+         BundleError::Corrupt},
+        {"fields longer than the payload",
+         [&](auto& f) {
              size_t payload = testsupport::DataStartOf(f) + testsupport::GetU64(f, place.offset);
              testsupport::PutU32(f, payload, 0xFFFFFF00u);
-         }, BundleError::Corrupt},
+         },
+         BundleError::Corrupt},
         {"type index out of range", [&](auto& f) { testsupport::PutU16(f, place.typeIndex, 7); }, BundleError::Corrupt},
         {"asset count larger than the index", [&](auto& f) { testsupport::PutU32(f, 12, 4); }, BundleError::Corrupt},
         {"huge asset count", [&](auto& f) { testsupport::PutU32(f, 12, 0xFFFFFFFFu); }, BundleError::TooLarge},
         {"meta length over the file", [&](auto& f) { testsupport::PutU32(f, 8, 0xFFFFFFF0u); }, BundleError::Truncated},
         {"data length over the file", [&](auto& f) { testsupport::PutU64(f, 16, UINT64_MAX); }, BundleError::Truncated},
-        {"sections shorter than the file", [&](auto& f) { testsupport::PutU64(f, 16, dataLength - 1); }, BundleError::Corrupt},
+        {"sections shorter than the file", [&](auto& f) { testsupport::PutU64(f, 16, dataLength - 1); },
+         BundleError::Corrupt},
         {"string length past the meta", [&](auto& f) { testsupport::PutU16(f, 24, 0xFFFF); }, BundleError::Corrupt},
-        {"bundle name escaping", [&](auto& f) { f[24 + 2] = '.'; f[24 + 3] = '.'; f[24 + 4] = '/'; }, BundleError::BadName},
+        {"bundle name escaping",
+         [&](auto& f) {
+             f[24 + 2] = '.';
+             f[24 + 3] = '.';
+             f[24 + 4] = '/';
+         },
+         BundleError::BadName},
         {"asset name with a slash", [&](auto& f) { f[place.typeIndex - 1] = '/'; }, BundleError::BadName},
-        {"dependency name escaping", [&](auto& f) { f[dep] = '.'; f[dep + 1] = '.'; }, BundleError::BadName},
-        {"dependencies over the cap", [&](auto& f) { testsupport::PutU16(f, depCount, BundleLimits::kMaxDependencies + 1); },
-         BundleError::TooLarge},
+        {"dependency name escaping",
+         [&](auto& f) {
+             f[dep] = '.';
+             f[dep + 1] = '.';
+         },
+         BundleError::BadName},
+        {"dependencies over the cap",
+         [&](auto& f) { testsupport::PutU16(f, depCount, BundleLimits::kMaxDependencies + 1); }, BundleError::TooLarge},
         {"type name with a space", [&](auto& f) { f[type + 4] = ' '; }, BundleError::BadName},
         {"types over the cap", [&](auto& f) { testsupport::PutU16(f, typeCount, BundleLimits::kMaxTypes + 1); },
          BundleError::TooLarge},
@@ -227,7 +246,9 @@ TEST(ResourcePaths, FolderRuleAndPathChecks) {
     EXPECT_EQ(BundleFolderOf("a.b.c"), "a.b");
 
     EXPECT_EQ(NormalizeRelativePath("ui\\\\common//x/", 100), "ui/common/x");
-    for (const char* bad : {"", "/etc/passwd", "..", "a/../b", "a\\..\\b", "./a", "C:/x", "a\x01" "b"})
+    for (const char* bad : {"", "/etc/passwd", "..", "a/../b", "a\\..\\b", "./a", "C:/x",
+                            "a\x01"
+                            "b"})
         EXPECT_FALSE(NormalizeRelativePath(bad, 100)) << bad;
     EXPECT_FALSE(NormalizeRelativePath(std::string("a\0b", 3), 100));
     EXPECT_FALSE(NormalizeRelativePath(std::string(101, 'a'), 100));

@@ -39,10 +39,10 @@ TEST(ImageEncodeTest, JpegRoundTripKeepsSizeColoursAndOrientation) {
         ASSERT_TRUE(DecodeImage(jpeg, back, error)) << error;
         ASSERT_EQ(back.width, w);
         ASSERT_EQ(back.height, h);
-        if (quality == 1) continue;  // colours are too rough to compare
-        EXPECT_TRUE(Near(&back.rgba[0], 5, 5, 250));                          // lower left: blue
+        if (quality == 1) continue;                                         // colours are too rough to compare
+        EXPECT_TRUE(Near(&back.rgba[0], 5, 5, 250));                        // lower left: blue
         EXPECT_TRUE(Near(&back.rgba[(size_t(h - 1) * w) * 4], 250, 5, 5));  // upper left: red
-        EXPECT_EQ(back.rgba[3], 255);                                         // opaque
+        EXPECT_EQ(back.rgba[3], 255);                                       // opaque
     }
 }
 

@@ -38,26 +38,25 @@ Probes& P() {
 }
 
 void RegisterProbeKinds() {
-    AssetKinds::Register({"Probe", true,
-                          [](const AssetData& a) {
-                              std::string text = TakeDecoded<std::string>(a, [](std::span<const uint8_t> b) {
-                                  return std::any(std::string(b.begin(), b.end()));
-                              });
-                              std::lock_guard<std::mutex> lock(P().mutex);
-                              P().buildsGotDecoded.push_back(text.rfind("decoded ", 0) == 0);
-                              return std::make_shared<TextAsset>(std::string(a.name),
-                                                                 std::vector<uint8_t>(text.begin(), text.end()));
-                          },
-                          [](std::span<const uint8_t> blob) {
-                              std::string text(blob.begin(), blob.end());
-                              {
-                                  std::lock_guard<std::mutex> lock(P().mutex);
-                                  P().decodeThreads.push_back(std::this_thread::get_id());
-                              }
-                              if (text == "bad") throw AssetDataError("not a probe picture");
-                              while (text == "wait" && !P().release.load()) std::this_thread::sleep_for(1ms);
-                              return std::any("decoded " + text);
-                          }});
+    AssetKinds::Register(
+        {"Probe", true,
+         [](const AssetData& a) {
+             std::string text = TakeDecoded<std::string>(
+                 a, [](std::span<const uint8_t> b) { return std::any(std::string(b.begin(), b.end())); });
+             std::lock_guard<std::mutex> lock(P().mutex);
+             P().buildsGotDecoded.push_back(text.rfind("decoded ", 0) == 0);
+             return std::make_shared<TextAsset>(std::string(a.name), std::vector<uint8_t>(text.begin(), text.end()));
+         },
+         [](std::span<const uint8_t> blob) {
+             std::string text(blob.begin(), blob.end());
+             {
+                 std::lock_guard<std::mutex> lock(P().mutex);
+                 P().decodeThreads.push_back(std::this_thread::get_id());
+             }
+             if (text == "bad") throw AssetDataError("not a probe picture");
+             while (text == "wait" && !P().release.load()) std::this_thread::sleep_for(1ms);
+             return std::any("decoded " + text);
+         }});
     AssetKinds::Register({"Holder", false, [](const AssetData& a) {
                               a.fields.Reference("ref");
                               return std::make_shared<TextAsset>(std::string(a.name), std::vector<uint8_t>());

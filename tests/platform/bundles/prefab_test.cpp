@@ -162,7 +162,8 @@ TEST_F(PrefabTest, ReferencesHeldByATemplateFollowTheirBundle) {
     BundleWriter icons("icons.ab");
     Add(icons, "star", "Sprite", "{}");
     AssetBundle* iconBundle = Open(icons);
-    Prefab* p = Load(R"({"components": [{"type": "Badge", "fields": {"icon": {"bundle": "icons.ab", "asset": "star"}}}]})");
+    Prefab* p =
+        Load(R"({"components": [{"type": "Badge", "fields": {"icon": {"bundle": "icons.ab", "asset": "star"}}}]})");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(Instantiate(p)->GetComponent<Badge>()->icon.Get(), iconBundle->LoadAsset("star"));
 

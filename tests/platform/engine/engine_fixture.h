@@ -37,6 +37,11 @@ protected:
             if (m.type == type && m.message.find(part) != std::string::npos) return true;
         return false;
     }
+    int LogCount(engine::LogType type, const std::string& part) const {
+        int n = 0;
+        for (auto& m : logs) n += m.type == type && m.message.find(part) != std::string::npos;
+        return n;
+    }
 
     engine::ManualClock clock{100.0};
     std::vector<engine::LogMessage> logs;

@@ -17,10 +17,12 @@ TEST_F(FrameTest, PhasesRunInTheDocumentedOrder) {
     std::vector<std::string> order;
     auto& player = Player::Instance();
     const std::pair<FramePhase, const char*> phases[] = {
-        {FramePhase::Messages, "Messages"}, {FramePhase::Input, "Input"},     {FramePhase::Update, "UpdateHook"},
-        {FramePhase::Tasks, "Tasks"},       {FramePhase::Invokes, "Invokes"}, {FramePhase::Tweens, "Tweens"},
-        {FramePhase::LateUpdate, "LateHook"}, {FramePhase::Layout, "Layout"}, {FramePhase::Render, "Render"},
-        {FramePhase::Gui, "GuiHook"},       {FramePhase::EndOfFrame, "EndOfFrame"}, {FramePhase::Destroy, "Destroy"}};
+        {FramePhase::Messages, "Messages"},     {FramePhase::Input, "Input"},
+        {FramePhase::Update, "UpdateHook"},     {FramePhase::Tasks, "Tasks"},
+        {FramePhase::Invokes, "Invokes"},       {FramePhase::Tweens, "Tweens"},
+        {FramePhase::LateUpdate, "LateHook"},   {FramePhase::Layout, "Layout"},
+        {FramePhase::Render, "Render"},         {FramePhase::Gui, "GuiHook"},
+        {FramePhase::EndOfFrame, "EndOfFrame"}, {FramePhase::Destroy, "Destroy"}};
     // Register in reverse to show that the phase, not the registration, decides.
     for (int i = 11; i >= 0; --i)
         player.AddHook(phases[i].first, [&order, name = phases[i].second] { order.push_back(name); });
@@ -36,10 +38,9 @@ TEST_F(FrameTest, PhasesRunInTheDocumentedOrder) {
     };
     TaskRunner::Main().Start(task(&order));
     Step();
-    EXPECT_EQ(order, (std::vector<std::string>{"Messages", "Input", "Update", "UpdateHook", "task", "Tasks",
-                                               "Invokes", "Tweens", "LateUpdate", "LateHook", "Layout",
-                                               "Render", "OnGUI", "GuiHook", "endOfFrameTask", "EndOfFrame",
-                                               "Destroy"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Messages", "Input", "Update", "UpdateHook", "task", "Tasks", "Invokes",
+                                               "Tweens", "LateUpdate", "LateHook", "Layout", "Render", "OnGUI",
+                                               "GuiHook", "endOfFrameTask", "EndOfFrame", "Destroy"}));
 }
 
 TEST_F(FrameTest, LogMessagesReachSubscribersOncePerFrameFromAnyThread) {
@@ -80,7 +81,9 @@ TEST_F(FrameTest, AnExceptionInUpdateIsLoggedAndTheFrameGoesOn) {
 TEST_F(FrameTest, InvokeRepeatingFollowsGameTimeAndCancels) {
     struct Presser : MonoBehaviour {
         int calls = 0;
-        Presser() { DeclareInvokable("Tick", [this] { ++calls; }); }
+        Presser() {
+            DeclareInvokable("Tick", [this] { ++calls; });
+        }
     };
     auto* p = GameObject::Create("p")->AddComponent<Presser>();
     Step(0.1);

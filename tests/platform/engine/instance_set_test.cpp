@@ -83,9 +83,8 @@ TEST_F(InstanceSetTest, ClosingStepsRunFirstWhileEveryInstanceIsThere) {
     {
         InstanceSet set;
         InstanceSet::Get<Early>();
-        InstanceSet::AtClose([] {
-            g_journal.push_back("first step, early used " + std::to_string(++InstanceSet::Get<Early>().uses));
-        });
+        InstanceSet::AtClose(
+            [] { g_journal.push_back("first step, early used " + std::to_string(++InstanceSet::Get<Early>().uses)); });
         InstanceSet::Get<Late>();
         InstanceSet::AtClose([] { g_journal.push_back("second step"); });
     }

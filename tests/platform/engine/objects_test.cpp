@@ -106,8 +106,8 @@ TEST_F(ObjectsTest, LifeCycleOrder) {
     go->SetActive(true);
     Object::Destroy(go);
     Step();
-    EXPECT_EQ(ev, (std::vector<std::string>{"start", "update", "late", "update", "late", "disable",
-                                            "enable", "update", "late", "disable", "destroy"}));
+    EXPECT_EQ(ev, (std::vector<std::string>{"start", "update", "late", "update", "late", "disable", "enable", "update",
+                                            "late", "disable", "destroy"}));
 }
 
 TEST_F(ObjectsTest, ComponentOnInactiveObjectAwakesWhenActivated) {

@@ -148,8 +148,8 @@ TEST_F(ClassTest, OverloadsAreChosenByCountThenByScriptType) {
         {"p:F()", "none"},
         {"p:F(1)", "int"},
         {"p:F(1.5)", "double"},
-        {"p:F(2.0)", "double"},      // an integral float fits an int, but a double better
-        {"p:F('1')", "string"},      // a numeric string is a string
+        {"p:F(2.0)", "double"},  // an integral float fits an int, but a double better
+        {"p:F('1')", "string"},  // a numeric string is a string
         {"p:F('x')", "string"},
         {"p:F(GameClient.Counter.New())", "counter"},
         {"p:F(1, 2)", "int,int"},
@@ -159,8 +159,7 @@ TEST_F(ClassTest, OverloadsAreChosenByCountThenByScriptType) {
     };
     for (auto& [call, expected] : cases) EXPECT_EQ(RunAs<std::string>(std::string("return ") + call), expected) << call;
 
-    EXPECT_NE(ErrorOf("p:F({})").find("no overload of 'Picker.F' matches the arguments (table)"),
-              std::string::npos);
+    EXPECT_NE(ErrorOf("p:F({})").find("no overload of 'Picker.F' matches the arguments (table)"), std::string::npos);
     EXPECT_NE(ErrorOf("p:F(1, 2, 3)").find("no overload of 'Picker.F' takes 3 argument(s)"), std::string::npos);
     EXPECT_NE(ErrorOf("Picker.S('x')").find("no overload of 'Picker.S' matches the arguments (string)"),
               std::string::npos);
@@ -190,8 +189,7 @@ TEST_F(ClassTest, OutParametersComeBackAsExtraResultsInOrder) {
     Class<Parser>(L, "Parser").Function("TryParse", &Parser::TryParse).Function("Split", &Parser::Split);
     EXPECT_EQ(RunAs<std::string>("local ok, n, rest = Parser.TryParse('12ab') return tostring(ok)..n..rest"),
               "true12ab");
-    EXPECT_EQ(RunAs<std::string>("local ok, n, rest = Parser.TryParse('zz') return tostring(ok)..n..rest"),
-              "false0");
+    EXPECT_EQ(RunAs<std::string>("local ok, n, rest = Parser.TryParse('zz') return tostring(ok)..n..rest"), "false0");
     EXPECT_EQ(RunAs<lua_Integer>("return select('#', Parser.Split(1234))"), 2);
     EXPECT_EQ(RunAs<std::string>("local h, l = Parser.Split(1234) return h..':'..l"), "12:34");
 }
@@ -237,7 +235,8 @@ TEST_F(ClassTest, RawFunctionsSeeTheCallingStateAndReplaceTheName) {
     EXPECT_EQ(RunAs<double>("local ok, s = Agent.Sum(1, 2, 3.5) return s"), 6.5);
     EXPECT_NE(ErrorOf("Agent.Sum('x')").find("number expected, got string"), std::string::npos);
     EXPECT_EQ(RunAs<std::string>("local ok, n = Agent.New():Checked(1, 2) return tostring(ok)..n"), "true3");
-    EXPECT_EQ(RunAs<std::string>("local a = Agent.New() local ok, e = a.Checked(nil) return tostring(ok)..e"), "falseno agent");
+    EXPECT_EQ(RunAs<std::string>("local a = Agent.New() local ok, e = a.Checked(nil) return tostring(ok)..e"),
+              "falseno agent");
     EXPECT_EQ(RunAs<bool>("return Agent.Checked == nil"), true) << "a member, not a static";
 }
 
@@ -253,7 +252,10 @@ struct Manager {
 }  // namespace
 
 TEST_F(ClassTest, ASingletonIsTheSameUserdataEveryTime) {
-    Class<Manager>(L, "GameClient.Manager").Singleton().Function("GetInstance", &Manager::Instance).Method("Touch", &Manager::Touch);
+    Class<Manager>(L, "GameClient.Manager")
+        .Singleton()
+        .Function("GetInstance", &Manager::Instance)
+        .Method("Touch", &Manager::Touch);
     RegisterCounter(L);
     EXPECT_EQ(RunAs<bool>("return rawequal(GameClient.Manager.GetInstance(), GameClient.Manager.GetInstance())"), true);
     // Even after the scripts let go of it and the collector ran.
@@ -266,8 +268,10 @@ TEST_F(ClassTest, ASingletonIsTheSameUserdataEveryTime) {
     // An ordinary object pushed twice by pointer is two userdata of one object.
     static Counter shared;
     Class<Counter>(L).Function("Shared", [] { return &shared; });
-    EXPECT_EQ(RunAs<bool>("local C = GameClient.Counter return not rawequal(C.Shared(), C.Shared()) and C.Shared() == C.Shared()"),
-              true);
+    EXPECT_EQ(
+        RunAs<bool>(
+            "local C = GameClient.Counter return not rawequal(C.Shared(), C.Shared()) and C.Shared() == C.Shared()"),
+        true);
 }
 
 namespace {
@@ -312,7 +316,10 @@ TEST_F(ClassTest, DerivedInstancesSeeBaseMembersAndConvertToTheBase) {
 }
 
 TEST_F(ClassTest, HiddenMembersAreAbsentAlsoWhenABaseHasThem) {
-    Class<Base>(L, "Base").Constructor<>().Method("Who", &Base::Who).Method("Secret", &Base::Secret)
+    Class<Base>(L, "Base")
+        .Constructor<>()
+        .Method("Who", &Base::Who)
+        .Method("Secret", &Base::Secret)
         .Function("StaticOfBase", &Base::StaticOfBase);
     Class<Derived, Base>(L, "Derived")
         .Hidden({"Secret", "StaticOfBase", "Own"})
@@ -337,7 +344,8 @@ TEST_F(ClassTest, MethodsCanBeAddedToAnEngineClassLater) {
         .Property("transform", &engine::GameObject::transform);
     Class<engine::Transform>(L, "engine.Transform");
     // A later registration list offers the operations as methods of the engine type.
-    Class<engine::Transform>(L).Method("SetVisible", &TransformExtension::SetVisible)
+    Class<engine::Transform>(L)
+        .Method("SetVisible", &TransformExtension::SetVisible)
         .Method("IsVisible", &TransformExtension::IsVisible);
     Run("go = engine.GameObject.Create('a') go.transform:SetVisible(false)");
     auto all = engine::GameObject::All();

@@ -44,7 +44,10 @@ struct Thrower {
         engine::Ref<engine::GameObject> gone;
         gone->SetActive(true);
     }
-    static void Converting(std::string longText, Sentinel, Refusing) { (void)longText; ++calls; }
+    static void Converting(std::string longText, Sentinel, Refusing) {
+        (void)longText;
+        ++calls;
+    }
     // A raw function that calls back into a failing script function without protection.
     static int CallsBack(lua_State* L) {
         Sentinel s;

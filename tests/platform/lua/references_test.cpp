@@ -51,8 +51,9 @@ TEST_F(ReferencesTest, CallsPassArgumentsAndConvertResults) {
     TableRef t = TableRef::Create(L);
     t.Set(1, "a");
     t.Set(2, "b");
-    EXPECT_EQ(Global<FunctionRef>("describe").Call<std::string>(std::string("n"), t, Point{1.5f, 0}, scriptbind::Value(true)),
-              "n21.5true");
+    EXPECT_EQ(
+        Global<FunctionRef>("describe").Call<std::string>(std::string("n"), t, Point{1.5f, 0}, scriptbind::Value(true)),
+        "n21.5true");
     EXPECT_TRUE(Global<FunctionRef>("none").Call());
 
     auto results = Global<FunctionRef>("many").CallForResults();
@@ -152,7 +153,7 @@ TEST_F(ReferencesTest, TablesAreReadAndWrittenRaw) {
     Run("t = setmetatable({n = 3, s = 'x', list = {1, 2}}, {__index = function() error('no metamethods') end})");
     TableRef t = Global<TableRef>("t");
     EXPECT_EQ(t.Find<int>("n"), 3);
-    EXPECT_FALSE(t.Find<int>("s").has_value());       // another type
+    EXPECT_FALSE(t.Find<int>("s").has_value());        // another type
     EXPECT_FALSE(t.Find<int>("missing").has_value());  // absent, and __index is not run
     EXPECT_FALSE(t.Find<FunctionRef>("n").has_value());
     EXPECT_EQ(t.Get<std::vector<int>>("list"), (std::vector<int>{1, 2}));

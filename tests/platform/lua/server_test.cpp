@@ -30,10 +30,12 @@ TEST_F(ServerTest, InitRunsTheListsInAscendingOrderThenCompletes) {
     AddList(2, {Note("tween")});
     AddList(1, {Note("ui-first")});
     AddList(1, {Note("ui-second")});  // equal order: the order of adding
-    int removed = scriptbind::AddRegistrationList(-1, [this] { return std::vector<scriptbind::RegisterFunction>{Note("gone")}; });
+    int removed =
+        scriptbind::AddRegistrationList(-1, [this] { return std::vector<scriptbind::RegisterFunction>{Note("gone")}; });
     scriptbind::RemoveRegistrationList(removed);
     std::vector<std::pair<int, int>> progress;
-    server->Init([this] { ran.push_back("complete"); }, [&](int done, int total) { progress.emplace_back(done, total); });
+    server->Init([this] { ran.push_back("complete"); },
+                 [&](int done, int total) { progress.emplace_back(done, total); });
     EXPECT_EQ(ran, (std::vector<std::string>{"engine-a", "engine-b", "ui-first", "ui-second", "tween", "custom",
                                              "complete"}));
     ASSERT_EQ(progress.size(), 6u);
@@ -45,10 +47,8 @@ TEST_F(ServerTest, InitRunsTheListsInAscendingOrderThenCompletes) {
 }
 
 TEST_F(ServerTest, AFailingRegistrationIsLoggedAndTheRestStillRun) {
-    AddList(0, {Note("before"),
-                [](lua_State*) { throw scriptbind::Error("class X cannot register"); },
-                [](lua_State* L) { luaL_error(L, "a Lua error while registering"); },
-                Note("after")});
+    AddList(0, {Note("before"), [](lua_State*) { throw scriptbind::Error("class X cannot register"); },
+                [](lua_State* L) { luaL_error(L, "a Lua error while registering"); }, Note("after")});
     bool completed = false;
     server->Init([&] { completed = true; });
     EXPECT_TRUE(completed);
@@ -89,7 +89,8 @@ TEST_F(ServerTest, ModulesThatCannotLoadRaiseInRequire) {
     EXPECT_NE(ErrorOf("require('broken')").find("error loading module 'broken' from the module loader"),
               std::string::npos);
     EXPECT_NE(ErrorOf("require('binary')").find("attempt to load a binary chunk"), std::string::npos);
-    EXPECT_NE(ErrorOf("require('other')").find("error loading module 'other' from the module loader:\n\tarchive is unreadable"),
+    EXPECT_NE(ErrorOf("require('other')")
+                  .find("error loading module 'other' from the module loader:\n\tarchive is unreadable"),
               std::string::npos);
 }
 

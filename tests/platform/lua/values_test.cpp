@@ -129,7 +129,8 @@ TEST_F(ValuesTest, ValuesThatDoNotFitAreArgumentErrors) {
         {"Echo.Map({[{}] = 2})", "key: string expected, got table"},
         {"Echo.I32()", "number expected, got no value"},
     };
-    for (auto& [call, message] : cases) EXPECT_NE(ErrorOf(call).find(message), std::string::npos) << call << ": " << ErrorOf(call);
+    for (auto& [call, message] : cases)
+        EXPECT_NE(ErrorOf(call).find(message), std::string::npos) << call << ": " << ErrorOf(call);
 }
 
 TEST_F(ValuesTest, ValueHoldsEachScriptTypeAndPushesItBack) {

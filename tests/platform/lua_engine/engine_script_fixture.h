@@ -15,8 +15,8 @@ protected:
         engine::script::InstallRegistrationLists();
         static const int registryList = scriptbind::AddRegistrationList(3, [] {
             using namespace engine::script;
-            return std::vector<scriptbind::RegisterFunction>{BindListInt, BindDictIntStr, BindString, BindVector3Tweener,
-                                                          BindRotationTweener};
+            return std::vector<scriptbind::RegisterFunction>{BindListInt, BindDictIntStr, BindString,
+                                                             BindVector3Tweener, BindRotationTweener};
         });
         (void)registryList;
         LuaTest::SetUp();

@@ -44,7 +44,8 @@ TEST_F(EngineScriptTest, ComponentsAreFoundAndAddedByClassName) {
     EXPECT_EQ(camera->fieldOfView(), 30);
     EXPECT_FALSE(camera->enabled());
     EXPECT_NE(ErrorOf("go:GetComponent('Nope')").find("no component class is named 'Nope'"), std::string::npos);
-    EXPECT_NE(ErrorOf("go:AddComponent('Transform')").find("engine.Transform cannot be added to a scene object"), std::string::npos);
+    EXPECT_NE(ErrorOf("go:AddComponent('Transform')").find("engine.Transform cannot be added to a scene object"),
+              std::string::npos);
     EXPECT_NE(ErrorOf("cam.clearFlags = 9").find("clear flags 9 are not one of 1 to 4"), std::string::npos);
 }
 
@@ -58,7 +59,8 @@ TEST_F(EngineScriptTest, TheEngineServicesReadAsTheEngineKeepsThem) {
     EXPECT_EQ(Show("engine.Time.frameCount, engine.Application.platform == engine.RuntimePlatform.Android, "
                    "engine.LayerMask.GetMask('UI', 'Default', 'no such layer'), engine.LayerMask.NameToLayer('UI')"),
               "1,true,33,5");
-    EXPECT_NE(ErrorOf("engine.Time.timeScale = -1").find("time scale must be a number of at least 0"), std::string::npos);
+    EXPECT_NE(ErrorOf("engine.Time.timeScale = -1").find("time scale must be a number of at least 0"),
+              std::string::npos);
 }
 
 TEST_F(EngineScriptTest, MaterialPropertiesGoByNameOrById) {

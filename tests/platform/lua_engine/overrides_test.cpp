@@ -1,7 +1,7 @@
 // The hook through which the application serves engine functions itself: the engine's plain
 // functions until an override is named, the override in their place once it is.
-#include "engine_script_fixture.h"
 #include "platform/lua_engine/overrides.h"
+#include "engine_script_fixture.h"
 
 namespace {
 

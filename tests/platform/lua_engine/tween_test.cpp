@@ -27,8 +27,9 @@ TEST_F(EngineScriptTest, AKilledTweenStopsWhereItWas) {
     Step(0.5);
     EXPECT_EQ(Show("math.floor(spinner.transform.eulerAngles.y + 0.5), spin:IsActive(), killed, grow:IsActive()"),
               "45,false,1,false");
-    EXPECT_NE(ErrorOf("spinner.transform:DORotate({x = 0, y = 1, z = 0}, 1, 9)").find("rotate mode 9 is not one of 0 to 3"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf("spinner.transform:DORotate({x = 0, y = 1, z = 0}, 1, 9)").find("rotate mode 9 is not one of 0 to 3"),
+        std::string::npos);
     EXPECT_NE(ErrorOf("spinner.transform:DOMove({x = 0, y = 1, z = 0}, -1)").find("duration must be a finite number"),
               std::string::npos);
 }

@@ -291,17 +291,20 @@ TEST_F(Aoi, ChangesMadeInsideAHandlerApplyAtTheNextUpdate) {
         bool done = false;
     } ctx{h, o1, o2};
     lua_pushlightuserdata(lua.L(), &ctx);
-    lua_pushcclosure(lua.L(), [](lua_State* L) {
-        auto* c = static_cast<Ctx*>(lua_touserdata(L, lua_upvalueindex(1)));
-        if (!c->done) {
-            c->done = true;
-            AoiUpdateObj(c->h, c->o1, 900, 900);  // out of view
-            AoiDelObj(c->h, c->o2);
-            c->added = AoiAddObj(c->h, 130, 130, 3, 33);
-            EXPECT_EQ(AoiUpdate(c->h), 0) << "an Update inside a handler does nothing";
-        }
-        return 0;
-    }, 1);
+    lua_pushcclosure(
+        lua.L(),
+        [](lua_State* L) {
+            auto* c = static_cast<Ctx*>(lua_touserdata(L, lua_upvalueindex(1)));
+            if (!c->done) {
+                c->done = true;
+                AoiUpdateObj(c->h, c->o1, 900, 900);  // out of view
+                AoiDelObj(c->h, c->o2);
+                c->added = AoiAddObj(c->h, 130, 130, 3, 33);
+                EXPECT_EQ(AoiUpdate(c->h), 0) << "an Update inside a handler does nothing";
+            }
+            return 0;
+        },
+        1);
     const int changer = luaL_ref(lua.L(), LUA_REGISTRYINDEX);
     AoiRegisterLuaHandler(h, changer, lua.RefGlobal("onLeave"));
 
@@ -353,14 +356,14 @@ TEST_F(Aoi, InitRefusesBadGeometryAndNothingIsAddedBeforeIt) {
     EXPECT_TRUE(log.Contains("before InitAoiInfo"));
     const int huge = (1 << 24) + 1;
     const std::vector<std::vector<int>> refused = {
-        {100, 100, 0, 10}, {100, 100, 10, 0}, {100, 100, -5, 10}, {0, 100, 10, 10},
+        {100, 100, 0, 10}, {100, 100, 10, 0},   {100, 100, -5, 10},  {0, 100, 10, 10},
         {100, -1, 10, 10}, {huge, 100, 10, 10}, {100, huge, 10, 10}, {INT32_MAX, INT32_MAX, 1, 1}};
     for (const auto& r : refused) EXPECT_EQ(AoiInitAoiInfo(h, r[0], r[1], r[2], r[3]), 0) << r[0] << " " << r[2];
     EXPECT_TRUE(log.Contains("zone sizes must be 1 or more"));
     EXPECT_TRUE(log.Contains("map sides must be"));
     EXPECT_EQ(AoiAddObj(h, 0, 0, 0, 0), 0);
 
-    ASSERT_EQ(AoiInitAoiInfo(h, 1 << 24, 1 << 24, 1, 1), 1);  // the largest map, the smallest zones
+    ASSERT_EQ(AoiInitAoiInfo(h, 1 << 24, 1 << 24, 1, 1), 1);                // the largest map, the smallest zones
     const int w = AoiAddWatcher(h, 1 << 23, 1 << 23, 1 << 24, 1 << 24, 1);  // sees the whole map
     EXPECT_GT(w, 0);
     const int o = AoiAddObj(h, 3, 4, 0, 1);
@@ -391,8 +394,8 @@ TEST_F(Aoi, ClearDropsEverythingSilentlyAndIdsAreNeverReused) {
     // A removed watcher takes leave of what it saw.
     AoiDelWatcher(h, w2);
     EXPECT_EQ(AoiUpdate(h), 1);
-    EXPECT_EQ(Delivered(), (std::vector<std::vector<std::string>>{
-                               {"leave", std::to_string(w2), std::to_string(o2), "0", "0"}}));
+    EXPECT_EQ(Delivered(),
+              (std::vector<std::vector<std::string>>{{"leave", std::to_string(w2), std::to_string(o2), "0", "0"}}));
 }
 
 TEST(AoiHandles, UnknownHandlesDoNothing) {

@@ -36,15 +36,12 @@ TEST(FlatMap, AgreesWithAnUnorderedMapThroughLongRunsOfSetsAndErases) {
         for (int step = 0; step < c.steps; ++step) {
             const uint64_t k = key(rng);
             switch (rng() % 3) {
-            case 0:
-                flat.Set(k, step);
-                model[k] = step;
-                break;
-            case 1:
-                ASSERT_EQ(flat.Erase(k), model.erase(k) == 1) << "key " << k;
-                break;
-            default:
-                break;
+                case 0:
+                    flat.Set(k, step);
+                    model[k] = step;
+                    break;
+                case 1: ASSERT_EQ(flat.Erase(k), model.erase(k) == 1) << "key " << k; break;
+                default: break;
             }
             Agree(flat, model, k);
             ASSERT_EQ(flat.size(), model.size());

@@ -53,10 +53,12 @@ protected:
 
     // Pumps the session as the Playing state does, once a millisecond, until `done` holds.
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-        return GameServer::WaitUntil([&] {
-            NetUpdate(h);
-            return done();
-        }, timeout);
+        return GameServer::WaitUntil(
+            [&] {
+                NetUpdate(h);
+                return done();
+            },
+            timeout);
     }
     int Connect() { return NetConnect(h, "127.0.0.1", server.Port()); }
     bool Send(int id, int cmd, const std::string& data) {
@@ -231,15 +233,19 @@ TEST_F(Session, HeartbeatThreadAndMainThreadSendOnOneConnectionAtOnce) {
         const std::string zeros(4, '\0');
         while (!go) std::this_thread::yield();
         for (int i = 0; i < kBeats;) {
-            if (NetSend(h, id, 99, zeros.data(), 4)) ++i;
-            else std::this_thread::yield();
+            if (NetSend(h, id, 99, zeros.data(), 4))
+                ++i;
+            else
+                std::this_thread::yield();
         }
     });
     go = true;
     for (int i = 0; i < kMain;) {
         const std::string seq = std::to_string(i);
-        if (Send(id, 1, seq)) ++i;
-        else std::this_thread::yield();
+        if (Send(id, 1, seq))
+            ++i;
+        else
+            std::this_thread::yield();
         if (i % 256 == 0) NetUpdate(h);
     }
     heartbeat.join();
@@ -272,7 +278,8 @@ TEST_F(Session, AsyncConnectsReportTheirOutcomeThroughTheConnectHandler) {
         uint64_t timeoutMs;
         const char* outcome;
     };
-    const std::vector<Case> cases = {{server.Port(), 2000, "true"}, {closedPort, 2000, "false"}, {stalled.Port(), 150, "false"}};
+    const std::vector<Case> cases = {
+        {server.Port(), 2000, "true"}, {closedPort, 2000, "false"}, {stalled.Port(), 150, "false"}};
     std::vector<int> ids;
     for (const Case& c : cases) {
         ids.push_back(NetConnectAsyn(h, "127.0.0.1", c.port, c.timeoutMs));
@@ -520,13 +527,17 @@ TEST_F(Session, AFloodTheMainThreadDoesNotTakeIsHeldBackAndThenDeliveredWhole) {
 TEST_F(Session, HandlerErrorsGoToTheErrorHandlerAndHandlersMayCallTheSession) {
     // A script-side send, as the shell's bridge would offer it.
     lua_pushlightuserdata(lua.L(), h);
-    lua_pushcclosure(lua.L(), [](lua_State* L) {
-        size_t len = 0;
-        const char* data = luaL_checklstring(L, 3, &len);
-        lua_pushboolean(L, NetSend(lua_touserdata(L, lua_upvalueindex(1)), static_cast<int>(luaL_checkinteger(L, 1)),
-                                   static_cast<int>(luaL_checkinteger(L, 2)), data, static_cast<uint32_t>(len)));
-        return 1;
-    }, 1);
+    lua_pushcclosure(
+        lua.L(),
+        [](lua_State* L) {
+            size_t len = 0;
+            const char* data = luaL_checklstring(L, 3, &len);
+            lua_pushboolean(L,
+                            NetSend(lua_touserdata(L, lua_upvalueindex(1)), static_cast<int>(luaL_checkinteger(L, 1)),
+                                    static_cast<int>(luaL_checkinteger(L, 2)), data, static_cast<uint32_t>(len)));
+            return 1;
+        },
+        1);
     lua_setglobal(lua.L(), "send");
     lua.Run(R"(
         calls = 0
@@ -582,10 +593,12 @@ TEST_F(Session, ScriptsNameCommandsAndSendFromTheirOwnStack) {
     EXPECT_EQ(reg(12, "Chat"), 1);  // the name moves to 12: 11 has no name now
     EXPECT_EQ(reg(10, ""), 0);
     EXPECT_EQ(CallStackEntry(NetRegisterLuaProtocal, h, L, [](lua_State* S) { lua_pushstring(S, "Login"); }), 0);
-    EXPECT_EQ(CallStackEntry(NetRegisterLuaProtocal, h, L, [](lua_State* S) {
-        lua_pushnumber(S, 1.5);
-        lua_pushstring(S, "Half");
-    }), 0);
+    EXPECT_EQ(CallStackEntry(NetRegisterLuaProtocal, h, L,
+                             [](lua_State* S) {
+                                 lua_pushnumber(S, 1.5);
+                                 lua_pushstring(S, "Half");
+                             }),
+              0);
 
     const int id = Connect();
     ASSERT_GT(id, 0);
@@ -607,15 +620,20 @@ TEST_F(Session, ScriptsNameCommandsAndSendFromTheirOwnStack) {
     EXPECT_EQ(send(byId(12), "abc", 4), 0) << "a length beyond the payload";
     EXPECT_EQ(send(byId(12), "abc", -1), 1);  // no length: the whole payload
     EXPECT_EQ(CallStackEntry(NetSendLuaProtocal, h, L, [](lua_State* S) { lua_pushstring(S, "1"); }), 0);
-    EXPECT_EQ(CallStackEntry(NetSendLuaProtocal, h, L, [&](lua_State* S) {
-        lua_pushinteger(S, id);
-        lua_pushinteger(S, 12);
-        lua_newtable(S);
-    }), 0) << "a payload that is not a string";
-    EXPECT_EQ(CallStackEntry(NetSendLuaProtocal, nullptr, L, [&](lua_State* S) {
-        lua_pushinteger(S, id);
-        lua_pushinteger(S, 12);
-    }), 0);
+    EXPECT_EQ(CallStackEntry(NetSendLuaProtocal, h, L,
+                             [&](lua_State* S) {
+                                 lua_pushinteger(S, id);
+                                 lua_pushinteger(S, 12);
+                                 lua_newtable(S);
+                             }),
+              0)
+        << "a payload that is not a string";
+    EXPECT_EQ(CallStackEntry(NetSendLuaProtocal, nullptr, L,
+                             [&](lua_State* S) {
+                                 lua_pushinteger(S, id);
+                                 lua_pushinteger(S, 12);
+                             }),
+              0);
 
     ASSERT_TRUE(PumpUntil([&] { return receives.size() == 4; }));
     const std::vector<std::vector<std::string>> expected = {

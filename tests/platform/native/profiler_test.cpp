@@ -201,16 +201,22 @@ TEST_F(Profile, StartAndStopFromInsideScriptsAsTheBridgeDoes) {
         void* p;
     } ctx{p};
     lua_pushlightuserdata(lua.L(), &ctx);
-    lua_pushcclosure(lua.L(), [](lua_State* L) {
-        ProfStart(static_cast<Ctx*>(lua_touserdata(L, lua_upvalueindex(1)))->p, L);
-        return 0;
-    }, 1);
+    lua_pushcclosure(
+        lua.L(),
+        [](lua_State* L) {
+            ProfStart(static_cast<Ctx*>(lua_touserdata(L, lua_upvalueindex(1)))->p, L);
+            return 0;
+        },
+        1);
     lua_setglobal(lua.L(), "startprof");
     lua_pushlightuserdata(lua.L(), &ctx);
-    lua_pushcclosure(lua.L(), [](lua_State* L) {
-        ProfStop(static_cast<Ctx*>(lua_touserdata(L, lua_upvalueindex(1)))->p);
-        return 0;
-    }, 1);
+    lua_pushcclosure(
+        lua.L(),
+        [](lua_State* L) {
+            ProfStop(static_cast<Ctx*>(lua_touserdata(L, lua_upvalueindex(1)))->p);
+            return 0;
+        },
+        1);
     lua_setglobal(lua.L(), "stopprof");
     // Started deep in a call (its returns come unmatched), stopped inside a coroutine.
     lua.Run(R"(

@@ -37,23 +37,18 @@ int ScriptState::Record(lua_State* L) {
     call.order = ++order;
     for (int i = 1; i <= lua_gettop(L); ++i) {
         switch (lua_type(L, i)) {
-        case LUA_TNIL:
-            call.args.emplace_back("nil");
-            break;
-        case LUA_TBOOLEAN:
-            call.args.emplace_back(lua_toboolean(L, i) ? "true" : "false");
-            break;
-        case LUA_TNUMBER:
-            call.args.push_back(lua_isinteger(L, i) ? std::to_string(lua_tointeger(L, i)) : "float");
-            break;
-        case LUA_TSTRING: {
-            size_t len = 0;
-            const char* s = lua_tolstring(L, i, &len);
-            call.args.emplace_back(s, len);
-            break;
-        }
-        default:
-            call.args.emplace_back(luaL_typename(L, i));
+            case LUA_TNIL: call.args.emplace_back("nil"); break;
+            case LUA_TBOOLEAN: call.args.emplace_back(lua_toboolean(L, i) ? "true" : "false"); break;
+            case LUA_TNUMBER:
+                call.args.push_back(lua_isinteger(L, i) ? std::to_string(lua_tointeger(L, i)) : "float");
+                break;
+            case LUA_TSTRING: {
+                size_t len = 0;
+                const char* s = lua_tolstring(L, i, &len);
+                call.args.emplace_back(s, len);
+                break;
+            }
+            default: call.args.emplace_back(luaL_typename(L, i));
         }
     }
     calls->push_back(std::move(call));

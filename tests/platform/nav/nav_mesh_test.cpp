@@ -37,17 +37,14 @@ struct NavMeshTest : EngineTest {
     // An L-shaped corridor: west square, east square, and a ramp going north from the east one,
     // rising one unit per unit. The middle square is wound the other way.
     void AddBend() {
-        Add({Square(0, 0, 2, 2),
-             Poly({{2, 0, 0}, {2, 0, 2}, {4, 0, 2}, {4, 0, 0}}),
+        Add({Square(0, 0, 2, 2), Poly({{2, 0, 0}, {2, 0, 2}, {4, 0, 2}, {4, 0, 0}}),
              Poly({{2, 0, 2}, {4, 0, 2}, {4, 2, 4}, {2, 2, 4}})});
     }
     // Two banks with a river of area 3 between them and a ford of area 0 to the west. The banks
     // carry corners in the middle of their long edges, where the river and the ford meet them.
     void AddRiver() {
-        Add({Poly({{0, 0, 0}, {6, 0, 0}, {6, 0, 2}, {4, 0, 2}, {2, 0, 2}, {0, 0, 2}}),
-             Square(2, 2, 4, 4, 0, 3),
-             Square(0, 2, 2, 4),
-             Poly({{0, 0, 4}, {2, 0, 4}, {4, 0, 4}, {6, 0, 4}, {6, 0, 6}, {0, 0, 6}})});
+        Add({Poly({{0, 0, 0}, {6, 0, 0}, {6, 0, 2}, {4, 0, 2}, {2, 0, 2}, {0, 0, 2}}), Square(2, 2, 4, 4, 0, 3),
+             Square(0, 2, 2, 4), Poly({{0, 0, 4}, {2, 0, 4}, {4, 0, 4}, {6, 0, 4}, {6, 0, 6}, {0, 0, 6}})});
     }
 };
 

@@ -1,7 +1,7 @@
+#include "platform/render/renderer.h"
 #include "engine_fixture.h"
 #include "platform/render/camera.h"
 #include "platform/render/layer_mask.h"
-#include "platform/render/renderer.h"
 
 using namespace engine;
 

@@ -10,12 +10,13 @@ TEST(EaseTest, CurvesTakeTheirKnownValues) {
         float t, value;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.3f, 0.3f},     {Ease::OutQuad, 0.5f, 0.75f},  {Ease::Unset, 0.5f, 0.75f},
-        {Ease::InQuad, 0.5f, 0.25f},    {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InOutQuad, 0.75f, 0.875f},
-        {Ease::OutCubic, 0.5f, 0.875f}, {Ease::InCubic, 0.5f, 0.125f}, {Ease::OutSine, 1.0f / 3, 0.5f},
+        {Ease::Linear, 0.3f, 0.3f},        {Ease::OutQuad, 0.5f, 0.75f},      {Ease::Unset, 0.5f, 0.75f},
+        {Ease::InQuad, 0.5f, 0.25f},       {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::InOutQuad, 0.75f, 0.875f},
+        {Ease::OutCubic, 0.5f, 0.875f},    {Ease::InCubic, 0.5f, 0.125f},     {Ease::OutSine, 1.0f / 3, 0.5f},
         {Ease::OutBack, 0.5f, 1.0876975f}, {Ease::InBack, 0.5f, -0.0876975f}, {Ease::OutBounce, 0.5f, 0.765625f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(Evaluate(c.ease, c.t), c.value, 1e-5) << static_cast<int>(c.ease) << " at " << c.t;
+    for (const Case& c : cases)
+        EXPECT_NEAR(Evaluate(c.ease, c.t), c.value, 1e-5) << static_cast<int>(c.ease) << " at " << c.t;
 }
 
 TEST(EaseTest, EveryCurveStartsAtZeroAndEndsAtOneAndBackOvershoots) {

@@ -1,6 +1,6 @@
+#include "platform/tween/tween.h"
 #include "engine_fixture.h"
 #include "platform/tween/shortcuts.h"
-#include "platform/tween/tween.h"
 
 using namespace engine;
 using namespace engine::tween;

@@ -168,11 +168,14 @@ TEST_F(ControlsTest, InputFieldsEditWhileSelectedAndEndTheEdit) {
     input.PressKey(Key::Backspace);
     input.Type(u"cdefg");  // typed first, then the key; the limit keeps five
     Step();
-    EXPECT_EQ(field->text(), "ab\xC3\xA9" "c");
+    EXPECT_EQ(field->text(),
+              "ab\xC3\xA9"
+              "c");
     input.PressKey(Key::Return);
     Step();
     EXPECT_FALSE(field->isFocused());
-    EXPECT_EQ(ended, (std::vector<std::string>{"ab\xC3\xA9" "c"}));
+    EXPECT_EQ(ended, (std::vector<std::string>{"ab\xC3\xA9"
+                                               "c"}));
     EXPECT_EQ(changed.front(), "a");
 
     // Escape puts the text back as it was when the edit began; clicking elsewhere ends the edit.
@@ -180,9 +183,15 @@ TEST_F(ControlsTest, InputFieldsEditWhileSelectedAndEndTheEdit) {
     input.Type(u"x");
     input.PressKey(Key::Escape);
     Step();
-    EXPECT_EQ(field->text(), "ab\xC3\xA9" "c");
-    EXPECT_EQ(ended.back(), "ab\xC3\xA9" "c");
-    EXPECT_EQ(changed.back(), "ab\xC3\xA9" "c");
+    EXPECT_EQ(field->text(),
+              "ab\xC3\xA9"
+              "c");
+    EXPECT_EQ(ended.back(),
+              "ab\xC3\xA9"
+              "c");
+    EXPECT_EQ(changed.back(),
+              "ab\xC3\xA9"
+              "c");
     field->ActivateInputField();  // focusing selects everything: typing replaces it
     input.Type(u"y");
     Step();

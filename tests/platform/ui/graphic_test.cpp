@@ -182,7 +182,7 @@ TEST_F(GraphicTest, CanvasesPaintTheirGraphicsIntoTheFrameBufferForScreenshots) 
     EXPECT_EQ(FrameBuffer::GetPixel(640, 360), (Color32{255, 0, 0, 255}));
     EXPECT_EQ(FrameBuffer::GetPixel(700, 360), (Color32{0, 0, 0, 255}));  // cut by the mask
     EXPECT_EQ(FrameBuffer::GetPixel(640, 390), (Color32{0, 0, 0, 255}));  // above the image
-    EXPECT_EQ(FrameBuffer::GetPixel(940, 360).g, 127);                   // half the group's alpha
+    EXPECT_EQ(FrameBuffer::GetPixel(940, 360).g, 127);                    // half the group's alpha
     auto* shot = Object::New<Texture2D>("shot", 1280, 720);
     shot->ReadPixels({0, 0, 1280, 720}, 0, 0);
     EXPECT_EQ(shot->GetPixel32(640, 360), (Color32{255, 0, 0, 255}));

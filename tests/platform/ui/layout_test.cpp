@@ -187,7 +187,11 @@ TEST_F(LayoutTest, SettersMarkWhatTheirValueDrivesOnlyWhenTheValueChanges) {
         {"LayoutElement.flexibleHeight", [&] { element->SetFlexibleHeight(1); }, listMarks, kLayout},
         {"LayoutElement.layoutPriority", [&] { element->SetLayoutPriority(3); }, listMarks, kLayout},
         {"LayoutElement.ignoreLayout", [&] { element->SetIgnoreLayout(true); }, listMarks, kLayout},
-        {"LayoutGroup.padding", [&] { vertical->SetPadding({1, 2, 3, 4}); }, listMarks, kLayout},
+        {"LayoutGroup.padding",
+         [&] {
+             vertical->SetPadding({1, 2, 3, 4});
+         },
+         listMarks, kLayout},
         {"LayoutGroup.childAlignment", [&] { vertical->SetChildAlignment(TextAnchor::MiddleCenter); }, listMarks,
          kLayout},
         {"VerticalLayoutGroup.spacing", [&] { vertical->SetSpacing(4); }, listMarks, kLayout},
@@ -203,8 +207,16 @@ TEST_F(LayoutTest, SettersMarkWhatTheirValueDrivesOnlyWhenTheValueChanges) {
         {"GridLayoutGroup.startCorner", [&] { grid->SetStartCorner(GridLayoutGroup::Corner::LowerRight); }, gridMarks,
          kLayout},
         {"GridLayoutGroup.startAxis", [&] { grid->SetStartAxis(GridLayoutGroup::Axis::Vertical); }, gridMarks, kLayout},
-        {"GridLayoutGroup.cellSize", [&] { grid->SetCellSize({20, 30}); }, gridMarks, kLayout},
-        {"GridLayoutGroup.spacing", [&] { grid->SetSpacing({3, 3}); }, gridMarks, kLayout},
+        {"GridLayoutGroup.cellSize",
+         [&] {
+             grid->SetCellSize({20, 30});
+         },
+         gridMarks, kLayout},
+        {"GridLayoutGroup.spacing",
+         [&] {
+             grid->SetSpacing({3, 3});
+         },
+         gridMarks, kLayout},
         {"GridLayoutGroup.constraint", [&] { grid->SetConstraint(GridLayoutGroup::Constraint::FixedRowCount); },
          gridMarks, kLayout},
         {"GridLayoutGroup.constraintCount", [&] { grid->SetConstraintCount(4); }, gridMarks, kLayout},

@@ -5,7 +5,11 @@ using namespace engine::ui;
 
 namespace {
 // Logs every pointer event it takes, with its object's name.
-struct Probe : MonoBehaviour, IPointerDownHandler, IPointerUpHandler, IPointerClickHandler, IPointerEnterHandler,
+struct Probe : MonoBehaviour,
+               IPointerDownHandler,
+               IPointerUpHandler,
+               IPointerClickHandler,
+               IPointerEnterHandler,
                IPointerExitHandler {
     std::vector<std::string>* log = nullptr;
     int lastClickCount = 0;
@@ -97,7 +101,7 @@ TEST_F(PointerTest, EventsGoToTheFirstObjectUpTheHierarchyThatTakesThem) {
     auto* panel = Target("panel", canvas->transform(), {}, {400, 400})->gameObject();
     Add<Probe>(panel);
     auto* label = Target("label", panel->transform())->gameObject();  // takes no events itself
-    auto* second = panel->AddComponent<Probe>();  // every handler of a kind on the object runs
+    auto* second = panel->AddComponent<Probe>();                      // every handler of a kind on the object runs
     second->log = &log;
     Step();
     Click({640, 360});
@@ -120,7 +124,7 @@ TEST_F(PointerTest, LongPressRunsOnTheTimedRepeatingCallAndIsNotAClick) {
     Add<LongPress>(go);
     Step();
     input.Press(0, {640, 360});
-    Step(0.1);  // the press
+    Step(0.1);                              // the press
     for (int i = 0; i < 4; ++i) Step(0.1);  // 0.1 .. 0.4 s after it
     input.Release(0);
     Step(0.1);

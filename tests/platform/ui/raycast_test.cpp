@@ -113,7 +113,7 @@ TEST(PhysicsTest, RaysHitBoxesAndSpheresByTheirPoseAndNotFromInside) {
     box->transform()->SetEulerAngles({0, 90, 0});
     ASSERT_TRUE(Physics::Raycast({{0, 0, 0}, {0, 0, 1}}, hit));
     EXPECT_NEAR(hit.distance, 9, 1e-3);  // turned: its short side faces the ray
-    box->SetLayer(2);  // "Ignore Raycast"
+    box->SetLayer(2);                    // "Ignore Raycast"
     EXPECT_FALSE(Physics::Raycast({{0, 0, 0}, {0, 0, 1}}, hit));
     Time::SetClock(nullptr);
 }

@@ -1,5 +1,5 @@
-#include "common/utf8_cases.h"
 #include "platform/ui/text.h"
+#include "common/utf8_cases.h"
 #include "platform/ui/text_generator.h"
 #include "platform/ui/utf.h"
 #include "ui_fixture.h"
@@ -39,14 +39,14 @@ TEST_F(TextTest, EveryCodeUnitHasAQuadCornersTopLeftClockwiseAndOneUndrawnQuadFo
     ASSERT_EQ(g.vertexCount(), 4 * 5 + 4);
     auto a = Quad(g, 0);
     // 20 px: each glyph 10 wide, 16 above the baseline and 4 below it.
-    EXPECT_EQ(a[0], (Vector3{0, 0, 0}));      // top-left
-    EXPECT_EQ(a[1], (Vector3{10, 0, 0}));     // top-right
-    EXPECT_EQ(a[2], (Vector3{10, -20, 0}));   // bottom-right
-    EXPECT_EQ(a[3], (Vector3{0, -20, 0}));    // bottom-left
-    EXPECT_TRUE(Degenerate(Quad(g, 2)));      // the line feed
+    EXPECT_EQ(a[0], (Vector3{0, 0, 0}));     // top-left
+    EXPECT_EQ(a[1], (Vector3{10, 0, 0}));    // top-right
+    EXPECT_EQ(a[2], (Vector3{10, -20, 0}));  // bottom-right
+    EXPECT_EQ(a[3], (Vector3{0, -20, 0}));   // bottom-left
+    EXPECT_TRUE(Degenerate(Quad(g, 2)));     // the line feed
     auto c = Quad(g, 3);
-    EXPECT_EQ(c[0], (Vector3{0, -20, 0}));    // the next line starts one line lower
-    EXPECT_TRUE(Degenerate(Quad(g, 5)));      // the trailing quad, at the end of the text
+    EXPECT_EQ(c[0], (Vector3{0, -20, 0}));  // the next line starts one line lower
+    EXPECT_TRUE(Degenerate(Quad(g, 5)));    // the trailing quad, at the end of the text
     EXPECT_EQ(Quad(g, 5)[0].x, 20);
     EXPECT_EQ(g.verts().back().color.a, 0);
     // Cursor positions: one per code unit and one past the end.
@@ -144,8 +144,8 @@ TEST_F(TextTest, WrappingBreaksBetweenWordsAndTruncationDropsLinesThatDoNotFit) 
     std::u16string text = u"aaa bbb cccccccc";  // words of 30, 30 and 80 px
     g.Populate(text, Settings({65, 1000}));
     ASSERT_EQ(g.lineCount(), 4);
-    EXPECT_EQ(g.lines()[1].startCharIdx, 4);   // "bbb" wraps with its space left behind
-    EXPECT_EQ(g.lines()[2].startCharIdx, 8);   // the long word breaks where it must
+    EXPECT_EQ(g.lines()[1].startCharIdx, 4);  // "bbb" wraps with its space left behind
+    EXPECT_EQ(g.lines()[2].startCharIdx, 8);  // the long word breaks where it must
     EXPECT_EQ(g.lines()[3].startCharIdx, 14);
     EXPECT_FLOAT_EQ(g.GetPreferredWidth(text, Settings({65, 1000})), 160);
     EXPECT_FLOAT_EQ(g.GetPreferredHeight(text, Settings({65, 0})), 80);
@@ -185,7 +185,7 @@ TEST_F(TextTest, LinesTakeTheHeightOfTheirOwnSizesAndFollowAtTheLineSpacing) {
     EXPECT_EQ(g.lines()[1].topY, -30);
     EXPECT_EQ(g.lines()[2].topY, -60);
     EXPECT_FLOAT_EQ(g.rectExtents().height, 80);  // the last line counts its own height only
-    spaced.generationExtents.y = 75;               // the third line would end at 80
+    spaced.generationExtents.y = 75;              // the third line would end at 80
     g.Populate(u"a\nb\nc", spaced);
     EXPECT_EQ(g.lineCount(), 2);
 }
@@ -230,7 +230,8 @@ TEST_F(TextTest, TheTextGraphicDrawsTheLayoutScaledToLocalUnitsWithoutTheTrailin
     EXPECT_EQ(text->canvasRenderer().vertices().size(), 20u);
     EXPECT_EQ(text->cachedTextGenerator().vertexCount(), 24);
     // Laid out at twice the size, drawn at the size in local units.
-    EXPECT_FLOAT_EQ(text->canvasRenderer().vertices()[1].position.x - text->canvasRenderer().vertices()[0].position.x, 10);
+    EXPECT_FLOAT_EQ(text->canvasRenderer().vertices()[1].position.x - text->canvasRenderer().vertices()[0].position.x,
+                    10);
     EXPECT_FLOAT_EQ(text->preferredWidth(), 50);
     EXPECT_FLOAT_EQ(text->preferredHeight(), 20);
     EXPECT_EQ(text->text(), "h\xC3\xA9llo");

@@ -20,7 +20,7 @@ uint64_t GetU64(const std::vector<uint8_t>& f, size_t at) {
 
 IndexPlace IndexFieldsOf(const std::vector<uint8_t>& f, size_t i) {
     size_t at = engine::kBundleHeaderBytes;
-    at = SkipString(f, at);  // bundle name
+    at = SkipString(f, at);                 // bundle name
     for (int list = 0; list < 2; ++list) {  // dependencies, then type names
         uint16_t n = GetU16(f, at);
         at += 2;

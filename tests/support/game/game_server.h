@@ -38,8 +38,8 @@ std::string EncodeHeader(uint32_t length, int32_t cmd);
 class GameServer {
 public:
     struct Options {
-        bool echo = true;          // frames without a scripted reply come back as they are
-        bool record = true;        // keep received frames for Received()
+        bool echo = true;    // frames without a scripted reply come back as they are
+        bool record = true;  // keep received frames for Received()
         size_t maxRecorded = 100000;
         uint32_t maxPayload = 1u << 20;
         int maxClients = 32;
@@ -72,7 +72,8 @@ public:
     std::vector<GameFrame> Received() const;
 
     // Polls `done` every millisecond until it holds or the time is up.
-    static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    static bool WaitUntil(const std::function<bool()>& done,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
     bool WaitForFrames(uint64_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
     // Closes everything and joins the thread; the destructor does it too.
@@ -110,7 +111,7 @@ private:
     std::vector<GameFrame> _received;
 
     std::vector<std::unique_ptr<Client>> _clients;  // server thread only
-    std::vector<char> _chunk;                        // server thread only
+    std::vector<char> _chunk;                       // server thread only
 };
 
 // A listening socket that never accepts, its queue filled by connections of its own, so that a

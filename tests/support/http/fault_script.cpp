@@ -42,8 +42,7 @@ After Deliver(const Fault& fault, double maxStallSeconds, HttpServer::Outgoing& 
         case Fault::Kind::CorruptByte:
             if (!reply.body.empty()) reply.body[std::min(fault.bytes, reply.body.size() - 1)] ^= '\xff';
             return After::SendReply;
-        case Fault::Kind::Delay:
-            return stallFor(fault.seconds) ? After::SendReply : After::EndConnection;
+        case Fault::Kind::Delay: return stallFor(fault.seconds) ? After::SendReply : After::EndConnection;
         case Fault::Kind::Throttle:
             if (!io.SendAll(tools::ReplyHead(reply, true, keepAlive))) return After::EndConnection;
             if (sendBody && !io.SendPaced(body, fault.bytes)) return After::EndConnection;

@@ -22,9 +22,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-double SecondsSince(SteadyClock::time_point t) {
-    return std::chrono::duration<double>(SteadyClock::now() - t).count();
-}
+double SecondsSince(SteadyClock::time_point t) { return std::chrono::duration<double>(SteadyClock::now() - t).count(); }
 
 // A blocking client socket with a receive time-out, so a test never waits long.
 class RawClient {
@@ -41,7 +39,9 @@ public:
     }
     ~RawClient() { ::close(_fd); }
 
-    void Send(const std::string& s) { ASSERT_EQ(::send(_fd, s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size())); }
+    void Send(const std::string& s) {
+        ASSERT_EQ(::send(_fd, s.data(), s.size(), MSG_NOSIGNAL), static_cast<ssize_t>(s.size()));
+    }
     // Reads until the peer closes (or resets, or 5 s pass); `error` gets the errno of a failure.
     std::string ReadToEnd(int* error = nullptr) {
         std::string out;
@@ -175,8 +175,10 @@ TEST(HttpServerTest, ConnectionFaultsShowOnTheWire) {
         }
         if (k.error == ECONNRESET && reply.empty()) continue;  // the reset may overtake the bytes
         EXPECT_EQ(reply.find("Content-Length: 1000\r\n") != std::string::npos, k.lengthAnnounced);
-        if (k.error == 0) EXPECT_EQ(BodyOf(reply).size(), k.bodyBytes);
-        else EXPECT_LE(BodyOf(reply).size(), k.bodyBytes);
+        if (k.error == 0)
+            EXPECT_EQ(BodyOf(reply).size(), k.bodyBytes);
+        else
+            EXPECT_LE(BodyOf(reply).size(), k.bodyBytes);
     }
 }
 

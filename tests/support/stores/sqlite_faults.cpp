@@ -23,7 +23,9 @@ FaultFile* Of(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f); }
 sqlite3_file* Real(sqlite3_file* f) { return Of(f)->real(); }
 
 int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
-int Read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) { return Real(f)->pMethods->xRead(Real(f), buf, n, off); }
+int Read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
+    return Real(f)->pMethods->xRead(Real(f), buf, n, off);
+}
 int Write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
     if (g_full) return SQLITE_FULL;
     return Real(f)->pMethods->xWrite(Real(f), buf, n, off);
@@ -40,10 +42,24 @@ int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCh
 
 // Version 1 of the methods: no shared memory, so these files take the rollback journal only,
 // as the shell's stores do.
-const sqlite3_io_methods kMethods = {1,        &Close,       &Read,       &Write,      &Truncate,
-                                     &Sync,    &FileSize,    &Lock,       &Unlock,     &CheckReservedLock,
-                                     &FileControl,           &SectorSize, &DeviceCharacteristics,
-                                     nullptr,  nullptr,      nullptr,     nullptr,     nullptr,
+const sqlite3_io_methods kMethods = {1,
+                                     &Close,
+                                     &Read,
+                                     &Write,
+                                     &Truncate,
+                                     &Sync,
+                                     &FileSize,
+                                     &Lock,
+                                     &Unlock,
+                                     &CheckReservedLock,
+                                     &FileControl,
+                                     &SectorSize,
+                                     &DeviceCharacteristics,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
                                      nullptr};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {

@@ -23,8 +23,8 @@ bool SetImmutable(const std::filesystem::path& path, bool on) {
     return done;
 }
 
-constexpr auto kWrite = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                        std::filesystem::perms::others_write;
+constexpr auto kWrite =
+    std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write;
 
 // The proof: a file cannot be made in the folder, nor one of its files opened for writing.
 bool CannotWrite(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& files) {
