@@ -1,6 +1,8 @@
 #include "script/script_manager.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -276,8 +278,20 @@ std::optional<std::vector<uint8_t>> ScriptManager::ResFileLoader(const std::stri
 // ---- calls by name
 
 namespace {
-// Names are short: a plain loop beats a call of memcmp.
+// Names are short: two overlapping word loads compare one of 4 to 16 bytes without a loop or
+// a call of memcmp; other lengths take a plain loop.
+template <class Word>
+inline bool SameWords(const char* a, const char* b, size_t n) {
+    Word a0, b0, a1, b1;
+    std::memcpy(&a0, a, sizeof(Word));
+    std::memcpy(&b0, b, sizeof(Word));
+    std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
+    std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
 inline bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8 && n <= 16) return SameWords<uint64_t>(a, b, n);
+    if (n >= 4 && n < 8) return SameWords<uint32_t>(a, b, n);
     for (size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;
@@ -286,7 +300,7 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
 
 // The shell calls a handful of names over and over: each keeps its string in the registry,
 // made once, so that a call pushes it by index instead of hashing and interning the text again.
-void ScriptManager::PushName(lua_State* L, const std::string& name) {
+[[gnu::always_inline]] inline void ScriptManager::PushName(lua_State* L, std::string_view name) {
     const size_t size = name.size();
     for (const KeptName& kept : _keptNames)
         if (kept.name.size() == size && SameBytes(kept.name.data(), name.data(), size)) {
@@ -296,18 +310,18 @@ void ScriptManager::PushName(lua_State* L, const std::string& name) {
     PushNewName(L, name);
 }
 
-void ScriptManager::PushNewName(lua_State* L, const std::string& name) {
+void ScriptManager::PushNewName(lua_State* L, std::string_view name) {
     lua_pushlstring(L, name.data(), name.size());
     // Scripts can call any name: past the cap a name is pushed as text at each call.
     if (_keptNames.size() >= kMaxKeptNames) return;
     lua_pushvalue(L, -1);
-    _keptNames.push_back({name, luaL_ref(L, LUA_REGISTRYINDEX)});
+    _keptNames.push_back({std::string(name), luaL_ref(L, LUA_REGISTRYINDEX)});
 }
 
 // The stack during a call: [error function][main table][function][arguments...], so that no
 // value has to be moved: the call leaves the first two, which one pop removes. The function is
 // looked up raw in the main table at each call (scripts may replace it).
-bool ScriptManager::PushMainFunction(lua_State* L, const std::string& name, int nargs) {
+[[gnu::always_inline]] inline bool ScriptManager::PushMainFunction(lua_State* L, std::string_view name, int nargs) {
     if (!lua_checkstack(L, 4 + nargs)) {
         engine::Debug::LogError("ScriptManager: no script stack space left for a call");
         return false;
@@ -320,7 +334,7 @@ bool ScriptManager::PushMainFunction(lua_State* L, const std::string& name, int 
     PushName(L, name);
     if (lua_rawget(L, -2) != LUA_TFUNCTION) {
         lua_pop(L, 3);
-        engine::Debug::LogError("ScriptManager : Function " + name + " Not Found!");
+        engine::Debug::LogError("ScriptManager : Function " + std::string(name) + " Not Found!");
         return false;
     }
     return true;
@@ -330,7 +344,7 @@ namespace {
 // Runs the function below `nargs` arguments, with the error function two slots below it. A
 // run-time error has been reported by the error function; the interpreter's other failures
 // skip it and are reported here.
-bool RunProtected(lua_State* L, int nargs, int nresults) {
+[[gnu::always_inline]] inline bool RunProtected(lua_State* L, int nargs, int nresults) {
     int status = lua_pcall(L, nargs, nresults, -(nargs + 3));
     if (status == LUA_OK) return true;
     if (status != LUA_ERRRUN) {
@@ -343,7 +357,8 @@ bool RunProtected(lua_State* L, int nargs, int nresults) {
 }
 }  // namespace
 
-bool ScriptManager::CallWithArgs(const std::string& name, std::initializer_list<const scriptbind::Value*> args) {
+[[gnu::always_inline]] inline bool ScriptManager::CallWithArgs(std::string_view name,
+                                                               std::initializer_list<const scriptbind::Value*> args) {
     if (!_luaMainTable) return false;
     lua_State* L = _luaServer->State();
     int nargs = static_cast<int>(args.size());
@@ -355,6 +370,8 @@ bool ScriptManager::CallWithArgs(const std::string& name, std::initializer_list<
 }
 
 bool ScriptManager::CallFunction(const std::string& name) { return CallWithArgs(name, {}); }
+
+bool ScriptManager::CallFunction(const char* name) { return CallWithArgs(name, {}); }
 
 bool ScriptManager::CallFunction(const std::string& name, const scriptbind::Value& arg) {
     return CallWithArgs(name, {&arg});

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <lauxlib.h>
@@ -76,6 +77,8 @@ public:
     // a Value::Array for several. Pass arguments as temporaries or const values: a non-const
     // Value lvalue picks the out form.
     bool CallFunction(const std::string& name);
+    // The same for a name the caller holds as text (a literal): no string is made for it.
+    bool CallFunction(const char* name);
     bool CallFunction(const std::string& name, scriptbind::Value& result);
     bool CallFunction(const std::string& name, const scriptbind::Value& arg);
     bool CallFunction(const std::string& name, const scriptbind::Value& arg1, const scriptbind::Value& arg2);
@@ -124,14 +127,14 @@ private:
     std::optional<std::vector<uint8_t>> ResFileLoader(const std::string& name) const;
     // Pushes the error function, the main table and its function `name`, with room for `nargs`
     // arguments; false (stack as it was, logged) when the name holds no function.
-    bool PushMainFunction(lua_State* L, const std::string& name, int nargs);
+    bool PushMainFunction(lua_State* L, std::string_view name, int nargs);
     // The C function that registry slot `ref` holds when it has no upvalues, else null.
     static lua_CFunction PlainCFunction(lua_State* L, int ref);
     // Pushes `name` as a string, from its kept registry copy when it has one.
-    void PushName(lua_State* L, const std::string& name);
-    void PushNewName(lua_State* L, const std::string& name);
+    void PushName(lua_State* L, std::string_view name);
+    void PushNewName(lua_State* L, std::string_view name);
     // The calls without results: the arguments pushed in order, nothing kept.
-    bool CallWithArgs(const std::string& name, std::initializer_list<const scriptbind::Value*> args);
+    bool CallWithArgs(std::string_view name, std::initializer_list<const scriptbind::Value*> args);
 
     std::unique_ptr<scriptbind::ScriptServer> _luaServer;
     std::optional<scriptbind::TableRef> _luaMainTable;

@@ -162,6 +162,29 @@ TEST_F(ScriptTest, CallsByNameSeeTheMainTableAsItIsNow) {
     EXPECT_EQ(lua_gettop(host().GetLuaState()), 0);
 }
 
+// A kept name matches only a name of the same bytes: names of each length that differ from a
+// kept one in one byte (first, middle, last) call their own functions.
+TEST_F(ScriptTest, AKeptNameMatchesOnlyTheSameBytes) {
+    ASSERT_TRUE(Load("return {}"));
+    auto define = [&](const std::string& name) {
+        ASSERT_EQ(Eval("require('main')['" + name + "'] = function() called = '" + name + "' end"), "nil");
+    };
+    for (size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24}) {
+        const std::string kept(length, 'a');
+        define(kept);
+        ASSERT_TRUE(host().CallFunction(kept));
+        for (size_t at : {size_t{0}, length / 2, length - 1}) {
+            std::string other = kept;
+            other[at] = 'z';
+            define(other);
+            EXPECT_TRUE(host().CallFunction(other)) << other;
+            EXPECT_EQ(Eval("return called"), other);
+            EXPECT_TRUE(host().CallFunction(kept.c_str()));
+            EXPECT_EQ(Eval("return called"), kept);
+        }
+    }
+}
+
 TEST_F(ScriptTest, UpdateGoesThroughTheKeptFunction) {
     ASSERT_TRUE(Load("local M = {} function M.Update() ticks = (ticks or 0) + 1 end return M"));
     host().OnUpdate();
