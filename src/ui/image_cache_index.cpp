@@ -76,6 +76,7 @@ void ImageCacheIndex::Clear() {
     _path.clear();
     _nodes.clear();
     _slots.clear();
+    _slotCodes.clear();
     _oldest = _newest = -1;
     _totalBytes = 0;
     _lines = 0;
@@ -136,7 +137,7 @@ int32_t ImageCacheIndex::FindNode(std::string_view key) const {
     for (size_t i = Home(*code);; i = (i + 1) & (_slots.size() - 1)) {
         const int32_t n = _slots[i];
         if (n < 0) return -1;
-        if (_nodes[n].code == *code) return n;
+        if (_slotCodes[i] == *code) return n;  // the node itself is read only once found
     }
 }
 
@@ -148,8 +149,9 @@ const ImageCacheIndex::Entry* ImageCacheIndex::Find(std::string_view key) const 
 bool ImageCacheIndex::Node::SameHead(std::string_view head) const {
     if (head.size() != headSize) return false;
     const size_t inside = std::min(head.size(), kHeadBytes);
-    return std::memcmp(head.data(), headStart, inside) == 0 &&
-           std::string_view(entry.head).substr(inside) == head.substr(inside);
+    if (std::memcmp(head.data(), headStart, inside) != 0) return false;
+    // Only a head longer than the bytes kept here reads the entry's own text, further on.
+    return head.size() <= kHeadBytes || std::string_view(entry.head).substr(inside) == head.substr(inside);
 }
 
 std::optional<ImageCacheIndex::Copy> ImageCacheIndex::FindCopy(std::string_view key, std::string_view head) const {
@@ -196,10 +198,12 @@ void ImageCacheIndex::Unlink(int32_t n) {
 
 void ImageCacheIndex::Rehash(size_t slots) {
     _slots.assign(slots, -1);
+    _slotCodes.assign(slots, 0);
     for (int32_t n = 0; n < static_cast<int32_t>(_nodes.size()); ++n) {
         size_t i = Home(_nodes[n].code);
         while (_slots[i] >= 0) i = (i + 1) & (slots - 1);
         _slots[i] = n;
+        _slotCodes[i] = _nodes[n].code;
     }
 }
 
@@ -221,6 +225,7 @@ void ImageCacheIndex::Insert(Entry entry) {
     size_t i = Home(*code);
     while (_slots[i] >= 0) i = (i + 1) & (_slots.size() - 1);
     _slots[i] = n;
+    _slotCodes[i] = *code;
     Link(n);
 }
 
@@ -232,10 +237,11 @@ void ImageCacheIndex::Erase(std::string_view key) {
     while (_slots[hole] != n) hole = (hole + 1) & mask;
     // Shifts back the entries after the hole that would no longer be found past it.
     for (size_t j = (hole + 1) & mask; _slots[j] >= 0; j = (j + 1) & mask) {
-        const size_t home = Home(_nodes[_slots[j]].code);
+        const size_t home = Home(_slotCodes[j]);
         const bool between = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
         if (between) continue;
         _slots[hole] = _slots[j];
+        _slotCodes[hole] = _slotCodes[j];
         hole = j;
     }
     _slots[hole] = -1;

@@ -88,10 +88,10 @@ private:
     struct alignas(64) Node {
         static constexpr size_t kHeadBytes = 96;
         uint32_t code = 0;  // the key's number
-        int32_t older = -1, newer = -1;
         uint32_t headSize = 0;
         std::optional<int64_t> stamp;     // the entry's time as a number
-        char headStart[kHeadBytes] = {};  // the head's first bytes
+        char headStart[kHeadBytes] = {};  // the head's first bytes, the first 40 in the first line
+        int32_t older = -1, newer = -1;   // the order of use, which a look-up does not read
         Entry entry;
 
         bool SameHead(std::string_view head) const;
@@ -107,7 +107,8 @@ private:
     // The entries, side by side, and an open-addressing table of their indices by key: a look-up
     // among many entries touches about as much memory as among few.
     std::vector<Node> _nodes;
-    std::vector<int32_t> _slots;  // -1: empty
+    std::vector<int32_t> _slots;       // -1: empty
+    std::vector<uint32_t> _slotCodes;  // the key number of each slot's node, so probes stay in the table
     int32_t _oldest = -1, _newest = -1;
     uint64_t _totalBytes = 0;
     size_t _lines = 0;
