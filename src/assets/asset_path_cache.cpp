@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <iterator>
-#include <string_view>
 
 #include "assets/file_list.h"
 #include "core/asset_config.h"
@@ -114,13 +113,9 @@ bool AssetPathCache::Execute(const std::string& sql, std::initializer_list<SqlVa
 }
 
 void AssetPathCache::ReportStoreError(const SqliteError& e) {
-    // A lock held through the launch fails every look-up for the same cause (the database's own
-    // message, after the statement): one line says it.
-    const std::string_view text = e.what();
-    const size_t colon = text.rfind(": ");
-    const std::string cause(colon == std::string_view::npos ? text : text.substr(colon + 2));
-    if (cause == _lastStoreError) return;
-    _lastStoreError = cause;
+    // A lock held through the launch fails every look-up for the same cause: one line says it.
+    if (e.cause() == _lastStoreError) return;
+    _lastStoreError = e.cause();
     engine::Debug::LogError(std::string("Sqlite: ") + e.what());
 }
 

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kPrefix = "URI=file:";
 
 [[noreturn]] void Raise(sqlite3* db, const std::string& what) {
-    throw SqliteError(what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+    throw SqliteError(what, db ? sqlite3_errmsg(db) : "no database");
 }
 }  // namespace
 
@@ -23,7 +23,7 @@ bool SqliteReader::Read() {
     if (rc == SQLITE_DONE) return false;
     std::string msg = sqlite3_errmsg(_db);
     Close();
-    throw SqliteError("Query failed: " + msg);
+    throw SqliteError("Query failed", msg);
 }
 
 bool SqliteReader::IsNull(int column) const { return !_stmt || sqlite3_column_type(_stmt, column) == SQLITE_NULL; }

@@ -17,7 +17,15 @@ namespace GameClient {
 
 class SqliteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // `what` says what failed; `cause`, when the database gave one, is its own message, which
+    // the text then ends with ("Cannot prepare ...: database is locked").
+    explicit SqliteError(const std::string& what, const std::string& cause = {})
+        : std::runtime_error(cause.empty() ? what : what + ": " + cause), _cause(cause.empty() ? what : cause) {}
+    // Why it failed, apart from the statement: the same for every statement a lock refuses.
+    const std::string& cause() const { return _cause; }
+
+private:
+    std::string _cause;
 };
 
 using SqlValue = std::variant<std::monostate, int64_t, double, std::string>;
