@@ -50,11 +50,26 @@ public:
 
     // The zone number of a position (clamped to the map).
     uint64_t ZoneNumber(int64_t x, int64_t y) const {
-        const int64_t cx = std::clamp<int64_t>(x, 0, _mapW - 1), cy = std::clamp<int64_t>(y, 0, _mapH - 1);
-        return static_cast<uint64_t>(cx / _zoneW) * static_cast<uint64_t>(_rows) + static_cast<uint64_t>(cy / _zoneH);
+        return static_cast<uint64_t>(Column(x)) * static_cast<uint64_t>(_rows) + Row(y);
+    }
+
+    // A number for walking positions in an order that keeps the zones read lately in the cache:
+    // bands of kWalkBand columns, taken row by row down each band.
+    static constexpr int64_t kWalkBand = 8;
+    uint64_t WalkOrder(int64_t x, int64_t y) const {
+        const uint64_t zx = Column(x), zy = Row(y);
+        return ((zx / kWalkBand) * static_cast<uint64_t>(_rows) + zy) * kWalkBand + zx % kWalkBand;
     }
 
 private:
+    // The zone column and row of a position, clamped to the map. Both fit 32 bits (the map's
+    // side is below 2^24), whose division is the quicker.
+    uint32_t Column(int64_t x) const {
+        return static_cast<uint32_t>(std::clamp<int64_t>(x, 0, _mapW - 1)) / static_cast<uint32_t>(_zoneW);
+    }
+    uint32_t Row(int64_t y) const {
+        return static_cast<uint32_t>(std::clamp<int64_t>(y, 0, _mapH - 1)) / static_cast<uint32_t>(_zoneH);
+    }
     void Finish();
 
     int64_t _mapW = 1, _mapH = 1, _zoneW = 1, _zoneH = 1, _cols = 1, _rows = 1;

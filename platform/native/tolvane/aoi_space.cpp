@@ -30,6 +30,7 @@ constexpr size_t kSortedRefreshMin = 64;
 // Fewer events than this are sorted by comparison, which is quicker for a handful.
 constexpr size_t kRadixSortMin = 512;
 constexpr size_t kPrefetchBytes = 1024;                   // of a watcher's list
+constexpr size_t kAheadWatcher = 4, kAheadSeen = 2;       // how far ahead of the walks
 constexpr size_t kPrefetchFromBytes = size_t{512} << 10;  // of filed objects
 
 // A free slot of `pool` (growing it when none is free).
@@ -83,10 +84,12 @@ InitResult Space::Init(int mapW, int mapH, int zoneW, int zoneH) {
     _freeZones.clear();
     _zoneSlots.Clear();
     _wide.clear();
+    _indexBehind.clear();
     for (Slot w = 0; w < _watchers.size(); ++w) {
         if (!_watchers[w].id) continue;
         _watchers[w].indexed = false;
         _watchers[w].wide = false;
+        _watchers[w].indexBehind = false;
         MarkWatcherDirty(w);
     }
     return InitResult::Ok;
@@ -107,6 +110,7 @@ void Space::Clear() {
     _freeZones.clear();
     _zoneSlots.Clear();
     _wide.clear();
+    _indexBehind.clear();
     _dirtyObjects.clear();
     _dirtyWatchers.clear();
 }
@@ -214,7 +218,10 @@ void Space::UnindexWatcher(Slot w) {
 void Space::PrepareGrid(size_t walks) {
     if (!_gridInvalid && walks * _moved.size() <= _objectSlots.size()) return;
     _gridInvalid = false;
-    for (Slot o : _moved) _movedFlags[o] = 0;
+    if (_moved.size() * 8 >= _movedFlags.size())
+        std::fill(_movedFlags.begin(), _movedFlags.end(), 0);  // most moved: one sweep
+    else
+        for (Slot o : _moved) _movedFlags[o] = 0;
     _moved.clear();
     _grid.Rebuild(_objectSlots.size(), [&](auto&& add) {
         for (Slot o = 0; o < _objects.size(); ++o) {
@@ -328,8 +335,34 @@ bool Space::RemoveWatcher(int id) {
     return true;
 }
 
-// Brings one changed watcher up to date against the current positions of everything.
-void Space::RefreshWatcher(Slot w, std::vector<AoiEvent>& out) {
+// Files the watcher in the zones of its range `r` (or among the wide ones).
+void Space::UpdateIndex(Slot w, const Range& r) {
+    Watcher& v = _watchers[w];
+    v.indexBehind = false;
+    const bool wide = r.Count() > kMaxIndexedZones;
+    if (v.indexed && !v.wide && !wide) {
+        if (!(v.zones == r)) MoveIndex(w, r);
+    } else if (!v.indexed || v.wide != wide) {
+        UnindexWatcher(w);
+        IndexWatcher(w);
+    }
+}
+
+// The zone index is read only by the object pass. A Collect that refreshes every watcher has
+// none, so it leaves the watchers filed where they were and the first Collect that needs the
+// index files them where they are: no more work than filing them at once, and none at all
+// while every watcher keeps moving.
+void Space::CatchUpIndex() {
+    for (Slot w : _indexBehind) {
+        const Watcher& v = _watchers[w];
+        if (v.id && v.indexBehind) UpdateIndex(w, RangeOf(v));
+    }
+    _indexBehind.clear();
+}
+
+// Brings one changed watcher, whose zones are `r`, up to date against the current positions of
+// everything.
+void Space::RefreshWatcher(Slot w, const Range& r, std::vector<AoiEvent>& out) {
     Watcher& v = _watchers[w];
     if (v.removed) {
         for (const Seen& s : v.seen) out.push_back({false, v.id, s.id, s.type, s.userData});
@@ -337,13 +370,11 @@ void Space::RefreshWatcher(Slot w, std::vector<AoiEvent>& out) {
         UnindexWatcher(w);
         return;
     }
-    const Range r = RangeOf(v);
-    const bool wide = r.Count() > kMaxIndexedZones;
-    if (v.indexed && !v.wide && !wide) {
-        if (!(v.zones == r)) MoveIndex(w, r);
-    } else if (!v.indexed || v.wide != wide) {
-        UnindexWatcher(w);
-        IndexWatcher(w);
+    if (_deferIndex && v.indexed) {
+        if (!v.indexBehind) _indexBehind.push_back(w);
+        v.indexBehind = true;
+    } else {
+        UpdateIndex(w, r);
     }
     // What it saw goes into a small table of its own, which stays in the cache however many
     // objects the map holds; each object sits in one zone, so the walk meets it once.
@@ -404,6 +435,7 @@ void Space::FreeWatcher(Slot w) {
     _watcherSlots.Erase(v.id);
     v.id = 0;
     v.removed = false;
+    v.indexBehind = false;
     v.seen.clear();
     _freeWatchers.push_back(w);
 }
@@ -415,7 +447,9 @@ void Space::Collect(std::vector<AoiEvent>& out) {
     // of their own (the common frame of a busy map).
     const bool everyWatcher = _dirtyWatchers.size() == _watcherSlots.size();
     if (!_dirtyWatchers.empty()) PrepareGrid(_dirtyWatchers.size());
+    _deferIndex = everyWatcher;
     RefreshWatchers(out);
+    if (!everyWatcher && !_dirtyObjects.empty()) CatchUpIndex();
     const size_t objectEvents = out.size();
     for (Slot o : _dirtyObjects) {
         Object& obj = _objects[o];
@@ -434,13 +468,13 @@ void Space::Collect(std::vector<AoiEvent>& out) {
 }
 
 void Space::RefreshWatchers(std::vector<AoiEvent>& out) {
-    // Neighbours walk mostly the same zones: taken in the order of their zones, one walk finds
-    // in the cache what the one before it read.
+    // Neighbours walk mostly the same zones: taken in the grid's walk order (down narrow bands
+    // of columns), one walk finds in the cache what the ones just before it read.
     if (_dirtyWatchers.size() >= kSortedRefreshMin) {
         _order.clear();
         uint64_t last = 0;
         for (Slot w : _dirtyWatchers) {
-            const uint64_t zone = _grid.ZoneNumber(_watchers[w].x, _watchers[w].y);
+            const uint64_t zone = _grid.WalkOrder(_watchers[w].x, _watchers[w].y);
             last = std::max(last, zone);
             _order.push_back({zone, w});
         }
@@ -448,22 +482,28 @@ void Space::RefreshWatchers(std::vector<AoiEvent>& out) {
                   [](const std::pair<uint64_t, Slot>& p) { return p.first; });
         for (size_t i = 0; i < _order.size(); ++i) _dirtyWatchers[i] = _order[i].second;
     }
-    // On a map too big for the cache, what the next watcher saw and the runs it will walk lie
-    // elsewhere in memory: ask for them while this one walks.
+    // On a map too big for the cache, the next watchers and what they saw lie elsewhere in
+    // memory: ask for them while this one walks. (The zones they walk are mostly in the cache
+    // already, by the order above; asking for those cost more than it saved.) Each watcher's
+    // range is worked out once, a step ahead.
     const bool prefetch = _grid.Size() * sizeof(ObjectGrid::Entry) >= kPrefetchFromBytes;
     _runs.clear();
-    for (size_t i = 0; i < _dirtyWatchers.size(); ++i) {
-        if (prefetch && i + 2 < _dirtyWatchers.size()) __builtin_prefetch(&_watchers[_dirtyWatchers[i + 2]]);
-        if (prefetch && i + 1 < _dirtyWatchers.size()) Prefetch(_watchers[_dirtyWatchers[i + 1]]);
+    const size_t n = _dirtyWatchers.size();
+    Range r = n ? RangeOf(_watchers[_dirtyWatchers[0]]) : Range{};
+    for (size_t i = 0; i < n; ++i) {
+        if (prefetch && i + kAheadWatcher < n) __builtin_prefetch(&_watchers[_dirtyWatchers[i + kAheadWatcher]]);
+        if (prefetch && i + kAheadSeen < n) Prefetch(_watchers[_dirtyWatchers[i + kAheadSeen]]);
+        const Range next = i + 1 < n ? RangeOf(_watchers[_dirtyWatchers[i + 1]]) : Range{};
         const Slot w = _dirtyWatchers[i];
         Watcher& v = _watchers[w];
         v.dirty = false;
         v.round = _round;
         const size_t begin = out.size();
         const int id = v.id;
-        RefreshWatcher(w, out);
+        RefreshWatcher(w, r, out);
         if (out.size() > begin) _runs.push_back({id, begin, out.size()});
         if (v.removed) FreeWatcher(w);
+        r = next;
     }
     _dirtyWatchers.clear();
 }
@@ -472,12 +512,6 @@ void Space::Prefetch(const Watcher& next) const {
     const char* seen = reinterpret_cast<const char*>(next.seen.data());
     const size_t bytes = next.seen.size() * sizeof(Seen);
     for (size_t at = 0; at < bytes && at < kPrefetchBytes; at += 64) __builtin_prefetch(seen + at);
-    if (next.removed || next.wide) return;
-    const Range r = RangeOf(next);
-    _grid.ForEachRunIn(r.x0, r.y0, r.x1, r.y1, [](const ObjectGrid::Entry* b, const ObjectGrid::Entry* e) {
-        for (const char* at = reinterpret_cast<const char*>(b); at < reinterpret_cast<const char*>(e); at += 64)
-            __builtin_prefetch(at);
-    });
 }
 
 namespace {

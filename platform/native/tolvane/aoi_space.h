@@ -116,7 +116,8 @@ private:
         uint32_t mask = 0;
         bool dirty = false, removed = false;
         bool wide = false, indexed = false;
-        Range zones;  // the zones it is written into, when indexed and not wide
+        bool indexBehind = false;  // filed by an older position (see CatchUpIndex)
+        Range zones;               // the zones it is written into, when indexed and not wide
         uint64_t round = 0;
         std::vector<Seen> seen;
     };
@@ -156,6 +157,8 @@ private:
     void IndexWatcher(Slot w);
     void UnindexWatcher(Slot w);
     void MoveIndex(Slot w, const Range& r);
+    void UpdateIndex(Slot w, const Range& r);
+    void CatchUpIndex();
     void File(Slot w, int64_t zx, int64_t zy);
     void Unfile(Slot w, int64_t zx, int64_t zy);
     // Readies the grid for `walks` watcher walks (see the .cpp).
@@ -164,7 +167,7 @@ private:
     void ForEachSeen(const Watcher& v, const Range& r, F&& f) const;
     void MarkObjectDirty(Slot o);
     void MarkWatcherDirty(Slot w);
-    void RefreshWatcher(Slot w, std::vector<AoiEvent>& out);
+    void RefreshWatcher(Slot w, const Range& r, std::vector<AoiEvent>& out);
     void RefreshObject(Slot o, std::vector<AoiEvent>& out);
     void FreeObject(Slot o);
     void FreeWatcher(Slot w);
@@ -192,11 +195,13 @@ private:
     std::vector<Slot> _freeZones;
     FlatMap<uint64_t, Slot, kNoZone, ZoneHash> _zoneSlots;
     std::vector<Slot> _wide;
+    std::vector<Slot> _indexBehind;  // watchers filed by an older position, each once
+    bool _deferIndex = false;        // this Collect leaves the index behind
     std::vector<Slot> _dirtyObjects, _dirtyWatchers;
     SeenTable _seenBefore;
     std::vector<Seen> _visible;
     std::vector<Slot> _candidates;
-    std::vector<std::pair<uint64_t, Slot>> _order;  // changed watchers by zone (see Collect)
+    std::vector<std::pair<uint64_t, Slot>> _order;  // changed watchers in walk order
     // One refreshed watcher's events in the batch being collected (see OrderEvents).
     struct Run {
         int watcher;

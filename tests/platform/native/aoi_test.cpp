@@ -212,7 +212,8 @@ TEST_F(Aoi, EventsMatchTheAllPairsOracleOverRandomMoves) {
 }
 
 // Busy frames, where the service takes its batch paths: everything moving at once (every
-// watcher walks afresh), then only the objects (each asks the watchers near it), with hundreds
+// watcher walks afresh, the zone index left behind), then only the objects (each asks the
+// watchers near it, through the index brought up to date), with hundreds
 // of watchers and thousands of events a frame, on a grid of a few zones per object and on one
 // of far more zones than objects.
 TEST_F(Aoi, BusyFramesMatchTheOracle) {
@@ -263,7 +264,8 @@ TEST_F(Aoi, BusyFramesMatchTheOracle) {
             };
             move(objs, false);
             if (step % 2 == 0) move(ws, true);
-            // A few go and come back as new ones, so slots are reused under way.
+            // A few go and come back as new ones, so slots are reused under way; a watcher too,
+            // also in the frames where every watcher moves.
             for (int k = 0; k < 5; ++k) {
                 Pos& p = objs[pick(0, static_cast<int>(objs.size()) - 1)];
                 AoiDelObj(aoi, p.id);
@@ -271,6 +273,11 @@ TEST_F(Aoi, BusyFramesMatchTheOracle) {
                 p.id = AoiAddObj(aoi, p.x, p.y, 1, 0);
                 oracle.AddObj(p.id, p.x, p.y, 1, 0);
             }
+            Pos& w = ws[pick(0, static_cast<int>(ws.size()) - 1)];
+            AoiDelWatcher(aoi, w.id);
+            oracle.DelWatcher(w.id);
+            w.id = AoiAddWatcher(aoi, w.x, w.y, g.view, g.view, 0xFF);
+            oracle.AddWatcher(w.id, w.x, w.y, g.view, g.view, 0xFF);
             const auto expected = oracle.Update();
             most = std::max(most, expected.size());
             ASSERT_EQ(AoiUpdate(aoi), static_cast<int>(expected.size())) << "step " << step;
