@@ -17,6 +17,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 constexpr int kZone = 200, kView = 800, kStep = 20;
+constexpr int kGrowthRounds = 3;
 
 struct Thing {
     int x, y, type;
@@ -136,14 +137,21 @@ int main() {
         std::fprintf(stderr, "bench_aoi_update: the two disagree on the events\n");
         return 1;
     }
-    std::vector<std::pair<int, double>> growth;
-    for (int n : {1000, 10000, 100000}) {
-        const Result r = RunAoi(n, n / 10, n >= 100000 ? 10 : 30);
-        growth.emplace_back(n, r.msPerFrame);
-        std::printf("%7d objects, %6d watchers: %.3f ms per frame (moves %.3f ms, update %.3f ms)\n", n, n / 10,
-                    r.msPerFrame, r.moveMsPerFrame, r.msPerFrame - r.moveMsPerFrame);
-    }
-    const double factor = growth.back().second / growth.front().second;
+    // A shared machine's speed drifts over seconds, which would tilt a comparison of sizes
+    // measured one after the other. So the sizes are measured in turn, over a few rounds, and
+    // each counts its best round.
+    const std::vector<int> sizes = {1000, 10000, 100000};
+    std::vector<Result> best(sizes.size());
+    for (int round = 0; round < kGrowthRounds; ++round)
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const Result r = RunAoi(sizes[i], sizes[i] / 10, 30);
+            if (round == 0 || r.msPerFrame < best[i].msPerFrame) best[i] = r;
+        }
+    for (size_t i = 0; i < sizes.size(); ++i)
+        std::printf("%7d objects, %6d watchers: %.3f ms per frame (moves %.3f ms, update %.3f ms)\n", sizes[i],
+                    sizes[i] / 10, best[i].msPerFrame, best[i].moveMsPerFrame,
+                    best[i].msPerFrame - best[i].moveMsPerFrame);
+    const double factor = best.back().msPerFrame / best.front().msPerFrame;
     std::printf("BENCH aoi_update_10k_objects_1k_watchers %.3f ms vs brute_force_all_pairs %.3f ratio %.2f\n",
                 aoi.msPerFrame, bf.msPerFrame, bf.msPerFrame / aoi.msPerFrame);
     std::printf("BENCH aoi_growth_1k_to_100k_objects %.1f x vs linear 100.0 ratio %.2f\n", factor, 100.0 / factor);

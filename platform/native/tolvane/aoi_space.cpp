@@ -365,7 +365,7 @@ void Space::CatchUpIndex() {
 void Space::RefreshWatcher(Slot w, const Range& r, std::vector<AoiEvent>& out) {
     Watcher& v = _watchers[w];
     if (v.removed) {
-        for (const Seen& s : v.seen) out.push_back({false, v.id, s.id, s.type, s.userData});
+        for (const Seen& s : v.seen) out.push_back(Leave(v, s));
         v.seen.clear();
         UnindexWatcher(w);
         return;
@@ -383,10 +383,10 @@ void Space::RefreshWatcher(Slot w, const Range& r, std::vector<AoiEvent>& out) {
     const int id = v.id;
     ForEachSeen(v, r, [&](Slot object, int objectId, int type, int userData) {
         if (!_seenBefore.Take(object)) out.push_back({true, id, objectId, type, userData});
-        _visible.push_back({object, objectId, type, userData});
+        _visible.push_back({object});
     });
     for (size_t i = 0; i < v.seen.size(); ++i)
-        if (!_seenBefore.Taken(i)) out.push_back({false, v.id, v.seen[i].id, v.seen[i].type, v.seen[i].userData});
+        if (!_seenBefore.Taken(i)) out.push_back(Leave(v, v.seen[i]));
     v.seen.swap(_visible);
 }
 
@@ -415,7 +415,7 @@ void Space::RefreshObject(Slot o, std::vector<AoiEvent>& out) {
         const bool now = !obj.removed && Sees(v, obj);
         if (was == now) continue;
         if (now) {
-            v.seen.push_back({o, obj.id, obj.type, obj.userData});
+            v.seen.push_back({o});
         } else {
             *it = v.seen.back();
             v.seen.pop_back();

@@ -97,8 +97,10 @@ private:
         bool operator==(const Range&) const = default;
         int64_t Count() const { return (x1 - x0 + 1) * (y1 - y0 + 1); }
     };
-    // What a watcher sees is kept on the watcher alone, with what its events tell: an object's
-    // watchers are found through the zone it was in at the last Collect.
+    // What a watcher sees is kept on the watcher alone, as the objects' slots: an object's
+    // watchers are found through the zone it was in at the last Collect. A removed object keeps
+    // its slot, and what its events tell, until the Collect that tells its watchers, so a slot
+    // in a watcher's list always names the object it saw.
     struct Object {
         int id = 0;  // 0: a free slot
         int x = 0, y = 0, type = 0, userData = 0;
@@ -108,7 +110,6 @@ private:
     };
     struct Seen {
         Slot object;
-        int id, type, userData;
     };
     struct Watcher {
         int id = 0;  // 0: a free slot
@@ -148,6 +149,11 @@ private:
         uint64_t _stamp = 0;
     };
 
+    // The event of the watcher no longer seeing that object.
+    AoiEvent Leave(const Watcher& v, Seen s) const {
+        const Object& o = _objects[s.object];
+        return {false, v.id, o.id, o.type, o.userData};
+    }
     static bool Sees(const Watcher& w, int x, int y, int type);
     static bool Sees(const Watcher& w, const Object& o) { return Sees(w, o.x, o.y, o.type); }
     uint64_t ZoneOf(int64_t x, int64_t y) const;
