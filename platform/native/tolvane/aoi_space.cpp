@@ -86,10 +86,10 @@ InitResult Space::Init(int mapW, int mapH, int zoneW, int zoneH) {
     _wide.clear();
     _indexBehind.clear();
     for (Slot w = 0; w < _watchers.size(); ++w) {
+        _watchers[w].indexBehind = false;
         if (!_watchers[w].id) continue;
         _watchers[w].indexed = false;
         _watchers[w].wide = false;
-        _watchers[w].indexBehind = false;
         MarkWatcherDirty(w);
     }
     return InitResult::Ok;
@@ -338,7 +338,6 @@ bool Space::RemoveWatcher(int id) {
 // Files the watcher in the zones of its range `r` (or among the wide ones).
 void Space::UpdateIndex(Slot w, const Range& r) {
     Watcher& v = _watchers[w];
-    v.indexBehind = false;
     const bool wide = r.Count() > kMaxIndexedZones;
     if (v.indexed && !v.wide && !wide) {
         if (!(v.zones == r)) MoveIndex(w, r);
@@ -351,11 +350,14 @@ void Space::UpdateIndex(Slot w, const Range& r) {
 // The zone index is read only by the object pass. A Collect that refreshes every watcher has
 // none, so it leaves the watchers filed where they were and the first Collect that needs the
 // index files them where they are: no more work than filing them at once, and none at all
-// while every watcher keeps moving.
+// while every watcher keeps moving. A slot is listed once however often its watchers are left
+// behind and refiled in between (a later refresh may have filed it already, which costs a
+// compare), so the list never outgrows the watchers.
 void Space::CatchUpIndex() {
     for (Slot w : _indexBehind) {
-        const Watcher& v = _watchers[w];
-        if (v.id && v.indexBehind) UpdateIndex(w, RangeOf(v));
+        Watcher& v = _watchers[w];
+        v.indexBehind = false;
+        if (v.id) UpdateIndex(w, RangeOf(v));
     }
     _indexBehind.clear();
 }
@@ -434,8 +436,7 @@ void Space::FreeWatcher(Slot w) {
     Watcher& v = _watchers[w];
     _watcherSlots.Erase(v.id);
     v.id = 0;
-    v.removed = false;
-    v.indexBehind = false;
+    v.removed = false;  // indexBehind stays while the slot is listed
     v.seen.clear();
     _freeWatchers.push_back(w);
 }

@@ -117,7 +117,7 @@ private:
         uint32_t mask = 0;
         bool dirty = false, removed = false;
         bool wide = false, indexed = false;
-        bool indexBehind = false;  // filed by an older position (see CatchUpIndex)
+        bool indexBehind = false;  // on _indexBehind: maybe filed by an older position
         Range zones;               // the zones it is written into, when indexed and not wide
         uint64_t round = 0;
         std::vector<Seen> seen;
@@ -201,7 +201,7 @@ private:
     std::vector<Slot> _freeZones;
     FlatMap<uint64_t, Slot, kNoZone, ZoneHash> _zoneSlots;
     std::vector<Slot> _wide;
-    std::vector<Slot> _indexBehind;  // watchers filed by an older position, each once
+    std::vector<Slot> _indexBehind;  // slots whose watchers may be filed by an older position, each once
     bool _deferIndex = false;        // this Collect leaves the index behind
     std::vector<Slot> _dirtyObjects, _dirtyWatchers;
     SeenTable _seenBefore;

@@ -1,6 +1,7 @@
 // The AoiManager_ entries, checked against a brute-force oracle that compares every watcher
 // with every object.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <map>
@@ -286,6 +287,38 @@ TEST_F(Aoi, BusyFramesMatchTheOracle) {
         EXPECT_GT(most, 2000u) << "the frames were not busy enough to matter";
     }
     EXPECT_EQ(lua.Errors(), 0);
+}
+
+// Frames where every watcher moves leave the zone index behind; frames where only some move
+// and no object changes have no use for it either. Taking such frames in turn for a long while,
+// what the service keeps of who is behind stays the size of the watchers, not of the frames.
+TEST(AoiMemory, FramesTakingTurnsKeepNoGrowingRecordOfTheIndexBehind) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps a count of its own";
+#endif
+    void* aoi = AoiCreate();  // no handlers: the events cost nothing to deliver
+    ASSERT_EQ(AoiInitAoiInfo(aoi, 2000, 2000, 50, 50), 1);
+    std::vector<int> ws;
+    for (int i = 0; i < 256; ++i) ws.push_back(AoiAddWatcher(aoi, i * 7, i * 7, 100, 100, 1));
+    AoiAddObj(aoi, 500, 500, 0, 0);  // never changes
+    auto frames = [&](int from, int to) {
+        for (int f = from; f < to; ++f) {
+            // Every other frame one watcher stands still.
+            for (size_t i = f % 2 == 0 ? 0 : 1; i < ws.size(); ++i)
+                AoiUpdateWatcher(aoi, ws[i], static_cast<int>(i * 7 + f / 2) % 2000, static_cast<int>(i * 7));
+            AoiUpdate(aoi);
+        }
+    };
+    // Blocks in use, those the allocator maps by themselves included.
+    auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    frames(0, 400);
+    const size_t before = inUse();
+    frames(400, 8400);
+    const size_t after = inUse();
+    EXPECT_LT(after, before + 64 * 1024) << before << " bytes in use before, " << after << " after";
 }
 
 TEST_F(Aoi, ChangesMadeInsideAHandlerApplyAtTheNextUpdate) {
