@@ -289,6 +289,48 @@ TEST_F(Aoi, BusyFramesMatchTheOracle) {
     EXPECT_EQ(lua.Errors(), 0);
 }
 
+// A watcher left behind by the index in a frame where every watcher moves, then removed in
+// another such frame, then new zones: the watcher that takes its slot is left behind in its
+// turn and must still be filed where it is by the time an object moves into its view.
+TEST_F(Aoi, ASlotLeftBehindByTheIndexIsFiledForItsNextWatcher) {
+    ASSERT_EQ(AoiInitAoiInfo(h, 1000, 1000, 50, 50), 1);
+    Oracle oracle;
+    auto addWatcher = [&](int x, int y) {
+        const int id = AoiAddWatcher(h, x, y, 100, 100, -1);
+        oracle.AddWatcher(id, x, y, 100, 100, ~0u);
+        return id;
+    };
+    auto moveWatcher = [&](int id, int x, int y) {
+        AoiUpdateWatcher(h, id, x, y);
+        oracle.MoveWatcher(id, x, y);
+    };
+    auto frame = [&](const char* what) {
+        const auto expected = oracle.Update();
+        EXPECT_EQ(AoiUpdate(h), static_cast<int>(expected.size())) << what;
+        EXPECT_EQ(Delivered(), ArgsOf(expected)) << what;
+    };
+    const int a = addWatcher(100, 100), b = addWatcher(500, 500);
+    const int o = AoiAddObj(h, 900, 900, 0, 5);
+    oracle.AddObj(o, 900, 900, 0, 5);
+    frame("first");
+    moveWatcher(a, 120, 120);
+    moveWatcher(b, 520, 520);
+    frame("both move");
+    moveWatcher(b, 540, 540);
+    AoiDelWatcher(h, a);
+    oracle.DelWatcher(a);
+    frame("one moves, one goes");
+    ASSERT_EQ(AoiInitAoiInfo(h, 1000, 1000, 40, 40), 1);
+    const int c = addWatcher(100, 100);
+    frame("new zones, a new watcher");
+    moveWatcher(b, 560, 560);
+    moveWatcher(c, 800, 800);
+    frame("both move again");
+    AoiUpdateObj(h, o, 810, 810);
+    oracle.MoveObj(o, 810, 810);
+    frame("the object comes into the new watcher's view");
+}
+
 // Frames where every watcher moves leave the zone index behind; frames where only some move
 // and no object changes have no use for it either. Taking such frames in turn for a long while,
 // what the service keeps of who is behind stays the size of the watchers, not of the frames.
