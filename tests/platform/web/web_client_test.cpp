@@ -376,7 +376,7 @@ TEST_F(WebClientTest, ParallelRequestsUseParallelConnectionsThenReuseThem) {
 // of nothing and nothing completes outside a pump; and a transfer held back for longer than
 // the low-speed window is not timed out for it.
 TEST_F(WebClientTest, TransfersMoveBetweenPumpsBoundedAndAreHandedOverOnlyInOne) {
-    std::string body(24 << 20, '\0');
+    std::string body(WebClient::kMaxUnhandedBytes + (8 << 20), '\0');  // more than is held back
     for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>((i * 131) >> 7);
     server.SetBody("/big", body);
     auto r = WebRequest::Get(server.Url("/big"));
