@@ -129,24 +129,26 @@ Result RunBruteForce(int objectCount, int watcherCount, int frames) {
 }  // namespace
 
 int main() {
-    const Result aoi = RunAoi(10000, 1000, 30);
-    const Result bf = RunBruteForce(10000, 1000, 30);
-    std::printf("10,000 objects, 1,000 watchers, all moving: update %.3f ms, brute force %.3f ms, events %ld / %ld\n",
-                aoi.msPerFrame, bf.msPerFrame, aoi.events, bf.events);
-    if (aoi.events != bf.events) {
-        std::fprintf(stderr, "bench_aoi_update: the two disagree on the events\n");
-        return 1;
-    }
     // A shared machine's speed drifts over seconds, which would tilt a comparison of sizes
     // measured one after the other. So the sizes are measured in turn, over a few rounds, and
-    // each counts its best round.
+    // each counts its best round. Every round of a size finds the same events.
     const std::vector<int> sizes = {1000, 10000, 100000};
+    constexpr size_t kTenThousand = 1;  // the size beside the brute force
     std::vector<Result> best(sizes.size());
     for (int round = 0; round < kGrowthRounds; ++round)
         for (size_t i = 0; i < sizes.size(); ++i) {
             const Result r = RunAoi(sizes[i], sizes[i] / 10, 30);
             if (round == 0 || r.msPerFrame < best[i].msPerFrame) best[i] = r;
         }
+    // A second long enough to stand by itself.
+    const Result bf = RunBruteForce(sizes[kTenThousand], sizes[kTenThousand] / 10, 30);
+    const Result& aoi = best[kTenThousand];
+    std::printf("10,000 objects, 1,000 watchers, all moving: update %.3f ms, brute force %.3f ms, events %ld / %ld\n",
+                aoi.msPerFrame, bf.msPerFrame, aoi.events, bf.events);
+    if (aoi.events != bf.events) {
+        std::fprintf(stderr, "bench_aoi_update: the two disagree on the events\n");
+        return 1;
+    }
     for (size_t i = 0; i < sizes.size(); ++i)
         std::printf("%7d objects, %6d watchers: %.3f ms per frame (moves %.3f ms, update %.3f ms)\n", sizes[i],
                     sizes[i] / 10, best[i].msPerFrame, best[i].moveMsPerFrame,
