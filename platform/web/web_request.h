@@ -169,8 +169,8 @@ public:
     // Bytes the transfers together may have received and not yet handed to their handlers,
     // so a main thread that falls behind costs no more memory than this. Transfers that reach
     // it stop reading until the next Pump; the wait does not count against their low-speed
-    // time-out. At 45 frames a second it lets about 1.4 GB/s through, twice what a fast link brings, so a paced frame
-    // loop does not hold the transfers back.
+    // time-out. At 45 frames a second it lets about 1.4 GB/s through, twice what a fast link
+    // brings, so a frame loop that sleeps between frames does not hold the transfers back.
     static constexpr size_t kMaxUnhandedBytes = size_t{32} << 20;
 
     // Starts a network request (called by WebRequest::Send) on the network thread at once;

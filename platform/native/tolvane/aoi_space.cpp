@@ -363,8 +363,8 @@ void Space::CatchUpIndex() {
 }
 
 // Brings one changed watcher, whose zones are `r`, up to date against the current positions of
-// everything.
-void Space::RefreshWatcher(Slot w, const Range& r, std::vector<AoiEvent>& out) {
+// everything. With `deferIndex` an indexed watcher is left filed where it was (see CatchUpIndex).
+void Space::RefreshWatcher(Slot w, const Range& r, bool deferIndex, std::vector<AoiEvent>& out) {
     Watcher& v = _watchers[w];
     if (v.removed) {
         for (const Seen& s : v.seen) out.push_back(Leave(v, s));
@@ -372,7 +372,7 @@ void Space::RefreshWatcher(Slot w, const Range& r, std::vector<AoiEvent>& out) {
         UnindexWatcher(w);
         return;
     }
-    if (_deferIndex && v.indexed) {
+    if (deferIndex && v.indexed) {
         if (!v.indexBehind) _indexBehind.push_back(w);
         v.indexBehind = true;
     } else {
@@ -448,8 +448,7 @@ void Space::Collect(std::vector<AoiEvent>& out) {
     // of their own (the common frame of a busy map).
     const bool everyWatcher = _dirtyWatchers.size() == _watcherSlots.size();
     if (!_dirtyWatchers.empty()) PrepareGrid(_dirtyWatchers.size());
-    _deferIndex = everyWatcher;
-    RefreshWatchers(out);
+    RefreshWatchers(everyWatcher, out);
     if (!everyWatcher && !_dirtyObjects.empty()) CatchUpIndex();
     const size_t objectEvents = out.size();
     for (Slot o : _dirtyObjects) {
@@ -468,7 +467,7 @@ void Space::Collect(std::vector<AoiEvent>& out) {
     OrderEvents(out, first, objectEvents);
 }
 
-void Space::RefreshWatchers(std::vector<AoiEvent>& out) {
+void Space::RefreshWatchers(bool deferIndex, std::vector<AoiEvent>& out) {
     // Neighbours walk mostly the same zones: taken in the grid's walk order (down narrow bands
     // of columns), one walk finds in the cache what the ones just before it read.
     if (_dirtyWatchers.size() >= kSortedRefreshMin) {
@@ -501,7 +500,7 @@ void Space::RefreshWatchers(std::vector<AoiEvent>& out) {
         v.round = _round;
         const size_t begin = out.size();
         const int id = v.id;
-        RefreshWatcher(w, r, out);
+        RefreshWatcher(w, r, deferIndex, out);
         if (out.size() > begin) _runs.push_back({id, begin, out.size()});
         if (v.removed) FreeWatcher(w);
         r = next;

@@ -173,11 +173,11 @@ private:
     void ForEachSeen(const Watcher& v, const Range& r, F&& f) const;
     void MarkObjectDirty(Slot o);
     void MarkWatcherDirty(Slot w);
-    void RefreshWatcher(Slot w, const Range& r, std::vector<AoiEvent>& out);
+    void RefreshWatcher(Slot w, const Range& r, bool deferIndex, std::vector<AoiEvent>& out);
     void RefreshObject(Slot o, std::vector<AoiEvent>& out);
     void FreeObject(Slot o);
     void FreeWatcher(Slot w);
-    void RefreshWatchers(std::vector<AoiEvent>& out);
+    void RefreshWatchers(bool deferIndex, std::vector<AoiEvent>& out);
     void Prefetch(const Watcher& next) const;
     void OrderEvents(std::vector<AoiEvent>& out, size_t first, size_t objectEvents);
     void SortEvents(std::vector<AoiEvent>& out, size_t first);
@@ -202,7 +202,6 @@ private:
     FlatMap<uint64_t, Slot, kNoZone, ZoneHash> _zoneSlots;
     std::vector<Slot> _wide;
     std::vector<Slot> _indexBehind;  // slots whose watchers may be filed by an older position, each once
-    bool _deferIndex = false;        // this Collect leaves the index behind
     std::vector<Slot> _dirtyObjects, _dirtyWatchers;
     SeenTable _seenBefore;
     std::vector<Seen> _visible;
