@@ -318,12 +318,34 @@ void ScriptManager::PushNewName(lua_State* L, std::string_view name) {
     _keptNames.push_back({std::string(name), luaL_ref(L, LUA_REGISTRYINDEX)});
 }
 
+// The failures of a call, out of the way of the calls that work.
+namespace {
+[[gnu::cold, gnu::noinline]] void ReportNoStack() {
+    engine::Debug::LogError("ScriptManager: no script stack space left for a call");
+}
+
+[[gnu::cold, gnu::noinline]] void ReportNotFound(std::string_view name) {
+    engine::Debug::LogError("ScriptManager : Function " + std::string(name) + " Not Found!");
+}
+
+// A run-time error has been reported by the error function; the interpreter's other failures
+// skip it and are reported here. Pops the message.
+[[gnu::cold, gnu::noinline]] void ReportFailedCall(lua_State* L, int status) {
+    if (status != LUA_ERRRUN) {
+        const char* message = lua_tostring(L, -1);
+        engine::Debug::LogError(std::string("ScriptManager: script call failed: ") +
+                                (message ? message : "no message"));
+    }
+    lua_pop(L, 1);
+}
+}  // namespace
+
 // The stack during a call: [error function][main table][function][arguments...], so that no
 // value has to be moved: the call leaves the first two, which one pop removes. The function is
 // looked up raw in the main table at each call (scripts may replace it).
 [[gnu::always_inline]] inline bool ScriptManager::PushMainFunction(lua_State* L, std::string_view name, int nargs) {
-    if (!lua_checkstack(L, 4 + nargs)) {
-        engine::Debug::LogError("ScriptManager: no script stack space left for a call");
+    if (!lua_checkstack(L, 4 + nargs)) [[unlikely]] {
+        ReportNoStack();
         return false;
     }
     if (_errorFunction)
@@ -332,27 +354,21 @@ void ScriptManager::PushNewName(lua_State* L, std::string_view name) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, _errorHandlerRef);
     lua_rawgeti(L, LUA_REGISTRYINDEX, _mainTableRef);
     PushName(L, name);
-    if (lua_rawget(L, -2) != LUA_TFUNCTION) {
+    if (lua_rawget(L, -2) != LUA_TFUNCTION) [[unlikely]] {
         lua_pop(L, 3);
-        engine::Debug::LogError("ScriptManager : Function " + std::string(name) + " Not Found!");
+        ReportNotFound(name);
         return false;
     }
     return true;
 }
 
 namespace {
-// Runs the function below `nargs` arguments, with the error function two slots below it. A
-// run-time error has been reported by the error function; the interpreter's other failures
-// skip it and are reported here.
+// Runs the function below `nargs` arguments, with the error function two slots below it.
 [[gnu::always_inline]] inline bool RunProtected(lua_State* L, int nargs, int nresults) {
     int status = lua_pcall(L, nargs, nresults, -(nargs + 3));
-    if (status == LUA_OK) return true;
-    if (status != LUA_ERRRUN) {
-        const char* message = lua_tostring(L, -1);
-        engine::Debug::LogError(std::string("ScriptManager: script call failed: ") +
-                                (message ? message : "no message"));
-    }
-    lua_pop(L, 1);  // the message
+    if (status == LUA_OK) [[likely]]
+        return true;
+    ReportFailedCall(L, status);
     return false;
 }
 }  // namespace
@@ -369,9 +385,7 @@ namespace {
     return true;
 }
 
-bool ScriptManager::CallFunction(const std::string& name) { return CallWithArgs(name, {}); }
-
-bool ScriptManager::CallFunction(const char* name) { return CallWithArgs(name, {}); }
+bool ScriptManager::CallByName(std::string_view name) { return CallWithArgs(name, {}); }
 
 bool ScriptManager::CallFunction(const std::string& name, const scriptbind::Value& arg) {
     return CallWithArgs(name, {&arg});

@@ -76,9 +76,10 @@ public:
     // The out form hands back the results: nil for none or a failed call, the value for one,
     // a Value::Array for several. Pass arguments as temporaries or const values: a non-const
     // Value lvalue picks the out form.
-    bool CallFunction(const std::string& name);
-    // The same for a name the caller holds as text (a literal): no string is made for it.
-    bool CallFunction(const char* name);
+    bool CallFunction(const std::string& name) { return CallByName(name); }
+    // The same for a name the caller holds as text: no string is made for it, and a literal's
+    // length is known where it is written.
+    bool CallFunction(const char* name) { return CallByName(name); }
     bool CallFunction(const std::string& name, scriptbind::Value& result);
     bool CallFunction(const std::string& name, const scriptbind::Value& arg);
     bool CallFunction(const std::string& name, const scriptbind::Value& arg1, const scriptbind::Value& arg2);
@@ -133,6 +134,7 @@ private:
     // Pushes `name` as a string, from its kept registry copy when it has one.
     void PushName(lua_State* L, std::string_view name);
     void PushNewName(lua_State* L, std::string_view name);
+    bool CallByName(std::string_view name);
     // The calls without results: the arguments pushed in order, nothing kept.
     bool CallWithArgs(std::string_view name, std::initializer_list<const scriptbind::Value*> args);
 
