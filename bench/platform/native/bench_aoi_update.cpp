@@ -2,6 +2,9 @@
 // check of every watcher against every object that finds the same events, and how the update
 // time grows with the number of objects at a constant density (1,000 to 100,000). Each is summed
 // up by its median frame, which a burst of load on a shared machine moves less than the mean.
+// The events a frame must produce grow faster than the objects: on the smaller maps more of
+// the watchers stand near an edge, where their view holds less of the map. Their growth is
+// printed beside the cost's.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -79,6 +82,7 @@ struct Result {
     double msPerFrame;
     long events;
     double moveMsPerFrame = 0;  // of msPerFrame: the UpdateObj and UpdateWatcher calls
+    double eventsPerFrame = 0;  // after the first update
 };
 
 double Median(std::vector<double> v) {
@@ -95,7 +99,8 @@ Result RunAoi(int objectCount, int watcherCount, int frames) {
     for (const Thing& o : w.objects) oids.push_back(AoiAddObj(h, o.x, o.y, o.type, 0));
     for (size_t i = 0; i < w.watchers.size(); ++i)
         wids.push_back(AoiAddWatcher(h, w.watchers[i].x, w.watchers[i].y, kView, kView, static_cast<int>(w.masks[i])));
-    long events = AoiUpdate(h);
+    const long first = AoiUpdate(h);
+    long events = first;
     std::vector<double> total, moves;
     for (int f = 0; f < frames; ++f) {
         w.Move(w.objects);
@@ -109,7 +114,7 @@ Result RunAoi(int objectCount, int watcherCount, int frames) {
         moves.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     AoiClear(h);
-    return {Median(total), events, Median(moves)};
+    return {Median(total), events, Median(moves), static_cast<double>(events - first) / frames};
 }
 
 Result RunBruteForce(int objectCount, int watcherCount, int frames) {
@@ -150,10 +155,12 @@ int main() {
         return 1;
     }
     for (size_t i = 0; i < sizes.size(); ++i)
-        std::printf("%7d objects, %6d watchers: %.3f ms per frame (moves %.3f ms, update %.3f ms)\n", sizes[i],
-                    sizes[i] / 10, best[i].msPerFrame, best[i].moveMsPerFrame,
-                    best[i].msPerFrame - best[i].moveMsPerFrame);
+        std::printf("%7d objects, %6d watchers: %.3f ms per frame (moves %.3f ms, update %.3f ms), %.0f events\n",
+                    sizes[i], sizes[i] / 10, best[i].msPerFrame, best[i].moveMsPerFrame,
+                    best[i].msPerFrame - best[i].moveMsPerFrame, best[i].eventsPerFrame);
     const double factor = best.back().msPerFrame / best.front().msPerFrame;
+    std::printf("from 1,000 to 100,000 objects the cost of a frame grows %.1f x, its events %.1f x\n", factor,
+                best.back().eventsPerFrame / best.front().eventsPerFrame);
     std::printf("BENCH aoi_update_10k_objects_1k_watchers %.3f ms vs brute_force_all_pairs %.3f ratio %.2f\n",
                 aoi.msPerFrame, bf.msPerFrame, bf.msPerFrame / aoi.msPerFrame);
     std::printf("BENCH aoi_growth_1k_to_100k_objects %.1f x vs linear 100.0 ratio %.2f\n", factor, 100.0 / factor);
