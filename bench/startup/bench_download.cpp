@@ -334,9 +334,10 @@ int main() {
     std::printf("data set %s: %zu files, %.1f MiB (paced runs: %zu files)\n", d.name.c_str(), d.files.size(), totalMb,
                 d.pacedFiles);
 
-    // Unpaced runs and curl take turns, each figure the median of its rounds; paced runs go by
-    // the frame clock and run once. A small-file run lasts seconds (one file per frame), long
-    // enough to be steady in one round; three would take the set past its time budget.
+    // The runs and curl take turns, each figure the median of its rounds, as the speed of a shared
+    // machine's disk drifts from one second to the next. A small-file run lasts seconds (one
+    // file per frame when paced), long enough to be steady in one round; three would take the
+    // set past its time budget.
     const int kRounds = d.name == "small" ? 1 : 3;
     auto oursOnce = [&](bool paced, bool sync) {
         fs::path out = root / "ours";
@@ -351,14 +352,18 @@ int main() {
         fs::remove_all(root / "curl");
         return f;
     };
-    std::vector<Figures> curlRounds, syncRounds, noSyncRounds;
+    const bool pacedPart = d.pacedFiles < d.files.size();
+    std::vector<Figures> curlRounds, curlPacedRounds, syncRounds, noSyncRounds, pacedSyncRounds, pacedNoSyncRounds;
     for (int round = 0; round < kRounds; ++round) {
         curlRounds.push_back(curlOnce(d.files.size()));
+        if (pacedPart) curlPacedRounds.push_back(curlOnce(d.pacedFiles));
         syncRounds.push_back(oursOnce(false, true));
         noSyncRounds.push_back(oursOnce(false, false));
+        pacedSyncRounds.push_back(oursOnce(true, true));
+        pacedNoSyncRounds.push_back(oursOnce(true, false));
     }
     Figures curlAll = MedianOf(curlRounds);
-    Figures curlPaced = d.pacedFiles == d.files.size() ? curlAll : curlOnce(d.pacedFiles);
+    Figures curlPaced = pacedPart ? MedianOf(curlPacedRounds) : curlAll;
     struct Row {
         std::string name;
         Figures ours;
@@ -367,8 +372,8 @@ int main() {
     std::vector<Row> rows = {
         {d.name + "_unpaced_fsync", MedianOf(syncRounds), curlAll},
         {d.name + "_unpaced_nosync", MedianOf(noSyncRounds), curlAll},
-        {d.name + "_paced45_fsync", oursOnce(true, true), curlPaced},
-        {d.name + "_paced45_nosync", oursOnce(true, false), curlPaced},
+        {d.name + "_paced45_fsync", MedianOf(pacedSyncRounds), curlPaced},
+        {d.name + "_paced45_nosync", MedianOf(pacedNoSyncRounds), curlPaced},
     };
     kill(server, SIGKILL);
     waitpid(server, nullptr, 0);
