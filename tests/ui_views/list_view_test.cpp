@@ -749,6 +749,28 @@ TEST_F(ListViewTest, AGridFromTheLowerRightRecyclesItsTopLineToTheBottom) {
     EndDrag();
 }
 
+// A drag so far that the list loads more rows more often than one scroll event takes them in:
+// the last count set is still the one in use once the event is done, none is left waiting.
+TEST_F(ListViewTest, ACountRaisedOverAndOverInOneScrollIsInUseWhenItEnds) {
+    MakeHorizontal(6);
+    list->SetMaxItemCount(20);
+    Listen();
+    list->ResetSV();
+    Step();
+    int lastSet = 20;
+    onTold = [&](int, int d) {
+        if (d != list->maxItemCount()) return;
+        lastSet = list->maxItemCount() + 1;
+        list->SetMaxItemCount(lastSet);
+    };
+    scroll->SetMovementType(ScrollRect::MovementType::Unrestricted);
+    scroll->SetVelocity({-110.0f * 200 / static_cast<float>(kFrame), 0});  // 200 rows in a frame
+    Step(kFrame);
+    EXPECT_GT(lastSet, 20 + 64);
+    EXPECT_EQ(list->maxItemCount(), lastSet) << Describe();
+    EXPECT_EQ(Shown(), Rows(6)) << Describe();
+}
+
 TEST_F(ListViewTest, BeforeTheFirstCountResetsAndJumpsDoNothing) {
     MakeVertical(8);
     Listen();
