@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -49,6 +50,11 @@ struct Options {
     std::exit(GameClient::CommandLine::kUsageError);
 }
 
+// A count of frames as written on the command line: digits only, at most nine of them.
+bool IsFrameCount(const std::string& text) {
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // "STATE" or "STATE+N": the state to reach and the frames to run after entering it.
 std::string ParseUntil(const std::string& text, Options& o) {
     auto plus = text.find('+');
@@ -57,8 +63,7 @@ std::string ParseUntil(const std::string& text, Options& o) {
     o.untilState = id;
     if (plus == std::string::npos) return "";
     std::string count = text.substr(plus + 1);
-    if (count.empty() || count.size() > 9 || count.find_first_not_of("0123456789") != std::string::npos)
-        return "bad frame count after '+': " + count;
+    if (!IsFrameCount(count)) return "bad frame count after '+': " + count;
     o.untilExtraFrames = std::stoi(count);
     return "";
 }
@@ -80,8 +85,7 @@ std::optional<int> Parse(int argc, char** argv, Options& o) {
     app.add_option("--frames", o.frames, "stop after N frames (default: run until the application quits)")
         ->check(CLI::Validator(
             [](std::string& v) -> std::string {
-                if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos)
-                    return "takes a whole number of frames, 0 or more, not '" + v.substr(0, 20) + "'";
+                if (!IsFrameCount(v)) return "takes a whole number of frames, 0 or more, not '" + v.substr(0, 20) + "'";
                 return "";
             },
             "N"));
@@ -134,9 +138,17 @@ std::string ReadSecret(const std::string& path) {
 int main(int argc, char** argv) {
     Options o;
     if (std::optional<int> status = Parse(argc, argv, o)) return *status;
+    // What the hooks and the observer below read, declared before the run's instances so that it
+    // is still there when they close.
+    std::shared_ptr<engine::android::Activity> activity;
+    std::optional<int> enteredFrame;  // --until: the frame the state machine first entered the state
+    GameClient::GameStateID reached = GameClient::GameStateID::RequestPermissions;
+    bool anyState = false;
+    bool reachedUntil = false;
+    std::string shownText;  // --show-loading-text: the text last shown
     // The run's instances: the engine's and the managers' state is made in this set on first use
-    // and destroyed, newest first, when the run ends (the player ends its scene first).
-    std::optional<engine::InstanceSet> instances{std::in_place};
+    // and destroyed, newest first, when main returns (the player ends its scene first).
+    engine::InstanceSet instances;
     // The persistent folder is made when missing; one that cannot be made is a usage error. One
     // that stands but cannot be written is the device's state, which the launch must survive.
     std::error_code ec;
@@ -153,19 +165,15 @@ int main(int argc, char** argv) {
     if (!o.secretFile.empty()) GameClient::GameTool::HttpSecretKey = ReadSecret(o.secretFile);
 
     engine::web::WebClient::InstallFrameHook();
-    auto activity = engine::android::InstallActivity(build_settings::kAndroidPlayerClass);
+    activity = engine::android::InstallActivity(build_settings::kAndroidPlayerClass);
 
     // --until: quit N frames after the state machine first enters the state.
-    std::optional<int> enteredFrame;
-    GameClient::GameStateID reached = GameClient::GameStateID::RequestPermissions;
-    bool anyState = false;
     engine::InstanceSet::Make<GameClient::GameStateMachine>([&](GameClient::GameStateID id) {
         reached = id;
         anyState = true;
         if (o.untilState && id == *o.untilState && !enteredFrame) enteredFrame = engine::Time::frameCount();
     });
     engine::Player& player = engine::Player::Instance();
-    bool reachedUntil = false;
     player.AddHook(engine::FramePhase::Destroy, [&] {
         if (!enteredFrame || engine::Time::frameCount() < *enteredFrame + o.untilExtraFrames) return;
         reachedUntil = true;
@@ -173,13 +181,6 @@ int main(int argc, char** argv) {
     });
 
     // --show-loading-text: the loading view's status text on standard output as it changes.
-    std::string shownText;
-    // On every way out, the run's instances close while what the hooks and the observer read
-    // is still there.
-    struct CloseInstances {
-        std::optional<engine::InstanceSet>& set;
-        ~CloseInstances() { set.reset(); }
-    } closeInstances{instances};
     if (o.showLoadingText) {
         player.AddHook(engine::FramePhase::LateUpdate, [&shownText] {
             const std::string& text = GameClient::InitModule::GetInstance().GetInitLoadingView().loadingText();

@@ -93,30 +93,20 @@ void SqliteTool::OpenDB(const std::string& connectionString) {
     if (rc != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         fault = SqliteOpenFault::Unavailable;
-    } else if (sqlite3_db_readonly(db, "main") == 1) {
-        // SQLite opened it for reading only: the file or its folder cannot be written. Its rows
-        // are still worth reading (which files are installed), once the file passes its check.
-        std::string verdict;
-        rc = Check(db, "PRAGMA quick_check", &verdict);
-        if (rc == SQLITE_OK && verdict != "ok") {
-            error = "the file fails its check: " + verdict;
-            fault = SqliteOpenFault::Damaged;
-        } else if (rc != SQLITE_OK) {
-            error = sqlite3_errmsg(db);
-            fault = FaultOf(rc);
-        } else {
-            fault = SqliteOpenFault::ReadOnly;
-        }
     } else {
         sqlite3_busy_timeout(db, g_lockWaitMs);
         // SQLite reads the file lazily and a plain open reads only its first page: check every
         // page now, so that damage anywhere is refused here and not by a later statement. The
-        // immediate transaction proves that this connection can write.
+        // immediate transaction proves that this connection can write. A file SQLite opened for
+        // reading only (the file or its folder cannot be written) still has rows worth reading
+        // (which files are installed), once it passes its check.
         std::string verdict;
         rc = Check(db, "PRAGMA quick_check", &verdict);
         if (rc == SQLITE_OK && verdict != "ok") {
             error = "the file fails its check: " + verdict;
             fault = SqliteOpenFault::Damaged;
+        } else if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) {
+            fault = SqliteOpenFault::ReadOnly;
         } else if (rc == SQLITE_OK) {
             rc = Check(db, "BEGIN IMMEDIATE");
             if (rc == SQLITE_OK) Check(db, "ROLLBACK");

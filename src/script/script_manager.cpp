@@ -318,7 +318,7 @@ void ScriptManager::PushNewName(lua_State* L, std::string_view name) {
     _keptNames.push_back({std::string(name), luaL_ref(L, LUA_REGISTRYINDEX)});
 }
 
-// The failures of a call, out of the way of the calls that work.
+// The failures of a call, out of the way of the calls that work, and the protected call.
 namespace {
 [[gnu::cold, gnu::noinline]] void ReportNoStack() {
     engine::Debug::LogError("ScriptManager: no script stack space left for a call");
@@ -337,6 +337,15 @@ namespace {
                                 (message ? message : "no message"));
     }
     lua_pop(L, 1);
+}
+
+// Runs the function below `nargs` arguments, with the error function two slots below it.
+[[gnu::always_inline]] inline bool RunProtected(lua_State* L, int nargs, int nresults) {
+    int status = lua_pcall(L, nargs, nresults, -(nargs + 3));
+    if (status == LUA_OK) [[likely]]
+        return true;
+    ReportFailedCall(L, status);
+    return false;
 }
 }  // namespace
 
@@ -361,17 +370,6 @@ namespace {
     }
     return true;
 }
-
-namespace {
-// Runs the function below `nargs` arguments, with the error function two slots below it.
-[[gnu::always_inline]] inline bool RunProtected(lua_State* L, int nargs, int nresults) {
-    int status = lua_pcall(L, nargs, nresults, -(nargs + 3));
-    if (status == LUA_OK) [[likely]]
-        return true;
-    ReportFailedCall(L, status);
-    return false;
-}
-}  // namespace
 
 [[gnu::always_inline]] inline bool ScriptManager::CallWithArgs(std::string_view name,
                                                                std::initializer_list<const scriptbind::Value*> args) {

@@ -160,11 +160,11 @@ void InfiniteScrollView::ShowSlot(RectTransform* slot, bool shown) {
     if (RectTransform* content = mContentTran.Get()) ui::LayoutRebuilder::MarkLayoutForRebuild(content);
 }
 
-void InfiniteScrollView::PlaceInOrder(int count) {
+void InfiniteScrollView::PlaceInOrder(int count, int first) {
     // Ascending sibling places, each taken once, so that no placement moves an earlier one.
     for (int j = 0; j < count; ++j) {
-        const int s = mCornerReverse ? count - 1 - j : j;
-        if (RectTransform* slot = Slot(s)) slot->SetSiblingIndex(j);
+        const int d = first + (mCornerReverse ? count - 1 - j : j);
+        if (RectTransform* slot = Slot(d % mChildCount)) slot->SetSiblingIndex(j);
     }
 }
 
@@ -701,10 +701,7 @@ bool InfiniteScrollView::ShowRange(int first, bool putLast) {
         // as its moves keep them), those of rows past the end of a short last line are hidden,
         // and the rest are told their rows.
         const int a = mActiveItemCount;
-        for (int j = 0; j < a; ++j) {
-            const int d = mCornerReverse ? first + a - 1 - j : first + j;
-            if (RectTransform* slot = Slot(d % mChildCount)) slot->SetSiblingIndex(j);
-        }
+        PlaceInOrder(a, first);
         for (int d = first; d < first + a; ++d) {
             const int s = d % mChildCount;
             RectTransform* slot = Slot(s);

@@ -172,9 +172,9 @@ private:
     // Whether the content's children are no longer the snapshot's slots.
     bool PoolChanged() const;
     engine::ui::RectTransform* Slot(int s) const;
-    // Slots 0 to count - 1 in sibling places 0 to count - 1, in list order (reversed for a
-    // right-hand start corner).
-    void PlaceInOrder(int count);
+    // The slots of rows first to first + count - 1 (count at most the slots) in sibling places 0
+    // to count - 1, in list order (reversed for a right-hand start corner).
+    void PlaceInOrder(int count, int first = 0);
     // The steps of a count change. The index array's first numbering: slot s shows row s + 1,
     // counted from the other end when the corner is reversed.
     void NumberSlots();

@@ -52,9 +52,8 @@ UnwritableFolder::UnwritableFolder(std::filesystem::path folder) : _folder(std::
         for (const auto& f : _files) fs::permissions(f, kWrite, fs::perm_options::remove, ec);
         fs::permissions(_folder, kWrite, fs::perm_options::remove, ec);
     } else {
-        _immutable = true;
-        for (const auto& f : _files) _immutable = SetImmutable(f, true) && _immutable;
-        _immutable = SetImmutable(_folder, true) && _immutable;
+        for (const auto& f : _files) SetImmutable(f, true);
+        SetImmutable(_folder, true);
     }
     _ok = CannotWrite(_folder, _files);
     if (!_ok) Restore();
@@ -69,7 +68,6 @@ void UnwritableFolder::Restore() {
         SetImmutable(_folder, false);
         for (const auto& f : _files) SetImmutable(f, false);
     }
-    _immutable = false;
     fs::permissions(_folder, fs::perms::owner_write, fs::perm_options::add, ec);
     for (const auto& f : _files) fs::permissions(f, fs::perms::owner_write, fs::perm_options::add, ec);
     _files.clear();

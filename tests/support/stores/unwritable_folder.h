@@ -26,7 +26,6 @@ private:
     std::filesystem::path _folder;
     std::vector<std::filesystem::path> _files;  // the files and folders below it, frozen with it
     bool _ok = false;
-    bool _immutable = false;
 };
 
 }  // namespace testsupport
