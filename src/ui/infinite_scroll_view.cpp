@@ -668,7 +668,7 @@ void InfiniteScrollView::OnScrollValueChanged() {
         if (_resets != resets || !Usable()) return;
         HandleScroll();
     }
-    // One the last round's moves set is applied too, without moving on under it: the next
+    // The count the last round's moves set is applied too, without moving on under it: the next
     // scroll does, and no count waits meanwhile.
     ApplyHeldCount();
 }
