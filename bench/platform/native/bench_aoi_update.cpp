@@ -2,9 +2,11 @@
 // check of every watcher against every object that finds the same events, and how the update
 // time grows with the number of objects at a constant density (1,000 to 100,000). Each is summed
 // up by its median frame, which a burst of load on a shared machine moves less than the mean.
-// The events a frame must produce grow faster than the objects: on the smaller maps more of
-// the watchers stand near an edge, where their view holds less of the map. Their growth is
-// printed beside the cost's.
+// Watchers stand at least half a view from the map's edges, so that each view lies whole on the
+// map and a watcher has as much to see on a small map as on a large one. Were they anywhere, more
+// of a small map's watchers would stand near an edge, where the view holds less of the map, and
+// a frame's events would grow faster than the objects (120 times from 1,000 to 100,000 objects).
+// The events' growth is printed beside the cost's.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 constexpr int kZone = 200, kView = 800, kStep = 20;
+constexpr int kViewMargin = kView / 2;  // of the watchers from the edges
 constexpr int kGrowthRounds = 3;
 
 struct Thing {
@@ -36,16 +39,22 @@ struct World {
         side = static_cast<int>(10000 * std::sqrt(objectCount / 10000.0));
         std::uniform_int_distribution<int> pos(0, side - 1), type(0, 7), mask(1, 255);
         for (int i = 0; i < objectCount; ++i) objects.push_back({pos(rng), pos(rng), type(rng)});
+        std::uniform_int_distribution<int> inner(kViewMargin, side - 1 - kViewMargin);
         for (int i = 0; i < watcherCount; ++i) {
-            watchers.push_back({pos(rng), pos(rng), 0});
+            watchers.push_back({inner(rng), inner(rng), 0});
             masks.push_back(static_cast<uint32_t>(mask(rng)));
         }
     }
-    void Move(std::vector<Thing>& things) {
+    // One frame's moves: a step each way of at most kStep.
+    void Step() {
+        Move(objects, 0);
+        Move(watchers, kViewMargin);
+    }
+    void Move(std::vector<Thing>& things, int margin) {
         std::uniform_int_distribution<int> d(-kStep, kStep);
         for (Thing& t : things) {
-            t.x = std::clamp(t.x + d(rng), 0, side - 1);
-            t.y = std::clamp(t.y + d(rng), 0, side - 1);
+            t.x = std::clamp(t.x + d(rng), margin, side - 1 - margin);
+            t.y = std::clamp(t.y + d(rng), margin, side - 1 - margin);
         }
     }
 };
@@ -103,8 +112,7 @@ Result RunAoi(int objectCount, int watcherCount, int frames) {
     long events = first;
     std::vector<double> total, moves;
     for (int f = 0; f < frames; ++f) {
-        w.Move(w.objects);
-        w.Move(w.watchers);
+        w.Step();
         const auto t0 = Clock::now();
         for (size_t i = 0; i < oids.size(); ++i) AoiUpdateObj(h, oids[i], w.objects[i].x, w.objects[i].y);
         for (size_t i = 0; i < wids.size(); ++i) AoiUpdateWatcher(h, wids[i], w.watchers[i].x, w.watchers[i].y);
@@ -123,8 +131,7 @@ Result RunBruteForce(int objectCount, int watcherCount, int frames) {
     long events = bf.Update(w);
     std::vector<double> total;
     for (int f = 0; f < frames; ++f) {
-        w.Move(w.objects);
-        w.Move(w.watchers);
+        w.Step();
         const auto t0 = Clock::now();
         events += bf.Update(w);
         total.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
