@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 constexpr int kZone = 200, kView = 800, kStep = 20;
 constexpr int kViewMargin = kView / 2;  // of the watchers from the edges
-constexpr int kGrowthRounds = 3;
+constexpr int kGrowthRounds = 7;
 
 struct Thing {
     int x, y, type;
