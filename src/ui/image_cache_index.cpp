@@ -76,7 +76,6 @@ void ImageCacheIndex::Clear() {
     _path.clear();
     _nodes.clear();
     _slots.clear();
-    _slotCodes.clear();
     _oldest = _newest = -1;
     _totalBytes = 0;
     _lines = 0;
@@ -135,9 +134,9 @@ int32_t ImageCacheIndex::FindNode(std::string_view key) const {
     const std::optional<uint32_t> code = KeyCode(key);
     if (!code) return -1;
     for (size_t i = Home(*code);; i = (i + 1) & (_slots.size() - 1)) {
-        const int32_t n = _slots[i];
-        if (n < 0) return -1;
-        if (_slotCodes[i] == *code) return n;  // the node itself is read only once found
+        const Slot& slot = _slots[i];
+        if (slot.node < 0) return -1;
+        if (slot.code == *code) return slot.node;  // the node itself is read only once found
     }
 }
 
@@ -197,14 +196,15 @@ void ImageCacheIndex::Unlink(int32_t n) {
 }
 
 void ImageCacheIndex::Rehash(size_t slots) {
-    _slots.assign(slots, -1);
-    _slotCodes.assign(slots, 0);
-    for (int32_t n = 0; n < static_cast<int32_t>(_nodes.size()); ++n) {
-        size_t i = Home(_nodes[n].code);
-        while (_slots[i] >= 0) i = (i + 1) & (slots - 1);
-        _slots[i] = n;
-        _slotCodes[i] = _nodes[n].code;
-    }
+    _slots.assign(slots, Slot{});
+    for (int32_t n = 0; n < static_cast<int32_t>(_nodes.size()); ++n) Place(n);
+}
+
+void ImageCacheIndex::Place(int32_t n) {
+    const uint32_t code = _nodes[n].code;
+    size_t i = Home(code);
+    while (_slots[i].node >= 0) i = (i + 1) & (_slots.size() - 1);
+    _slots[i] = {n, code};
 }
 
 void ImageCacheIndex::Insert(Entry entry) {
@@ -222,10 +222,7 @@ void ImageCacheIndex::Insert(Entry entry) {
     std::memcpy(node.headStart, entry.head.data(), std::min(entry.head.size(), Node::kHeadBytes));
     node.entry = std::move(entry);
     _nodes.push_back(std::move(node));
-    size_t i = Home(*code);
-    while (_slots[i] >= 0) i = (i + 1) & (_slots.size() - 1);
-    _slots[i] = n;
-    _slotCodes[i] = *code;
+    Place(n);
     Link(n);
 }
 
@@ -234,25 +231,24 @@ void ImageCacheIndex::Erase(std::string_view key) {
     if (n < 0) return;
     const size_t mask = _slots.size() - 1;
     size_t hole = Home(_nodes[n].code);
-    while (_slots[hole] != n) hole = (hole + 1) & mask;
+    while (_slots[hole].node != n) hole = (hole + 1) & mask;
     // Shifts back the entries after the hole that would no longer be found past it.
-    for (size_t j = (hole + 1) & mask; _slots[j] >= 0; j = (j + 1) & mask) {
-        const size_t home = Home(_slotCodes[j]);
+    for (size_t j = (hole + 1) & mask; _slots[j].node >= 0; j = (j + 1) & mask) {
+        const size_t home = Home(_slots[j].code);
         const bool between = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
         if (between) continue;
         _slots[hole] = _slots[j];
-        _slotCodes[hole] = _slotCodes[j];
         hole = j;
     }
-    _slots[hole] = -1;
+    _slots[hole] = Slot{};
     _totalBytes -= _nodes[n].entry.bytes;
     Unlink(n);
     // The last node fills the gap, so the entries stay side by side.
     const auto last = static_cast<int32_t>(_nodes.size() - 1);
     if (n != last) {
         size_t i = Home(_nodes[last].code);
-        while (_slots[i] != last) i = (i + 1) & mask;
-        _slots[i] = n;
+        while (_slots[i].node != last) i = (i + 1) & mask;
+        _slots[i].node = n;
         Node& moved = _nodes[last];
         if (moved.older >= 0)
             _nodes[moved.older].newer = n;

@@ -102,13 +102,19 @@ private:
     void Link(int32_t n);
     void Unlink(int32_t n);
     void Rehash(size_t slots);
+    // Puts node n in the first free slot from its key's home.
+    void Place(int32_t n);
 
     std::string _path;  // empty: nothing is written
     // The entries, side by side, and an open-addressing table of their indices by key: a look-up
     // among many entries touches about as much memory as among few.
     std::vector<Node> _nodes;
-    std::vector<int32_t> _slots;       // -1: empty
-    std::vector<uint32_t> _slotCodes;  // the key number of each slot's node, so probes stay in the table
+    // A slot keeps its node's key number beside the index, so that probes stay in the table.
+    struct Slot {
+        int32_t node = -1;  // -1: empty
+        uint32_t code = 0;
+    };
+    std::vector<Slot> _slots;
     int32_t _oldest = -1, _newest = -1;
     uint64_t _totalBytes = 0;
     size_t _lines = 0;

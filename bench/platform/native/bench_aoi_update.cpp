@@ -152,7 +152,7 @@ int main() {
             const Result r = RunAoi(sizes[i], sizes[i] / 10, 30);
             if (round == 0 || r.msPerFrame < best[i].msPerFrame) best[i] = r;
         }
-    // A second long enough to stand by itself.
+    // The brute force runs once: its 30 frames take about a second, steady enough by themselves.
     const Result bf = RunBruteForce(sizes[kTenThousand], sizes[kTenThousand] / 10, 30);
     const Result& aoi = best[kTenThousand];
     std::printf("10,000 objects, 1,000 watchers, all moving: update %.3f ms, brute force %.3f ms, events %ld / %ld\n",
